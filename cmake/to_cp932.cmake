@@ -1,0 +1,10 @@
+# Converts a UTF-8 text file with LF line ends into CP932 with CR LF line ends.
+file(READ "${IN}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${OUT}.utf8" "${text}")
+execute_process(COMMAND iconv -f UTF-8 -t CP932 "${OUT}.utf8" OUTPUT_FILE "${OUT}" RESULT_VARIABLE rc)
+file(REMOVE "${OUT}.utf8")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "iconv failed on ${IN}")
+endif()

@@ -1,0 +1,4 @@
+// Qt font dialog behind Dialogs::ChooseFont.
+#include "common/dialogs.h"
+
+std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest&) { return std::nullopt; }

@@ -1,0 +1,83 @@
+// Every modal interaction of the tool goes through Dialogs, so tests can script the answers.
+#pragma once
+#include <optional>
+#include <string>
+
+class QWidget;
+
+enum class MsgIcon { None, Error, Information, Question, Exclamation };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+struct FileDialogRequest {
+  std::string title;
+  std::string filter;       // "|"-separated pairs: "Wave (*.wav)|*.wav|All (*.*)|*.*"
+  std::string initialName;  // initial file name or path
+  bool save = false;        // save dialog (asks before overwriting) rather than open (file must exist)
+};
+
+struct FolderDialogRequest {
+  std::string caption;
+  std::string prompt;
+  std::string startFolder;   // selected when the dialog opens; one trailing '/' is ignored
+  int extraWidth = 0;
+  int extraHeight = 0;
+  std::string requiredFile;  // OK is enabled only while the folder holds this file; empty: always
+};
+
+// What the font dialog starts from and returns, in the terms of the Windows logical font:
+// height in pixels (negative for a character height), weight 0 = default, 400 = normal.
+struct FontRequest {
+  std::string faceName;
+  int height = 0;
+  int weight = 0;
+  bool italic = false, strikeOut = false, underline = false;
+  int minSize = 8, maxSize = 24;  // points
+};
+struct FontResponse {
+  std::string faceName;
+  int height = 0;
+  int weight = 400;
+  bool italic = false, strikeOut = false, underline = false;
+  int color = 0;
+};
+
+struct IconChoice {
+  std::string file;
+  int index = 0;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
+                            MsgButtons buttons) = 0;
+  // Empty result: cancelled.
+  virtual std::string OpenFile(const FileDialogRequest& request) = 0;
+  virtual std::string SaveFile(const FileDialogRequest& request) = 0;
+  virtual std::string BrowseFolder(const FolderDialogRequest& request) = 0;
+  virtual std::optional<FontResponse> ChooseFont(const FontRequest& request) = 0;
+  // nullopt: cancelled. OK may return an empty text.
+  virtual std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText) = 0;
+  virtual std::optional<IconChoice> PickIcon(const std::string& file, int index) = 0;
+};
+
+// The real dialogs, owned by the given window (may be null).
+class QtDialogs : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
+                    MsgButtons buttons) override;
+  std::string OpenFile(const FileDialogRequest& request) override;
+  std::string SaveFile(const FileDialogRequest& request) override;
+  std::string BrowseFolder(const FolderDialogRequest& request) override;
+  std::optional<FontResponse> ChooseFont(const FontRequest& request) override;
+  std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultText) override;
+  std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
+
+ private:
+  QWidget* owner_;
+};

@@ -1,0 +1,93 @@
+// Scripted answers for the Dialogs interface.
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+template <class T>
+std::optional<T> ScriptedDialogs::Next() {
+  if (answers_.empty()) return std::nullopt;
+  if (!std::holds_alternative<T>(answers_.front())) {
+    ADD_FAILURE() << "scripted answer of the wrong kind for " << calls.back().kind;
+    answers_.pop_front();
+    return std::nullopt;
+  }
+  T v = std::get<T>(answers_.front());
+  answers_.pop_front();
+  return v;
+}
+
+std::vector<DialogCall> ScriptedDialogs::Messages() const {
+  std::vector<DialogCall> out;
+  for (const auto& c : calls)
+    if (c.kind == "Message") out.push_back(c);
+  return out;
+}
+
+MsgResult ScriptedDialogs::Message(const std::string& text, const std::string& title, MsgIcon icon,
+                                   MsgButtons buttons) {
+  DialogCall c;
+  c.kind = "Message";
+  c.text = text;
+  c.title = title;
+  c.icon = icon;
+  c.buttons = buttons;
+  calls.push_back(c);
+  if (auto r = Next<MsgResult>()) return *r;
+  return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+}
+
+std::string ScriptedDialogs::OpenFile(const FileDialogRequest& request) {
+  DialogCall c;
+  c.kind = "OpenFile";
+  c.title = request.title;
+  c.file = request;
+  calls.push_back(c);
+  return Next<std::string>().value_or("");
+}
+
+std::string ScriptedDialogs::SaveFile(const FileDialogRequest& request) {
+  DialogCall c;
+  c.kind = "SaveFile";
+  c.title = request.title;
+  c.file = request;
+  calls.push_back(c);
+  return Next<std::string>().value_or("");
+}
+
+std::string ScriptedDialogs::BrowseFolder(const FolderDialogRequest& request) {
+  DialogCall c;
+  c.kind = "BrowseFolder";
+  c.text = request.prompt;
+  c.title = request.caption;
+  c.folder = request;
+  calls.push_back(c);
+  return Next<std::string>().value_or("");
+}
+
+std::optional<FontResponse> ScriptedDialogs::ChooseFont(const FontRequest& request) {
+  DialogCall c;
+  c.kind = "ChooseFont";
+  c.font = request;
+  calls.push_back(c);
+  return Next<std::optional<FontResponse>>().value_or(std::nullopt);
+}
+
+std::optional<std::string> ScriptedDialogs::InputText(const std::string& prompt,
+                                                      const std::string& title,
+                                                      const std::string& defaultText) {
+  DialogCall c;
+  c.kind = "InputText";
+  c.text = prompt;
+  c.title = title;
+  c.defaultText = defaultText;
+  calls.push_back(c);
+  return Next<std::optional<std::string>>().value_or(std::nullopt);
+}
+
+std::optional<IconChoice> ScriptedDialogs::PickIcon(const std::string& file, int index) {
+  DialogCall c;
+  c.kind = "PickIcon";
+  c.icon_in = {file, index};
+  calls.push_back(c);
+  return Next<std::optional<IconChoice>>().value_or(std::nullopt);
+}
