@@ -1,0 +1,29 @@
+// ShowFileDialog: the open and save file dialogs of every picker and of the address book exchange.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/dialogs.h"
+
+// The flag set every caller passes: hide read-only, ask before overwriting, path and file
+// must exist, long names. The Qt dialogs always behave this way; the value is kept for
+// callers that want to name it.
+inline constexpr std::uint32_t kStandardFileDialogFlags = 2103302;
+
+// One entry of a "|"-separated filter: a description and its ";"-separated patterns.
+struct FileFilterEntry {
+  std::string description;
+  std::vector<std::string> patterns;
+};
+
+// "アプリケーションファイル|*.exe;*.com;*.bat|All|*.*" -> two entries. A description
+// without a pattern list gets "*"; empty descriptions and patterns are kept as given.
+std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
+
+// Shows the open (open == true) or save dialog with the title, the filter (its first entry
+// selected) and the initial file name; the chosen path, or "" when the user cancelled.
+// An initial name too long for the dialog's 260-byte buffer is dropped. preview asks for
+// the variant with a multimedia preview pane where the platform has one.
+std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
+                           const std::string& initialName, bool open, bool preview = false);
