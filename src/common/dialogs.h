@@ -13,13 +13,13 @@ struct FileDialogRequest {
   std::string title;
   std::string filter;       // "|"-separated pairs: "Wave (*.wav)|*.wav|All (*.*)|*.*"
   std::string initialName;  // initial file name or path
-  bool save = false;        // save dialog (asks before overwriting) rather than open (file must exist)
+  bool save = false;  // save dialog (asks before overwriting) rather than open (file must exist)
 };
 
 struct FolderDialogRequest {
   std::string caption;
   std::string prompt;
-  std::string startFolder;   // selected when the dialog opens; one trailing '/' is ignored
+  std::string startFolder;  // selected when the dialog opens; one trailing '/' is ignored
   int extraWidth = 0;
   int extraHeight = 0;
   std::string requiredFile;  // OK is enabled only while the folder holds this file; empty: always

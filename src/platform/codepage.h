@@ -1,4 +1,5 @@
-// Code page 932 (Shift_JIS as Windows writes it): the only encoding that reaches files, the registry store and the network.
+// Code page 932 (Shift_JIS as Windows writes it): the only encoding that reaches files, the
+// registry store and the network.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -11,6 +11,7 @@
 class QComboBox;
 class QPushButton;
 class QCloseEvent;
+class InstanceLockFile;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -33,8 +34,8 @@ class frmMain : public QWidget {
 
   // Window and pages.
   void ApplyUiFont(const std::string& name, const std::string& size);
-  void ShowPage();              // the tab strip's Click
-  void SetTabOrder(int page);   // keyboard order of a page (0 ... 9)
+  void ShowPage();             // the tab strip's Click
+  void SetTabOrder(int page);  // keyboard order of a page (0 ... 9)
 
   Dialogs& dialogs() const { return *context_.dialogs; }
   const AppContext& context() const { return context_; }
@@ -64,19 +65,19 @@ class frmMain : public QWidget {
   // Pieces of the window and of start-up that each feature supplies in its own
   // shell/glue_<feature>.cpp. Controllers a feature creates are QObject children of
   // the window, so they need no member here.
-  void BuildPages();                  // constructor: every control of the ten pages
-  void LayoutWindow();                // start-up: tab strip, window size, pages and frames
-  void AttachSettings();              // constructor: settings editor handlers
-  void FillSettingListsStep();        // start-up: fixed lists, charset lists
-  void LoadSettingsStep();            // start-up: LoadSettings(not reset)
-  void AttachEditors();               // constructor: pickers, pictures, zones, template
-  bool BuildTimeZonesStep();          // start-up: zone list; false when it failed
-  void DecorateEditorsStep();         // start-up: comINTL(1) picture, SetNumericInput
-  void AttachAddressBook();           // constructor: export and import buttons
-  void AttachRegistry();              // constructor: registration handlers
-  void AttachVersionCheck();          // constructor: information page and Online Check
-  void FillInfoPageStep();            // start-up: information page texts, links, panel edge
-  void FinalClicksStep();             // start-up: chkReplyTo, tab strip, cmbMail, cmbApps
+  void BuildPages();            // constructor: every control of the ten pages
+  void LayoutWindow();          // start-up: tab strip, window size, pages and frames
+  void AttachSettings();        // constructor: settings editor handlers
+  void FillSettingListsStep();  // start-up: fixed lists, charset lists
+  void LoadSettingsStep();      // start-up: LoadSettings(not reset)
+  void AttachEditors();         // constructor: pickers, pictures, zones, template
+  bool BuildTimeZonesStep();    // start-up: zone list; false when it failed
+  void DecorateEditorsStep();   // start-up: comINTL(1) picture, SetNumericInput
+  void AttachAddressBook();     // constructor: export and import buttons
+  void AttachRegistry();        // constructor: registration handlers
+  void AttachVersionCheck();    // constructor: information page and Online Check
+  void FillInfoPageStep();      // start-up: information page texts, links, panel edge
+  void FinalClicksStep();       // start-up: chkReplyTo, tab strip, cmbMail, cmbApps
 
  private:
   void BuildBottomBar();
@@ -84,6 +85,5 @@ class frmMain : public QWidget {
   void comShell_Click();
 
   AppContext context_;
-  struct InstanceLock;
-  std::unique_ptr<InstanceLock> instanceLock_;
+  std::unique_ptr<InstanceLockFile> instanceLock_;
 };

@@ -9,9 +9,10 @@
 #include "common/dialogs.h"
 
 struct DialogCall {
-  std::string kind;  // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont", "InputText", "PickIcon"
-  std::string text;  // message text, or the prompt
-  std::string title; // message title, dialog title or caption
+  std::string kind;   // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont",
+                      // "InputText", "PickIcon"
+  std::string text;   // message text, or the prompt
+  std::string title;  // message title, dialog title or caption
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::Ok;
   FileDialogRequest file;
@@ -38,7 +39,10 @@ class ScriptedDialogs : public Dialogs {
   std::size_t Pending() const { return answers_.size(); }
   // Only the Message calls, for tests that look at texts and titles.
   std::vector<DialogCall> Messages() const;
-  void Clear() { calls.clear(); answers_.clear(); }
+  void Clear() {
+    calls.clear();
+    answers_.clear();
+  }
 
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons) override;

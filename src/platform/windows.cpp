@@ -1,0 +1,153 @@
+// Window lookup over Xlib, process names over /proc.
+#include "platform/windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct DisplayHandle {
+  Display* d = nullptr;
+  DisplayHandle() {
+    if (std::getenv("DISPLAY")) d = XOpenDisplay(nullptr);
+  }
+  ~DisplayHandle() {
+    if (d) XCloseDisplay(d);
+  }
+};
+
+// Ignore errors from windows that vanish while we look at them.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+std::vector<Window> WindowProperty(Display* d, Window w, Atom prop) {
+  std::vector<Window> out;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, 1 << 20, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    if (type == XA_WINDOW && format == 32) {
+      auto* ids = reinterpret_cast<unsigned long*>(data);
+      out.assign(ids, ids + count);
+    }
+    XFree(data);
+  }
+  return out;
+}
+
+std::vector<Window> TopLevelsTopFirst(Display* d) {
+  Window root = DefaultRootWindow(d);
+  Atom stacking = XInternAtom(d, "_NET_CLIENT_LIST_STACKING", True);
+  std::vector<Window> windows;
+  if (stacking != None) windows = WindowProperty(d, root, stacking);
+  if (windows.empty()) {
+    Window r, parent;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(d, root, &r, &parent, &children, &n) && children) {
+      windows.assign(children, children + n);
+      XFree(children);
+    }
+  }
+  // Both sources list the bottom of the stack first.
+  return {windows.rbegin(), windows.rend()};
+}
+
+bool Title(Display* d, Window w, std::string& title) {
+  Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    bool ok = type == utf8 && format == 8;
+    if (ok) title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    if (ok) return true;
+  }
+  XTextProperty prop;
+  if (XGetWMName(d, w, &prop) && prop.value) {
+    char** list = nullptr;
+    int n = 0;
+    bool ok = false;
+    if (Xutf8TextPropertyToTextList(d, &prop, &list, &n) >= Success && list && n > 0) {
+      title = list[0];
+      ok = true;
+    }
+    if (list) XFreeStringList(list);
+    XFree(prop.value);
+    return ok;
+  }
+  return false;
+}
+
+}  // namespace
+
+unsigned long FindWindowByTitle(const std::string& title) {
+  DisplayHandle h;
+  if (!h.d) return 0;
+  auto old = XSetErrorHandler(IgnoreXError);
+  unsigned long found = 0;
+  for (Window w : TopLevelsTopFirst(h.d)) {
+    std::string t;
+    if (Title(h.d, w, t) && t == title) {
+      found = w;
+      break;
+    }
+  }
+  XSync(h.d, False);
+  XSetErrorHandler(old);
+  return found;
+}
+
+int WindowProcessId(unsigned long window) {
+  if (!window) return 0;
+  DisplayHandle h;
+  if (!h.d) return 0;
+  auto old = XSetErrorHandler(IgnoreXError);
+  Atom pidAtom = XInternAtom(h.d, "_NET_WM_PID", True);
+  int pid = 0;
+  if (pidAtom != None) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(h.d, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+      if (type == XA_CARDINAL && format == 32 && count == 1)
+        pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+      XFree(data);
+    }
+  }
+  XSync(h.d, False);
+  XSetErrorHandler(old);
+  return pid;
+}
+
+std::string ProcessExeName(int pid) {
+  if (pid <= 0) return {};
+  std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream in(base + "/cmdline", std::ios::binary);
+  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
+  if (argv0.size() > 255) argv0.resize(255);
+  if (!argv0.empty()) return argv0;
+  char target[PATH_MAX];
+  ssize_t n = ::readlink((base + "/exe").c_str(), target, sizeof target - 1);
+  if (n <= 0) return {};
+  return std::string(target, static_cast<std::size_t>(n));
+}

@@ -1,0 +1,12 @@
+// Top-level windows by exact title and the executable names of processes (Xlib and /proc).
+#pragma once
+#include <string>
+
+// The first top-level window (top of the stacking order first) whose title equals title
+// exactly, or 0. Without a display nothing is found.
+unsigned long FindWindowByTitle(const std::string& title);
+// Process id that owns the window (_NET_WM_PID), or 0.
+int WindowProcessId(unsigned long window);
+// The executable a process was started as: argv[0] (which shows the Windows path of a
+// program run under a compatibility layer), else the target of /proc/PID/exe; "" when unknown.
+std::string ProcessExeName(int pid);

@@ -1,0 +1,233 @@
+// Start-up of frmMain, the own settings file, the target client and the running-client guard.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPalette>
+#include <QPushButton>
+#include <algorithm>
+#include <cctype>
+
+#include "common/controls.h"
+#include "common/helpers.h"
+#include "platform/atomicfile.h"
+#include "platform/codepage.h"
+#include "platform/process.h"
+#include "platform/singleinstance.h"
+#include "platform/windows.h"
+#include "profile/ini.h"
+#include "shell/frmmain.h"
+
+namespace {
+
+constexpr int kVersion = 10402;
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+    s.replace(p, from.size(), to);
+  return s;
+}
+
+// The thirteen lines of a fresh own settings file.
+std::string FreshOwnSettings() {
+  static const char* kLines[] = {"[General]",
+                                 "Ver =",
+                                 "TaviDir=",
+                                 "OpenExe=",
+                                 "cmbMail =",
+                                 "cmbApps =",
+                                 "cmbShell =",
+                                 "FontSize =",
+                                 ";文字化けが起こる場合は、下のフォントを使用してみてください",
+                                 "FontName =",
+                                 "Host=",
+                                 "Port=",
+                                 ";FontName= \"MS Pゴシック\""};
+  std::string text;
+  for (const char* line : kLines) text += std::string(line) + "\r\n";
+  return ToCp932(text);
+}
+
+int NumberOr(const std::string& text, int fallback) { return ToNumber(text).value_or(fallback); }
+
+}  // namespace
+
+StartupResult frmMain::Startup() {
+  Dialogs& dlg = dialogs();
+  auto giveUp = [this] {
+    SuppressOwnSave = true;
+    close();
+    return StartupResult::GaveUp;
+  };
+  SuppressOwnSave = false;
+
+  OwnIniPath = AddBackslash(context_.exeFolder) + context_.exeName + ".ini";
+  instanceLock_ = std::make_unique<InstanceLockFile>(OwnIniPath);
+  if (!instanceLock_->Acquired()) {
+    dlg.Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
+    SuppressOwnSave = true;
+    return StartupResult::SecondInstance;
+  }
+
+  DefinitionFilePath = AddBackslash(context_.exeFolder) + "TaviCust.opt";
+  if (FileExists(DefinitionFilePath)) {
+    std::string ver = ReadIni(DefinitionFilePath, "General", "Ver", "");
+    if (NumberOr(ver, -1) != kVersion || !IsNumber(ver)) {
+      dlg.Message(ExpandEscapes(
+                      "定義ファイルが当バージョン用ではありません。\\n当ソフトと同封されている「*."
+                      "opt」ファイルを一度上書きし、再度立ち上げてください。"),
+                  MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
+      return giveUp();
+    }
+  } else {
+    dlg.Message(
+        ExpandEscapes("当ソフト用の定義ファイル\\n" + ReplaceAll(DefinitionFilePath, "\\", "\\\\") +
+                      "\\nが見つかりません。\\n動作に必要ですので、当ソフトと同封されている「*."
+                      "opt」ファイルを同じフォルダに入れてください。"),
+        MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
+    return giveUp();
+  }
+
+  Own.OpenExe = ReadIni(OwnIniPath, "General", "OpenExe", "NotePad.exe");
+  std::string fontName = ReadIni(OwnIniPath, "General", "FontName", "ＭＳ Ｐゴシック");
+  std::string fontSize = ReadIni(OwnIniPath, "General", "FontSize", "9");
+  if (!IsNumber(fontSize)) fontSize = "9";
+  ApplyUiFont(fontName, fontSize);
+  Own.Host = ReadIni(OwnIniPath, "General", "Host", "");
+  Own.Port = NumberOr(ReadIni(OwnIniPath, "General", "Port", ""), -1);
+
+  std::string folder = ReadIni(OwnIniPath, "General", "TaviDir", "");
+  if (!folder.empty()) {
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!FileExists(folder)) folder.clear();
+  }
+  if (folder.empty()) {
+    folder = SelectClientFolder("");
+    if (folder.empty()) {
+      dlg.Message("当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。",
+                  MakeTitle("Error"), MsgIcon::Error, MsgButtons::Ok);
+      return giveUp();
+    }
+  }
+  SetClientFolder(folder);
+
+  for (auto [key, box] : {std::pair{"cmbMail", cmbMail}, std::pair{"cmbApps", cmbApps},
+                          std::pair{"cmbShell", cmbShell}}) {
+    SetListIndex(box, NumberOr(ReadIni(OwnIniPath, "General", key, ""), -1));
+  }
+
+  std::string v = ReadIni(OwnIniPath, "General", "Ver", "0");
+  if (auto ver = ToNumber(v); ver && *ver < kVersion) {
+    bool upgrade = *ver != 0 || (v == "0" && FileExists(OwnIniPath));
+    std::string question =
+        upgrade ? "当ソフト用の古い設定ファイルです。\r\n最新用に変更していいですか？"
+                : "初回起動です。設定ファイルを作成しますか？";
+    if (dlg.Message(question, MakeTitle("設定ファイル"), MsgIcon::Information, MsgButtons::YesNo) !=
+        MsgResult::Yes)
+      return giveUp();
+    // A file that cannot be created leaves start-up going; the close writes fail alike.
+    WriteFileAtomic(OwnIniPath, FreshOwnSettings());
+  }
+
+  CheckClientRunning();
+
+  LayoutWindow();
+  FillSettingListsStep();
+  if (!BuildTimeZonesStep())
+    dlg.Message(ExpandEscapes(
+                    "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"
+                    "に連絡をお願いします。"),
+                kAppTitle, MsgIcon::Information, MsgButtons::Ok);
+  DecorateEditorsStep();
+  LoadSettingsStep();
+  FillInfoPageStep();
+  if (auto* container = Control<QWidget>(this, "picMainTable")) {
+    QPalette pal = container->palette();
+    pal.setColor(QPalette::Window, palette().color(QPalette::Button));
+    container->setPalette(pal);
+    container->setAutoFillBackground(true);
+  }
+  FinalClicksStep();
+  return StartupResult::Ready;
+}
+
+void frmMain::FinalClicksStep() {
+  if (auto* chk = Control<QCheckBox>(this, "chkReplyTo")) emit chk->toggled(chk->isChecked());
+  ShowPage();
+  if (cmbMail) emit cmbMail->currentIndexChanged(cmbMail->currentIndex());
+  if (cmbApps) emit cmbApps->currentIndexChanged(cmbApps->currentIndex());
+}
+
+void frmMain::SaveOwnSettings() {
+  auto write = [this](const char* key, const std::string& value) {
+    WriteIni(OwnIniPath, "General", key, value);
+  };
+  auto index = [](QComboBox* box) { return std::to_string(box ? box->currentIndex() : -1); };
+  write("Ver", std::to_string(kVersion));
+  write("TaviDir", Target.ClientFolder);
+  write("cmbMail", index(cmbMail));
+  write("cmbApps", index(cmbApps));
+  write("cmbShell", index(cmbShell));
+  write("OpenExe", Own.OpenExe);
+  write("Host", Own.Host);
+  write("Port", Own.Port > 0 ? std::to_string(Own.Port) : "");
+}
+
+void frmMain::SetClientFolder(const std::string& folder) {
+  Target.ClientFolder = AddBackslash(folder);
+  Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
+  setWindowTitle(QString::fromStdString("カスタマイズ対象 " + Target.ClientIniPath));
+}
+
+std::string frmMain::SelectClientFolder(const std::string& startFolder) {
+  FolderDialogRequest r;
+  r.caption = MakeTitle("フォルダ選択");
+  r.prompt =
+      "Tavi(Q)"
+      "のインストールディレクトリを選択してください。\r\n一度も起動してないと選択出来ない場合が"
+      "あります。\r\n";
+  r.startFolder = startFolder;
+  r.extraWidth = 0;
+  r.extraHeight = 100;
+  r.requiredFile = "Tavi.ini";
+  return dialogs().BrowseFolder(r);
+}
+
+bool frmMain::IsTaviQInstalled() const { return FileExists(Target.ClientFolder + "TaviQ.exe"); }
+
+bool frmMain::CheckClientRunning() {
+  for (const char* title : kClientTitles) {
+    unsigned long window = FindWindowByTitle(title);
+    if (!window) continue;
+    std::string name = ProcessExeName(WindowProcessId(window));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    auto endsWith = [&name](const std::string& tail) {
+      return name.size() >= tail.size() &&
+             name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (!endsWith("TAVI.EXE") && !endsWith("TAVIQ.EXE")) continue;
+    std::string n = title;
+    dialogs().Message(
+        ExpandEscapes(n + "が起動しています。\\n" + n +
+                      "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
+                      "を終了してください。"),
+        MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
+    return true;
+  }
+  return false;
+}
+
+void frmMain::cmbShell_Click() {
+  int kind = cmbShell->currentIndex();
+  if (kind < 0) return;
+  comShell->setEnabled(FileExists(Target.ClientFolder + ClientExeName(kind)));
+}
+
+void frmMain::comShell_Click() {
+  int kind = cmbShell->currentIndex();
+  if (kind < 0) return;
+  std::string exe = Target.ClientFolder + ClientExeName(kind);
+  if (!FileExists(exe)) return;
+  // A client copied from Windows is not a native program; run it through the
+  // compatibility layer when one is installed.
+  if (!StartProgram(exe) && !FindOnPath("wine").empty()) StartProgram("wine", {exe});
+}
