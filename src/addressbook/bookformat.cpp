@@ -1,0 +1,164 @@
+// Reading and writing Address.lst and Address.dat, AddressBookPath and SplitAddress.
+#include "addressbook/bookformat.h"
+
+#include "addressbook/cp932text.h"
+#include "common/helpers.h"
+#include "platform/atomicfile.h"
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  auto last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+// A text of two or more characters between double quotes loses them. A double quote is a
+// single byte that no CP932 trail byte can be, so the byte tests are character tests.
+std::string_view DropQuotes(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// Steps 1 and 2: the name before the opening bracket, the address after it less its last
+// character (normally the closing bracket).
+SplitResult SplitAt(std::string_view text, std::size_t open, int step) {
+  SplitResult r;
+  r.step = step;
+  r.name = std::string(DropQuotes(TrimBlanks(text.substr(0, open))));
+  std::string_view rest = text.substr(open + 1);
+  r.address = std::string(DropLastCp932Char(rest));
+  return r;
+}
+
+}  // namespace
+
+std::string JoinReadLines(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto cr = bytes.find('\r', i);
+    if (cr == std::string_view::npos) {
+      text.append(bytes.substr(i));
+      break;
+    }
+    text.append(bytes.substr(i, cr - i));
+    text.append(kCrLf);
+    i = cr + 1;
+    if (i < bytes.size() && bytes[i] == '\n') ++i;
+  }
+  // Only a line end produces a CR LF at the very end, and the last one is not joined.
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, kCrLf) == 0)
+    text.resize(text.size() - 2);
+  return text;
+}
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
+  text = JoinReadLines(bytes);
+  return true;
+}
+
+std::vector<std::string_view> SplitCrLf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    auto end = text.find(kCrLf, start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+AddressEntry ParseNewFormatLine(std::string_view line) {
+  auto tab = line.find('\t');
+  if (tab == std::string_view::npos || tab == 0) return {std::string(line), {}};
+  return {std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
+}
+
+std::vector<AddressEntry> ReadNewFormat(std::string_view text) {
+  std::vector<AddressEntry> entries;
+  for (auto line : SplitCrLf(text)) entries.push_back(ParseNewFormatLine(line));
+  return entries;
+}
+
+std::vector<OldFormatPiece> ReadOldFormat(std::string_view text) {
+  std::vector<OldFormatPiece> pieces;
+  if (text.empty()) return pieces;
+  constexpr std::string_view kCut = ".\r\n";
+  std::size_t start = 0;
+  for (;;) {
+    auto end = text.find(kCut, start);
+    std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+    OldFormatPiece p;
+    for (auto line : SplitCrLf(piece)) {
+      if (StartsWith(line, "To:"))
+        p.toTexts.emplace_back(line.substr(3));
+      else if (StartsWith(line, "Subject: "))
+        p.comment = std::string(line.substr(9));
+    }
+    pieces.push_back(std::move(p));
+    if (end == std::string_view::npos) return pieces;
+    start = end + kCut.size();
+  }
+}
+
+std::vector<AddressEntry> ReadBookEntries(std::string_view text, bool newFormat) {
+  if (newFormat) return ReadNewFormat(text);
+  std::vector<AddressEntry> entries;
+  for (auto& piece : ReadOldFormat(text))
+    entries.push_back(
+        {piece.toTexts.empty() ? std::string() : piece.toTexts.back(), piece.comment});
+  return entries;
+}
+
+void AppendNewFormatRecord(std::string& out, std::string_view addressText,
+                           std::string_view comment) {
+  out.append(addressText);
+  if (!comment.empty()) {
+    out.push_back('\t');
+    out.append(comment);
+  }
+  out.append(kCrLf);
+}
+
+void AppendOldFormatRecord(std::string& out, std::string_view addressText,
+                           std::string_view comment) {
+  out.append("To: ");
+  out.append(addressText);
+  out.append("\r\nSubject: ");
+  out.append(comment);
+  out.append("\r\nX-MailNo: 0\r\nX-MailStatus: 0\r\nX-MailDownload: 0\r\n\r\n\r\n.\r\n");
+}
+
+BookLocation AddressBookPath(const std::string& clientFolder, bool oldAddressChecked) {
+  BookLocation location{clientFolder + "Address.lst", true};
+  if (!FileExists(location.path) || oldAddressChecked)
+    location = {clientFolder + "Address.dat", false};
+  return location;
+}
+
+SplitResult SplitAddress(std::string_view text) {
+  // "<" and "(" are below the trail-byte range, so a plain search finds only real ones.
+  if (auto lt = text.find('<'); lt != std::string_view::npos) return SplitAt(text, lt, 1);
+  if (auto paren = text.find('('); paren != std::string_view::npos) return SplitAt(text, paren, 2);
+  SplitResult r;
+  if (FindCp932Char(text, '@') != std::string_view::npos) {
+    r.step = 3;
+    r.address = std::string(DropQuotes(TrimBlanks(text)));
+  }
+  return r;
+}
