@@ -1,4 +1,94 @@
-// Qt font dialog behind Dialogs::ChooseFont.
+// Qt font dialog behind Dialogs::ChooseFont, limited to the requested range of sizes.
+#include <QAbstractItemModel>
+#include <QFontDialog>
+#include <QListView>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "common/dialogs.h"
 
-std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest&) { return std::nullopt; }
+namespace {
+
+// Heights are those of the Windows logical font at 96 pixels per inch: 0.75 point each.
+int RoundHalfEven(double v) {
+  const double f = std::floor(v);
+  const int n = static_cast<int>(f);
+  if (v - f > 0.5) return n + 1;
+  if (v - f < 0.5) return n;
+  return n % 2 == 0 ? n : n + 1;
+}
+int HeightToPoints(int height) {
+  return RoundHalfEven(std::abs(static_cast<double>(height)) * 0.75);
+}
+int PointsToHeight(int points) { return RoundHalfEven(points / 0.75); }
+
+// The list of sizes is the one list view whose entries are all numbers.
+QListView* SizeList(QFontDialog& dialog) {
+  for (QListView* view : dialog.findChildren<QListView*>()) {
+    QAbstractItemModel* model = view->model();
+    if (!model || model->rowCount() == 0) continue;
+    bool numbers = true;
+    for (int r = 0; r < model->rowCount() && numbers; ++r)
+      model->data(model->index(r, 0)).toString().toDouble(&numbers);
+    if (numbers) return view;
+  }
+  return nullptr;
+}
+
+void HideSizesOutside(QFontDialog& dialog, int smallest, int largest) {
+  QListView* view = SizeList(dialog);
+  if (!view) return;
+  QAbstractItemModel* model = view->model();
+  for (int r = 0; r < model->rowCount(); ++r) {
+    const double size = model->data(model->index(r, 0)).toString().toDouble();
+    view->setRowHidden(r, size < smallest || size > largest);
+  }
+}
+
+}  // namespace
+
+std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
+  const int smallest = std::min(request.minSize, request.maxSize);
+  const int largest = std::max(request.minSize, request.maxSize);
+  QFont start(QString::fromStdString(request.faceName));
+  const int points = request.height != 0 ? HeightToPoints(request.height) : 9;
+  start.setPointSize(std::clamp(points, smallest, largest));
+  if (request.weight > 0)
+    start.setWeight(static_cast<QFont::Weight>(std::clamp(request.weight, 1, 1000)));
+  start.setItalic(request.italic);
+  start.setStrikeOut(request.strikeOut);
+  start.setUnderline(request.underline);
+
+  QFontDialog dialog(start, owner_);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  // The dialog refills its size list whenever the family or style changes, and a size can
+  // also be typed; both are brought back into the range here.
+  QObject::connect(&dialog, &QFontDialog::currentFontChanged, &dialog, [&](const QFont& font) {
+    HideSizesOutside(dialog, smallest, largest);
+    const int size = font.pointSize();
+    if (size > 0 && (size < smallest || size > largest)) {
+      QFont clamped = font;
+      clamped.setPointSize(std::clamp(size, smallest, largest));
+      const QSignalBlocker block(dialog);
+      dialog.setCurrentFont(clamped);
+      HideSizesOutside(dialog, smallest, largest);
+    }
+  });
+  dialog.setCurrentFont(start);
+  HideSizesOutside(dialog, smallest, largest);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+  const QFont chosen = dialog.selectedFont();
+  FontResponse response;
+  response.faceName = chosen.family().toStdString();
+  const int size = chosen.pointSize() > 0 ? chosen.pointSize() : RoundHalfEven(chosen.pointSizeF());
+  response.height = -PointsToHeight(std::clamp(size, smallest, largest));
+  response.weight = chosen.weight();
+  response.italic = chosen.italic();
+  response.strikeOut = chosen.strikeOut();
+  response.underline = chosen.underline();
+  response.color = 0;
+  return response;
+}

@@ -1,0 +1,67 @@
+// The settings catalogue: every key of Tavi.ini the pages edit, its control and its value form.
+#pragma once
+#include <array>
+#include <span>
+#include <string_view>
+
+// How a stored text becomes a control's state and back.
+enum class ValueForm {
+  Flag,          // check box, or one entry of a check list: "1" on, anything else off
+  OptionalText,  // check box with a text box: empty value when the check box is off
+  Text,          // text box, unchanged both ways
+  NumberText,    // digits-only text box: a stored non-number loads as empty
+  Index,         // drop-down list, the 0-based position
+  Code,          // drop-down list whose entries carry codes in their item data
+  ComboText,     // editable combo box, its text
+  BitSet,        // LvStyle / LvStyleEx through cmbLvStyle and lstLvStyleEx
+};
+
+struct CatalogueEntry {
+  std::string_view key;
+  ValueForm form;
+  // The control: a check box (Flag, OptionalText), a check list (Flag with entry >= 0), a text
+  // box, a combo box. BitSet entries name cmbLvStyle / lstLvStyleEx for reference only.
+  std::string_view control;
+  int entry = -1;                      // position in a check list
+  std::string_view textBox = {};       // OptionalText: the text box beside the check box
+  std::string_view alsoRequires = {};  // Flag saved as "1" only while this check box is on too
+  bool missingAsZero = false;          // Code: a missing or non-numeric value is matched as "0"
+};
+
+inline constexpr std::size_t kCatalogueSize = 60;
+// The sixty keys of section "GENERAL", one row each.
+extern const std::array<CatalogueEntry, kCatalogueSize> kCatalogue;
+// The orders in which LoadSettings reads and SaveSettings writes the keys.
+extern const std::array<std::string_view, kCatalogueSize> kLoadOrder;
+extern const std::array<std::string_view, kCatalogueSize> kSaveOrder;
+// The row of a key, or nullptr.
+const CatalogueEntry* FindEntry(std::string_view key);
+
+// A list entry with the code it carries.
+struct CodedEntry {
+  std::string_view text;
+  int code;
+};
+
+// Fixed list contents, position by position.
+extern const std::array<std::string_view, 4> kSaveEntries;  // lstSave
+extern const std::array<std::string_view, 8> kMailEntries;  // lstMail
+extern const std::array<std::string_view, 7> kEvhEntries;   // lstEVH
+extern const std::array<std::string_view, 2> kLvDefSelectPosEntries;
+extern const std::array<std::string_view, 3> kLvAutoSortEntries;
+extern const std::array<std::string_view, 2> kPopBeforeSmtpEntries;
+extern const std::array<std::string_view, 4> kLvStyleEntries;  // cmbLvStyle: the view
+extern const std::array<CodedEntry, 4> kEncodingTable;
+extern const std::array<CodedEntry, 18> kCharsetTable;
+// lstLvStyleEx: positions 0 ... 7 are bits of LvStyleEx, 8 ... 14 bits of LvStyle.
+extern const std::array<CodedEntry, 15> kStyleExEntries;
+inline constexpr int kFirstLvStyleEntry = 8;
+
+// A check box and the controls it enables. An inner check box (outer set) enables its
+// controls only while its outer check box is on as well; the outer one re-runs it.
+struct Interlock {
+  std::string_view checkBox;
+  std::span<const std::string_view> controls;
+  std::string_view outer = {};
+};
+extern const std::span<const Interlock> kInterlocks;

@@ -1,0 +1,548 @@
+// Walks the catalogue between Tavi.ini and the page controls, and handles the editor's buttons.
+#include "settings/settingseditor.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QWidget>
+#include <algorithm>
+
+#include "common/controls.h"
+#include "common/helpers.h"
+#include "common/windowhelpers.h"
+#include "profile/ini.h"
+#include "settings/fontchoice.h"
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+std::string TextOf(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return S(e->text());
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return S(p->toPlainText());
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return S(t->toPlainText());
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return S(c->currentText());
+  return {};
+}
+
+void SetTextOf(QWidget* w, const std::string& text) {
+  const QString q = QString::fromStdString(text);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(q);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    if (p->toPlainText() != q) p->setPlainText(q);
+  } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+    if (t->toPlainText() != q) t->setPlainText(q);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->setEditText(q);
+  }
+}
+
+// A check box's state, or the tick of one check list entry.
+bool FlagOf(const QWidget* w, int entry) {
+  if (auto* list = qobject_cast<const QListWidget*>(w)) {
+    const QListWidgetItem* item = entry >= 0 ? list->item(entry) : nullptr;
+    return item && item->checkState() != Qt::Unchecked;
+  }
+  if (auto* box = qobject_cast<const QAbstractButton*>(w)) return box->isChecked();
+  return false;
+}
+
+void SetFlagOf(QWidget* w, int entry, bool on) {
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    if (QListWidgetItem* item = entry >= 0 ? list->item(entry) : nullptr)
+      item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+  } else if (auto* box = qobject_cast<QAbstractButton*>(w)) {
+    box->setChecked(on);
+  }
+}
+
+void AddCheckEntry(QListWidget* list, std::string_view text, int code) {
+  auto* item = new QListWidgetItem(Q(text));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  if (code >= 0) item->setData(Qt::UserRole, code);
+  list->addItem(item);
+}
+
+template <std::size_t N>
+void FillCheckList(QListWidget* list, const std::array<std::string_view, N>& entries) {
+  if (!list) return;
+  const QSignalBlocker block(list);
+  list->clear();
+  for (auto text : entries) AddCheckEntry(list, text, -1);
+}
+
+// Adding to an empty combo box selects its first entry; the lists start with nothing selected.
+template <class Add>
+void FillCombo(QComboBox* box, bool clear, Add add) {
+  if (!box) return;
+  const QSignalBlocker block(box);
+  if (clear) box->clear();
+  add(box);
+  box->setCurrentIndex(-1);
+}
+
+template <std::size_t N>
+void AddTexts(QComboBox* box, const std::array<std::string_view, N>& entries) {
+  for (auto text : entries) box->addItem(Q(text));
+}
+
+// A count read from a file is outside input: a huge one must not make the tool read (or
+// hold) millions of entries. No installation comes near these.
+constexpr std::int32_t kMaxAccounts = 1000;
+constexpr std::int32_t kMaxCharsets = 1000;
+
+std::string ColumnKey(int i) { return "LvColSize-" + std::to_string(i); }
+std::string AccountSection(int n) { return "MAILBOX-" + std::to_string(n); }
+
+}  // namespace
+
+template <class T>
+T* SettingsEditor::Find(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  return Control<T>(pages_, Q(name));
+}
+
+SettingsEditor::SettingsEditor(QWidget* pages, SettingsHost host, QObject* parent)
+    : QObject(parent), pages_(pages), host_(std::move(host)) {
+  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+    const CatalogueEntry& e = kCatalogue[i];
+    bound_[i].control = Find<QWidget>(e.control);
+    bound_[i].textBox = Find<QWidget>(e.textBox);
+    bound_[i].alsoRequires = Find<QCheckBox>(e.alsoRequires);
+  }
+  cmbAccount_ = Find<QComboBox>("cmbAccount");
+  chkReplyTo_ = Find<QCheckBox>("chkReplyTo");
+  txtReplyTo_ = Find<QWidget>("txtReplyTo");
+  cmbLvStyle_ = Find<QComboBox>("cmbLvStyle");
+  lstLvStyleEx_ = Find<QListWidget>("lstLvStyleEx");
+  Connect();
+}
+
+void SettingsEditor::Connect() {
+  for (const Interlock& row : kInterlocks) {
+    if (row.checkBox == "chkReplyTo") continue;  // its Click also stores the account's mark
+    auto* box = Find<QCheckBox>(row.checkBox);
+    if (!box) continue;
+    connect(box, &QCheckBox::toggled, this, [this, &row] {
+      RunInterlock(row);
+      for (const Interlock& inner : kInterlocks)
+        if (inner.outer == row.checkBox) RunInterlock(inner);
+    });
+  }
+  if (chkReplyTo_) connect(chkReplyTo_, &QCheckBox::toggled, this, [this] { chkReplyTo_Click(); });
+  if (cmbAccount_)
+    connect(cmbAccount_, &QComboBox::currentIndexChanged, this, [this] { cmbAccount_Click(); });
+  if (auto* e = qobject_cast<QLineEdit*>(txtReplyTo_))
+    connect(e, &QLineEdit::textChanged, this, [this] { txtReplyTo_Change(); });
+
+  const std::pair<const char*, void (SettingsEditor::*)()> buttons[] = {
+      {"comOK", &SettingsEditor::comOK_Click},
+      {"comDir", &SettingsEditor::comDir_Click},
+      {"comDef", &SettingsEditor::comDef_Click},
+      {"comColumHead", &SettingsEditor::comColumHead_Click},
+      {"comFontName", &SettingsEditor::comFontName_Click},
+      {"comLvFontName", &SettingsEditor::comLvFontName_Click},
+  };
+  for (const auto& [name, handler] : buttons)
+    if (auto* b = Find<QAbstractButton>(name))
+      connect(b, &QAbstractButton::clicked, this,
+              [this, handler = handler] { (this->*handler)(); });
+}
+
+void SettingsEditor::FillSettingLists() {
+  FillCheckList(Find<QListWidget>("lstSave"), kSaveEntries);
+  FillCheckList(Find<QListWidget>("lstMail"), kMailEntries);
+  if (lstLvStyleEx_) {
+    {
+      const QSignalBlocker block(lstLvStyleEx_);
+      lstLvStyleEx_->clear();
+      for (const CodedEntry& e : kStyleExEntries) AddCheckEntry(lstLvStyleEx_, e.text, e.code);
+    }
+    SetListScrollWidth(lstLvStyleEx_);
+  }
+  FillCombo(cmbLvStyle_, true, [](QComboBox* b) { AddTexts(b, kLvStyleEntries); });
+
+  auto* headEncoding = Find<QComboBox>("cmbHeadEncoding");
+  FillCombo(headEncoding, true, [](QComboBox* b) {
+    for (const CodedEntry& e : kEncodingTable) b->addItem(Q(e.text), e.code);
+  });
+  auto copyEntries = [](QComboBox* from) {
+    return [from](QComboBox* to) {
+      if (!from) return;
+      for (int i = 0; i < from->count(); ++i) to->addItem(from->itemText(i), from->itemData(i));
+    };
+  };
+  FillCombo(Find<QComboBox>("cmbBodyEncoding"), true, copyEntries(headEncoding));
+  auto* fontCharset = Find<QComboBox>("cmbFontCharset");
+  FillCombo(fontCharset, true, [](QComboBox* b) {
+    for (const CodedEntry& e : kCharsetTable) b->addItem(Q(e.text), e.code);
+  });
+  FillCombo(Find<QComboBox>("cmbLvFontCharset"), true, copyEntries(fontCharset));
+  FillCombo(Find<QComboBox>("cmbPopBeforeSmtpIsLoginOnly"), false,
+            [](QComboBox* b) { AddTexts(b, kPopBeforeSmtpEntries); });
+
+  std::vector<std::string> charsets;
+  const std::string definition = host_.DefinitionFilePath ? host_.DefinitionFilePath() : "";
+  if (auto count = ToNumber(ReadIni(definition, "Charset", "Count", ""))) {
+    for (std::int32_t i = 1; i <= std::min(*count, kMaxCharsets); ++i)
+      charsets.push_back(ReadIni(definition, "Charset", "Charset" + std::to_string(i), ""));
+  }
+  for (const char* name : {"cmbHeadCharset", "cmbBodyCharset"}) {
+    FillCombo(Find<QComboBox>(name), true, [&charsets](QComboBox* b) {
+      for (const std::string& t : charsets) b->addItem(QString::fromStdString(t));
+    });
+  }
+
+  FillCombo(Find<QComboBox>("cmbLvAutoSort"), false,
+            [](QComboBox* b) { AddTexts(b, kLvAutoSortEntries); });
+  FillCombo(Find<QComboBox>("cmbLvDefSelectPos"), false,
+            [](QComboBox* b) { AddTexts(b, kLvDefSelectPosEntries); });
+  FillCheckList(Find<QListWidget>("lstEVH"), kEvhEntries);
+}
+
+std::pair<std::int32_t, std::int32_t> SettingsEditor::GetListViewStyles() const {
+  std::uint32_t style = 0, styleEx = 0;
+  if (lstLvStyleEx_) {
+    for (int i = 0; i < lstLvStyleEx_->count(); ++i) {
+      const QListWidgetItem* item = lstLvStyleEx_->item(i);
+      if (item->checkState() == Qt::Unchecked) continue;
+      const auto code = static_cast<std::uint32_t>(item->data(Qt::UserRole).toInt());
+      (i < kFirstLvStyleEntry ? styleEx : style) |= code;
+    }
+  }
+  if (cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0)
+    style |= static_cast<std::uint32_t>(cmbLvStyle_->currentIndex());
+  return {static_cast<std::int32_t>(style), static_cast<std::int32_t>(styleEx)};
+}
+
+void SettingsEditor::SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx) {
+  const auto style = static_cast<std::uint32_t>(lvStyle);
+  const auto styleEx = static_cast<std::uint32_t>(lvStyleEx);
+  if (lstLvStyleEx_) {
+    for (int i = 0; i < lstLvStyleEx_->count(); ++i) {
+      QListWidgetItem* item = lstLvStyleEx_->item(i);
+      const auto code = static_cast<std::uint32_t>(item->data(Qt::UserRole).toInt());
+      const std::uint32_t number = i < kFirstLvStyleEntry ? styleEx : style;
+      item->setCheckState((number & code) == code ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  if (cmbLvStyle_) cmbLvStyle_->setCurrentIndex(static_cast<int>(style & 3u));
+}
+
+void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
+  const CatalogueEntry& e = kCatalogue[row];
+  QWidget* control = bound_[row].control;
+  if (!control) return;
+  switch (e.form) {
+    case ValueForm::Flag:
+      SetFlagOf(control, e.entry, value == "1");
+      break;
+    case ValueForm::OptionalText:
+      if (bound_[row].textBox) SetTextOf(bound_[row].textBox, value);
+      SetFlagOf(control, -1, !value.empty());
+      break;
+    case ValueForm::Text:
+      SetTextOf(control, value);
+      break;
+    case ValueForm::NumberText:
+      SetTextOf(control, IsNumber(value) ? value : std::string());
+      break;
+    case ValueForm::Index:
+      if (auto n = ToNumber(value); n)
+        if (auto* box = qobject_cast<QComboBox*>(control)) SetListIndex(box, *n);
+      break;
+    case ValueForm::Code: {
+      auto n = ToNumber(value);
+      if (!n && e.missingAsZero) n = 0;
+      auto* box = qobject_cast<QComboBox*>(control);
+      if (!n || !box) break;
+      for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).toInt() == *n) {
+          box->setCurrentIndex(i);
+          break;
+        }
+      }
+      break;
+    }
+    case ValueForm::ComboText:
+      SetTextOf(control, value);
+      break;
+    case ValueForm::BitSet:
+      break;  // LoadListViewStyles reads the pair
+  }
+}
+
+std::string SettingsEditor::SavedValue(std::size_t row) const {
+  const CatalogueEntry& e = kCatalogue[row];
+  const Bound& b = bound_[row];
+  if (!b.control) return lastLoaded_[row];
+  switch (e.form) {
+    case ValueForm::Flag: {
+      bool on = FlagOf(b.control, e.entry);
+      if (!e.alsoRequires.empty()) on = on && b.alsoRequires && b.alsoRequires->isChecked();
+      return on ? "1" : "0";
+    }
+    case ValueForm::OptionalText:
+      return FlagOf(b.control, -1) && b.textBox ? TextOf(b.textBox) : std::string();
+    case ValueForm::Text:
+    case ValueForm::NumberText:
+    case ValueForm::ComboText:
+      return TextOf(b.control);
+    case ValueForm::Index: {
+      auto* box = qobject_cast<const QComboBox*>(b.control);
+      return std::to_string(box ? box->currentIndex() : -1);
+    }
+    case ValueForm::Code: {
+      // A list that never matched a stored code shows nothing; the client's text stays.
+      auto* box = qobject_cast<const QComboBox*>(b.control);
+      if (!box || box->currentIndex() < 0) return lastLoaded_[row];
+      return std::to_string(box->currentData().toInt());
+    }
+    case ValueForm::BitSet:
+      break;
+  }
+  return {};
+}
+
+void SettingsEditor::LoadListViewStyles(const std::string& file, const std::string& section) {
+  const std::string style = ReadIni(file, section, "LvStyle", "");
+  const std::string styleEx = ReadIni(file, section, "LvStyleEx", "");
+  lastLoaded_[FindEntry("LvStyle") - kCatalogue.data()] = style;
+  lastLoaded_[FindEntry("LvStyleEx") - kCatalogue.data()] = styleEx;
+  const auto s = ToNumber(style);
+  if (!s) return;
+  if (const auto x = ToNumber(styleEx)) SetListViewStyles(*s, *x);
+}
+
+void SettingsEditor::LoadSettings(bool reset) {
+  const TargetClient target = host_.Target ? host_.Target() : TargetClient{};
+  const std::string file = reset ? host_.DefinitionFilePath() : target.ClientIniPath;
+  const std::string section = reset ? "Default" : "GENERAL";
+  for (std::string_view key : kLoadOrder) {
+    const CatalogueEntry* e = FindEntry(key);
+    const auto row = static_cast<std::size_t>(e - kCatalogue.data());
+    if (e->form == ValueForm::BitSet) {
+      if (key == "LvStyle") LoadListViewStyles(file, section);
+      continue;
+    }
+    lastLoaded_[row] = ReadIni(file, section, std::string(key), "");
+    ApplyValue(row, lastLoaded_[row]);
+  }
+  LoadAccounts(reset);
+  RunAllInterlocks();
+}
+
+void SettingsEditor::LoadAccounts(bool reset) {
+  const std::string ini = host_.Target().ClientIniPath;
+  const auto count = ToNumber(ReadIni(ini, "GENERAL", "MailBoxCnt", ""));
+  if (!count || *count - 1 < 0) {
+    // The lists may hold another client's accounts after a reload; they must not be saved
+    // into this client's file.
+    EmptyAccounts();
+    return;
+  }
+  if (!cmbAccount_) return;
+  const int accounts = std::min(*count, kMaxAccounts);
+  {
+    const QSignalBlocker block(cmbAccount_);
+    accountReplyTo_.assign(static_cast<std::size_t>(accounts), std::string());
+    cmbAccount_->clear();
+    for (int n = 0; n < accounts; ++n) {
+      const std::string section = AccountSection(n);
+      const std::string replyTo = reset ? std::string() : ReadIni(ini, section, "ReplyTo", "");
+      accountReplyTo_[static_cast<std::size_t>(n)] = replyTo;
+      cmbAccount_->addItem(QString::fromStdString(ReadIni(ini, section, "Name", "")),
+                           replyTo.empty() ? 0 : 1);
+    }
+    cmbAccount_->setCurrentIndex(0);
+  }
+  cmbAccount_Click();
+}
+
+void SettingsEditor::EmptyAccounts() {
+  accountReplyTo_.clear();
+  if (cmbAccount_) {
+    const QSignalBlocker block(cmbAccount_);
+    cmbAccount_->clear();
+  }
+  if (chkReplyTo_) chkReplyTo_->setChecked(false);
+  if (txtReplyTo_) SetTextOf(txtReplyTo_, "");
+  chkReplyTo_Click();
+}
+
+void SettingsEditor::cmbAccount_Click() {
+  const int a = cmbAccount_ ? cmbAccount_->currentIndex() : -1;
+  if (a < 0 || static_cast<std::size_t>(a) >= accountReplyTo_.size()) {
+    if (host_.dialogs) ShowError(*host_.dialogs, "アカウントを切り替えられませんでした");
+    return;
+  }
+  const std::string text = accountReplyTo_[static_cast<std::size_t>(a)];
+  if (chkReplyTo_) chkReplyTo_->setChecked(cmbAccount_->itemData(a).toInt() == 1);
+  if (txtReplyTo_) SetTextOf(txtReplyTo_, text);
+  chkReplyTo_Click();
+}
+
+void SettingsEditor::chkReplyTo_Click() {
+  const bool on = chkReplyTo_ && chkReplyTo_->isChecked();
+  const int a = cmbAccount_ ? cmbAccount_->currentIndex() : -1;
+  if (a >= 0 && static_cast<std::size_t>(a) < accountReplyTo_.size())
+    cmbAccount_->setItemData(a, on ? 1 : 0);
+  if (txtReplyTo_) txtReplyTo_->setEnabled(on);
+}
+
+void SettingsEditor::txtReplyTo_Change() {
+  const int a = cmbAccount_ ? cmbAccount_->currentIndex() : -1;
+  if (a >= 0 && static_cast<std::size_t>(a) < accountReplyTo_.size())
+    accountReplyTo_[static_cast<std::size_t>(a)] = TextOf(txtReplyTo_);
+}
+
+bool SettingsEditor::SaveAccounts() {
+  if (!cmbAccount_) return true;
+  const std::string ini = host_.Target().ClientIniPath;
+  bool ok = true;
+  const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
+  for (int n = 0; n < count; ++n) {
+    const bool on = cmbAccount_->itemData(n).toInt() == 1;
+    ok &= WriteIni(ini, AccountSection(n), "ReplyTo",
+                   on ? accountReplyTo_[static_cast<std::size_t>(n)] : std::string());
+  }
+  return ok;
+}
+
+bool SettingsEditor::RepairZeroColumnWidths() {
+  const std::string ini = host_.Target().ClientIniPath;
+  const std::string definition = host_.DefinitionFilePath();
+  bool ok = true;
+  for (int i = 0; i < 4; ++i) {
+    const std::string key = ColumnKey(i);
+    if (ReadIni(ini, "GENERAL", key, "0") != "0") continue;
+    ok &= WriteIni(ini, "GENERAL", key, ReadIni(definition, "Restoration", key, ""));
+  }
+  return ok;
+}
+
+bool SettingsEditor::SaveSettings() {
+  const std::string ini = host_.Target().ClientIniPath;
+  bool ok = true;
+  const auto [style, styleEx] = GetListViewStyles();
+  const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
+  for (std::string_view key : kSaveOrder) {
+    const CatalogueEntry* e = FindEntry(key);
+    const auto row = static_cast<std::size_t>(e - kCatalogue.data());
+    std::string value;
+    if (e->form != ValueForm::BitSet)
+      value = SavedValue(row);
+    else if (!viewShown)
+      value = lastLoaded_[row];  // the pair was never shown, so it goes back as it was
+    else
+      value = std::to_string(key == "LvStyle" ? style : styleEx);
+    ok &= WriteIni(ini, "GENERAL", std::string(key), value);
+  }
+  ok &= SaveAccounts();
+  ok &= RepairZeroColumnWidths();
+  return ok;
+}
+
+void SettingsEditor::RunInterlock(const Interlock& row) {
+  const auto* box = Find<QCheckBox>(row.checkBox);
+  bool on = box && box->isChecked();
+  if (!row.outer.empty()) {
+    const auto* outer = Find<QCheckBox>(row.outer);
+    on = on && outer && outer->isChecked();
+  }
+  for (std::string_view name : row.controls)
+    if (auto* w = Find<QWidget>(name)) w->setEnabled(on);
+}
+
+void SettingsEditor::RunAllInterlocks() {
+  for (const Interlock& row : kInterlocks) {
+    if (row.checkBox == "chkReplyTo")
+      chkReplyTo_Click();
+    else
+      RunInterlock(row);
+  }
+}
+
+bool SettingsEditor::CheckRunning() {
+  return host_.CheckClientRunning && host_.CheckClientRunning();
+}
+
+void SettingsEditor::ReportWriteFailure() {
+  if (host_.dialogs)
+    host_.dialogs->Message(kWriteFailedText, MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
+}
+
+void SettingsEditor::comOK_Click() {
+  if (CheckRunning()) return;
+  if (!SaveSettings()) ReportWriteFailure();
+}
+
+void SettingsEditor::comDir_Click() {
+  std::string start = host_.Target().ClientFolder;
+  if (!start.empty()) start.pop_back();
+  const std::string folder = host_.SelectClientFolder(start);
+  if (folder.empty()) return;
+  host_.SetClientFolder(folder);
+  LoadSettings(false);
+}
+
+void SettingsEditor::comDef_Click() {
+  if (CheckRunning()) return;
+  if (!host_.dialogs) return;
+  const MsgResult answer = host_.dialogs->Message(
+      std::string("全ての設定を標準に戻し、保存し直します。") + "よろしいですか？",
+      MakeTitle("設定リセット"), MsgIcon::Information, MsgButtons::YesNo);
+  if (answer != MsgResult::Yes) return;
+  LoadSettings(true);
+  if (!SaveSettings()) ReportWriteFailure();
+}
+
+void SettingsEditor::comColumHead_Click() {
+  if (CheckRunning()) return;
+  const std::string ini = host_.Target().ClientIniPath;
+  const std::string definition = host_.DefinitionFilePath();
+  int written = 0;
+  bool writeFailed = false;
+  for (int i = 0; i < 4; ++i) {
+    const std::string key = ColumnKey(i);
+    const std::string v = ReadIni(definition, "Restoration", key, "");
+    if (v.empty()) break;
+    if (!WriteIni(ini, "General", key, v)) {
+      writeFailed = true;
+      break;
+    }
+    ++written;
+  }
+  if (!host_.dialogs) return;
+  if (writeFailed)
+    ReportWriteFailure();
+  else if (written == 4)
+    host_.dialogs->Message("修復は成功しました", MakeTitle("完了"), MsgIcon::Information,
+                           MsgButtons::Ok);
+  else
+    host_.dialogs->Message("修復に失敗しました", MakeTitle("失敗"), MsgIcon::Information,
+                           MsgButtons::Ok);
+}
+
+void SettingsEditor::ChooseFontFor(const char* nameBox, const char* sizeBox) {
+  QWidget* name = Find<QWidget>(nameBox);
+  QWidget* size = Find<QWidget>(sizeBox);
+  if (!name || !size || !host_.dialogs) return;
+  const auto points = ToNumber(TextOf(size));
+  const auto choice = ShowFontDialog(*host_.dialogs, TextOf(name), points ? *points : 9, 0, false,
+                                     false, false, 8, 24);
+  if (!choice) return;
+  SetTextOf(name, choice->Name);
+  SetTextOf(size, std::to_string(choice->Size));
+}
+
+void SettingsEditor::comFontName_Click() { ChooseFontFor("txtFontName", "txtFontSize"); }
+void SettingsEditor::comLvFontName_Click() { ChooseFontFor("txtLvFontName", "txtLvFontSize"); }
