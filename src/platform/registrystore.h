@@ -1,0 +1,125 @@
+// Registry store: a SQLite file standing in for the machine registry behind the ANSI registry
+// calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Key handles are 32-bit numbers, as on Windows; the predefined root is a fixed value.
+using HKEY = std::uint32_t;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
+inline constexpr std::uint32_t REG_OPTION_NON_VOLATILE = 0;
+inline constexpr std::uint32_t REG_OPTION_VOLATILE = 1;
+inline constexpr std::uint32_t REG_CREATED_NEW_KEY = 1;
+inline constexpr std::uint32_t REG_OPENED_EXISTING_KEY = 2;
+
+inline constexpr std::int32_t REG_NONE = 0;
+inline constexpr std::int32_t REG_SZ = 1;
+inline constexpr std::int32_t REG_EXPAND_SZ = 2;
+inline constexpr std::int32_t REG_BINARY = 3;
+inline constexpr std::int32_t REG_DWORD = 4;
+
+// Results are the Windows error codes.
+inline constexpr std::int32_t ERROR_SUCCESS = 0;
+inline constexpr std::int32_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr std::int32_t ERROR_ACCESS_DENIED = 5;
+inline constexpr std::int32_t ERROR_INVALID_HANDLE = 6;
+inline constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr std::int32_t ERROR_BAD_PATHNAME = 161;
+inline constexpr std::int32_t ERROR_MORE_DATA = 234;
+inline constexpr std::int32_t ERROR_NO_MORE_ITEMS = 259;
+inline constexpr std::int32_t ERROR_BADDB = 1009;
+inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
+
+// The registry calls the tool makes. Names and paths are bytes in code page 932; key paths
+// are backslash-separated below the key given. Every call is complete when it returns.
+class RegistryStore {
+ public:
+  virtual ~RegistryStore() = default;
+  // RegOpenKeyExA: opens root\subKey ("" opens a new handle to root itself).
+  virtual std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
+                                 HKEY* result) = 0;
+  // RegCreateKeyExA: opens root\subKey, creating it and every missing key above it.
+  virtual std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                                   std::uint32_t access, HKEY* result,
+                                   std::uint32_t* disposition) = 0;
+  // RegQueryValueExA: with data null only type and size are reported; a buffer smaller
+  // than the value gives ERROR_MORE_DATA with the needed size in *size.
+  virtual std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
+                                    unsigned char* data, std::uint32_t* size) = 0;
+  // RegSetValueExA: stores exactly size bytes with the type number.
+  virtual std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                                  const unsigned char* data, std::uint32_t size) = 0;
+  // RegEnumKeyA: the index-th subkey name, zero-terminated in a buffer of nameSize bytes;
+  // ERROR_NO_MORE_ITEMS past the last one, ERROR_MORE_DATA when the name does not fit.
+  virtual std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name,
+                               std::uint32_t nameSize) = 0;
+  // RegEnumValueA without buffer limits: the index-th value of the key.
+  virtual std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name,
+                                 std::int32_t* type, std::string* data) = 0;
+  // RegDeleteKeyA: deletes key\subKey ("" deletes the key itself); refused
+  // (ERROR_ACCESS_DENIED) while it has subkeys.
+  virtual std::int32_t DeleteKey(HKEY key, std::string_view subKey) = 0;
+  // RegCloseKey.
+  virtual std::int32_t CloseKey(HKEY key) = 0;
+};
+
+// Where the application keeps its store: $XDG_CONFIG_HOME/tavicust/registry.sqlite, or
+// ~/.config/tavicust/registry.sqlite.
+std::string DefaultRegistryStorePath();
+
+// The store in a SQLite database file. Key and value names compare without regard to
+// letter case and keep the spelling they were created with; values keep their type number
+// and exact bytes. Each call is one transaction, durable when it returns, and several
+// processes may share the file. A file that cannot be opened for reading and writing (or
+// is marked read-only) makes every open and create fail with ERROR_ACCESS_DENIED, the way
+// machine keys behave for a user without full rights.
+class SqliteRegistryStore : public RegistryStore {
+ public:
+  // An empty path means DefaultRegistryStorePath(). The file and its folder are created
+  // at the first open when missing.
+  explicit SqliteRegistryStore(std::string path = {});
+  ~SqliteRegistryStore() override;
+  SqliteRegistryStore(const SqliteRegistryStore&) = delete;
+  SqliteRegistryStore& operator=(const SqliteRegistryStore&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Handles opened and not yet closed, so callers can check that none outlives a call.
+  std::size_t OpenHandleCount() const { return handles_.size(); }
+
+  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
+                         HKEY* result) override;
+  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                           std::uint32_t access, HKEY* result, std::uint32_t* disposition) override;
+  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
+                            unsigned char* data, std::uint32_t* size) override;
+  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                          const unsigned char* data, std::uint32_t size) override;
+  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override;
+  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
+                         std::string* data) override;
+  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
+  std::int32_t CloseKey(HKEY key) override;
+
+ private:
+  struct Db;
+  std::int32_t Connect();
+  std::int32_t KeyId(HKEY key, std::int64_t* id) const;
+  std::int32_t Open(HKEY root, std::string_view subKey, bool create, HKEY* result,
+                    std::uint32_t* disposition);
+  HKEY NewHandle(std::int64_t id);
+
+  std::string path_;
+  std::unique_ptr<Db> db_;
+  std::map<HKEY, std::int64_t> handles_;
+  HKEY nextHandle_ = 0x100;
+};
+
+// Case folding of a CP932 name for comparisons: ASCII, full-width Latin, Greek and
+// Cyrillic letters to upper case, trail bytes left alone.
+std::string FoldRegistryName(std::string_view name);

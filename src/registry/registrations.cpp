@@ -1,0 +1,191 @@
+// Writing, undoing and reading back the mail program, mailto and run-path registrations.
+#include "registry/registrations.h"
+
+#include <array>
+
+#include "common/helpers.h"
+#include "platform/codepage.h"
+#include "registry/registrylayer.h"
+
+namespace {
+
+const std::string kEditFlags("\x02\x00\x00\x00", 4);
+
+struct BackupEntry {
+  std::string sourceKey, sourceName, backupName;
+};
+
+// What the first registration saves of the state before it, and unregistering puts back.
+const std::array<BackupEntry, 6>& BackupRecord() {
+  static const std::array<BackupEntry, 6> record{{
+      {kMailKey, "", "Name"},
+      {kMailtoKey, "", ""},
+      {kMailtoKey, "EditFlags", "EditFlags"},
+      {kMailtoKey, "URL Protocol", "URL Protocol"},
+      {std::string(kMailtoKey) + "\\shell\\open\\command", "", "command"},
+      {std::string(kMailtoKey) + "\\DefaultIcon", "", "DefaultIcon"},
+  }};
+  return record;
+}
+
+struct WriteEntry {
+  std::string key, name;
+  std::int32_t type;
+  std::string data;
+};
+
+void ShowCompleted(Dialogs& dialogs) {
+  dialogs.Message("完了", MakeTitle("成功"), MsgIcon::Information, MsgButtons::Ok);
+}
+
+// Index 0 and 1 act on the selected kind and report; 2 and 3 are the reset's silent calls.
+bool KindOfClick(int index, ClientKind selected, ClientKind* kind, bool* report) {
+  if (index == 0 || index == 1) {
+    *kind = selected;
+    *report = true;
+    return true;
+  }
+  if (index == 2 || index == 3) {
+    *kind = index - 2;
+    *report = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RegistrationExeName(ClientKind kind) { return kind == 0 ? "Tavi.exe" : "TaviQ.exe"; }
+
+std::string MailCommand(const std::string& exePath) { return "\"" + exePath + "\" %1"; }
+
+std::string ParentPath(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+// ---------------------------------------------------------------------------
+
+ButtonStates MailRegistration::Buttons(ClientKind kind) const {
+  std::string exe = ClientExeName(kind);
+  if (exe.empty()) return {};
+  std::int32_t type = -1;
+  std::string data = ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, "ExeName", type);
+  // "Begins with" rather than "equals": a value written with a terminating zero counts too.
+  bool registered = !data.empty() && FromCp932(data).rfind(exe, 0) == 0;
+  return {!registered && FileExists(clientFolder_() + exe), registered};
+}
+
+bool MailRegistration::Click(int index, ClientKind selected) {
+  ClientKind kind = -1;
+  bool report = false;
+  if (!KindOfClick(index, selected, &kind, &report)) return false;
+  std::string exeName = RegistrationExeName(kind);
+  std::string exePath = clientFolder_() + exeName;
+  bool existed = KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
+  if (index == 0) {
+    if (!Register(exeName, exePath, existed)) return false;
+  } else if (existed) {
+    if (!Unregister()) return false;
+  }
+  if (report) ShowCompleted(dialogs_);
+  return true;
+}
+
+bool MailRegistration::Register(const std::string& exeName, const std::string& exePath,
+                                bool existed) {
+  MsgResult answer = dialogs_.Message(
+      ExpandEscapes("アイコンを指定しますか？\\n「いいえ」でTavi(Q)のアイコンを使用"),
+      MakeTitle("アイコン指定"), MsgIcon::None, MsgButtons::YesNoCancel);
+  std::string icon;
+  if (answer == MsgResult::Yes) {
+    auto choice = dialogs_.PickIcon(exePath, 0);
+    if (!choice) return false;
+    icon = choice->file + "," + std::to_string(choice->index);
+  } else if (answer == MsgResult::No) {
+    icon = exePath + ",0";
+  } else {
+    return false;
+  }
+
+  // Only the first of a series of registrations saves the state it replaces.
+  if (!existed) {
+    for (const auto& b : BackupRecord())
+      CopyValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, kMailBackupKey,
+                b.backupName);
+  }
+
+  const std::string client = kMailClientKey;
+  const std::string mailto = kMailtoKey;
+  const std::string command = TextToBytes(MailCommand(exePath));
+  const std::string protocol = TextToBytes("URL:MailTo Protocol");
+  const WriteEntry record[] = {
+      {kMailKey, "", REG_SZ, TextToBytes("Tavi")},
+      {client, "", REG_SZ, TextToBytes("Tavi")},
+      {client, "ExeName", REG_SZ, TextToBytes(exeName)},
+      {client + "\\shell\\open\\command", "", REG_SZ, command},
+      {client + "\\Protocols\\mailto", "", REG_SZ, protocol},
+      {client + "\\Protocols\\mailto", "EditFlags", REG_BINARY, kEditFlags},
+      {client + "\\Protocols\\mailto", "URL Protocol", REG_SZ, ""},
+      {client + "\\Protocols\\mailto\\shell\\open\\command", "", REG_SZ, command},
+      {client + "\\Protocols\\mailto\\DefaultIcon", "", REG_SZ, TextToBytes(icon)},
+      {mailto, "", REG_SZ, protocol},
+      {mailto, "EditFlags", REG_BINARY, kEditFlags},
+      {mailto, "URL Protocol", REG_SZ, ""},
+      {mailto + "\\shell\\open\\command", "", REG_SZ, command},
+      {mailto + "\\DefaultIcon", "", REG_SZ, TextToBytes(icon)},
+  };
+  for (const auto& w : record) {
+    if (!WriteValue(store_, HKEY_LOCAL_MACHINE, w.key, w.name, w.data, w.type)) {
+      // What was written so far stays: there is no rollback.
+      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MailRegistration::Unregister() {
+  // A source value without a backup keeps what it holds, e.g. the value registering wrote.
+  for (const auto& b : BackupRecord())
+    CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey, b.sourceName);
+  DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
+  // The tree walk reports nothing; a client key left behind must not pass for success.
+  if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey)) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+ButtonStates AppPathRegistration::Buttons(ClientKind kind) const {
+  std::string exe = ClientExeName(kind);
+  if (exe.empty()) return {};
+  bool registered = KeyExists(store_, HKEY_LOCAL_MACHINE, std::string(kAppPathsKey) + "\\" + exe);
+  return {FileExists(clientFolder_() + exe) && !registered, registered};
+}
+
+bool AppPathRegistration::Click(int index, ClientKind selected) {
+  ClientKind kind = -1;
+  bool report = false;
+  if (!KindOfClick(index, selected, &kind, &report)) return false;
+  std::string exeName = RegistrationExeName(kind);
+  std::string key = std::string(kAppPathsKey) + "\\" + exeName;
+  bool ok = true;
+  if (index == 0) {
+    std::string exePath = clientFolder_() + exeName;
+    ok = WriteValue(store_, HKEY_LOCAL_MACHINE, key, "", TextToBytes(exePath), REG_SZ) &&
+         WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(exePath)),
+                    REG_SZ);
+  } else if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) {
+    ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
+  }
+  if (!ok) {
+    ShowError(dialogs_, kRegistryWriteFailed);
+    return false;
+  }
+  if (report) ShowCompleted(dialogs_);
+  return true;
+}
