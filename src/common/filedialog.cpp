@@ -40,6 +40,16 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
   return entries;
 }
 
+std::vector<std::string> QtNameFilters(const std::string& filter) {
+  std::vector<std::string> filters;
+  for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
+    std::string patterns;
+    for (const std::string& p : entry.patterns) patterns += (patterns.empty() ? "" : " ") + p;
+    filters.push_back(entry.description + " (" + patterns + ")");
+  }
+  return filters;
+}
+
 std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
                            const std::string& initialName, bool open, bool /*preview*/) {
   FileDialogRequest request;

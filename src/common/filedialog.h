@@ -6,6 +6,8 @@
 
 #include "common/dialogs.h"
 
+class QFileDialog;
+
 // The flag set every caller passes: hide read-only, ask before overwriting, path and file
 // must exist, long names. The Qt dialogs always behave this way; the value is kept for
 // callers that want to name it.
@@ -27,3 +29,10 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 // the variant with a multimedia preview pane where the platform has one.
 std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
                            const std::string& initialName, bool open, bool preview = false);
+
+// The Qt form of a "|"-separated filter: "All (*.*)" entries, one per description.
+std::vector<std::string> QtNameFilters(const std::string& filter);
+// Sets up a Qt file dialog for a request: title, filters (first one selected, patterns
+// matched without regard to letter case), initial file, open (the file must exist) or
+// save (asks before overwriting). QtDialogs shows the dialog so prepared.
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);

@@ -1,0 +1,74 @@
+// FitDropWidth, SetListScrollWidth and SetNumericInput on Qt widgets.
+#include "common/windowhelpers.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+
+namespace {
+
+bool AllDigits(const QString& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Drops typed characters that are not digits. Editing keys (arrows, Backspace, Delete)
+// carry no text or a control character and pass; so do shortcuts such as Ctrl+V, as a
+// paste was never refused by the digits-only style either.
+class DigitsOnlyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const QString text = key->text();
+      const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+      if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !AllDigits(text)) return true;
+    } else if (event->type() == QEvent::InputMethod) {
+      auto* im = static_cast<QInputMethodEvent*>(event);
+      if (!im->commitString().isEmpty() && !AllDigits(im->commitString())) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void FitDropWidth(QComboBox* box) {
+  if (!box) return;
+  const QFontMetrics metrics(box->font());
+  int width = box->width();
+  for (int i = 0; i < box->count(); ++i)
+    width = std::max(width, metrics.horizontalAdvance(box->itemText(i) + QStringLiteral("■■■")));
+  box->view()->setMinimumWidth(width);
+}
+
+void SetListScrollWidth(QListWidget* list) {
+  if (!list) return;
+  const QFontMetrics metrics(list->font());
+  int extent = 0;
+  for (int i = 0; i < list->count(); ++i)
+    extent =
+        std::max(extent, metrics.horizontalAdvance(list->item(i)->text() + QStringLiteral("■■")));
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The view scrolls as far as its widest item's size hint reaches.
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    const int height = list->sizeHintForRow(i);
+    item->setSizeHint(QSize(extent, std::max(height, metrics.height())));
+  }
+}
+
+void SetNumericInput(QLineEdit* box) {
+  if (!box || box->property("numericInput").toBool()) return;
+  box->installEventFilter(new DigitsOnlyFilter(box));
+  box->setProperty("numericInput", true);
+}

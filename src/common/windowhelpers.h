@@ -1,0 +1,14 @@
+// Small helpers on single controls: drop-down width, list scroll width, digits-only input.
+#pragma once
+
+class QComboBox;
+class QListWidget;
+class QLineEdit;
+
+// Widens the drop-down list so every entry followed by "■■■" fits in the box's font;
+// never narrower than the combo box itself.
+void FitDropWidth(QComboBox* box);
+// Lets the list scroll horizontally far enough to show its widest entry followed by "■■".
+void SetListScrollWidth(QListWidget* list);
+// The box takes digits only from the keyboard; text set by the program is not checked.
+void SetNumericInput(QLineEdit* box);
