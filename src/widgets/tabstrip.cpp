@@ -1,0 +1,327 @@
+// cTabStrip: layout into rows, painting through the widget style, and the Click dispatch.
+#include "widgets/tabstrip.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <algorithm>
+
+namespace {
+// Horizontal padding of a caption inside its tab, and vertical padding above and below.
+constexpr int kPadX = 6;
+constexpr int kPadY = 3;
+// Room left of the first tab and above the top row, into which the selected tab grows.
+constexpr int kMargin = 2;
+// Width of the display frame's edge: the display area starts inside it.
+constexpr int kEdge = 2;
+}  // namespace
+
+// The window of the tab strip: paints the tabs and turns mouse and keys into selections.
+class TabStripWindow : public QWidget {
+ public:
+  TabStripWindow(cTabStrip* owner, QWidget* host) : QWidget(host), owner_(owner) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(owner->hotTracking_);
+    setAttribute(Qt::WA_Hover, owner->hotTracking_);
+  }
+  int hot = -1;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
+
+ private:
+  int HitTest(const QPoint& p) const;
+  cTabStrip* owner_;
+};
+
+int TabStripWindow::HitTest(const QPoint& p) const {
+  for (int i = 0; i < static_cast<int>(owner_->tabs_.size()); ++i)
+    if (owner_->tabs_[i].rect.contains(p)) return i;
+  return -1;
+}
+
+void TabStripWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const int rows = owner_->rows_;
+  const int frameTop = kMargin + rows * owner_->rowHeight_;
+  QStyleOptionTabWidgetFrame frame;
+  frame.initFrom(this);
+  frame.rect = QRect(0, frameTop, width(), height() - frameTop);
+  frame.shape = QTabBar::RoundedNorth;
+  frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+  const int sel = owner_->selected_;
+  if (sel >= 0) {
+    frame.selectedTabRect = owner_->tabs_[sel].rect;
+    frame.tabBarRect = QRect(0, 0, width(), frameTop);
+  }
+  style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
+
+  auto drawTab = [&](int i) {
+    const cTabStrip::Tab& tab = owner_->tabs_[i];
+    QStyleOptionTab opt;
+    opt.initFrom(this);
+    opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    opt.rect = tab.rect;
+    opt.text = tab.caption;
+    opt.shape = QTabBar::RoundedNorth;
+    opt.row = tab.row;
+    opt.position = QStyleOptionTab::Middle;
+    if (i == sel) opt.state |= QStyle::State_Selected;
+    if (i == hot && owner_->hotTracking_) opt.state |= QStyle::State_MouseOver;
+    if (i == sel && hasFocus()) opt.state |= QStyle::State_HasFocus;
+    if (owner_->style_ == 0) {
+      // The selected tab stands out over its neighbours and joins the display frame.
+      if (i == sel) opt.rect.adjust(-kMargin, -kMargin, kMargin, 1);
+      style()->drawControl(QStyle::CE_TabBarTab, &opt, &p, this);
+    } else {
+      QStyleOptionButton button;
+      button.initFrom(this);
+      button.rect = tab.rect.adjusted(1, 1, -1, -1);
+      button.text = tab.caption;
+      button.state = opt.state | QStyle::State_Raised;
+      if (i == sel) button.state |= QStyle::State_Sunken | QStyle::State_On;
+      if (owner_->style_ == 1 || i == sel || i == hot)
+        style()->drawControl(QStyle::CE_PushButtonBevel, &button, &p, this);
+      style()->drawControl(QStyle::CE_PushButtonLabel, &button, &p, this);
+    }
+    if (i == sel && hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = tab.rect.adjusted(3, 2, -3, -2);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+  };
+  for (int i = 0; i < static_cast<int>(owner_->tabs_.size()); ++i)
+    if (i != sel) drawTab(i);
+  if (sel >= 0) drawTab(sel);
+}
+
+void TabStripWindow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const int i = HitTest(e->position().toPoint());
+  if (i < 0) return;
+  setFocus(Qt::MouseFocusReason);
+  owner_->UserSelect(i);
+}
+
+void TabStripWindow::mouseMoveEvent(QMouseEvent* e) {
+  const int i = HitTest(e->position().toPoint());
+  if (i != hot) {
+    hot = i;
+    update();
+  }
+}
+
+void TabStripWindow::leaveEvent(QEvent*) {
+  hot = -1;
+  update();
+}
+
+void TabStripWindow::keyPressEvent(QKeyEvent* e) {
+  const int count = static_cast<int>(owner_->tabs_.size());
+  const int sel = owner_->selected_;
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      if (sel > 0) owner_->UserSelect(sel - 1);
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      if (sel + 1 < count) owner_->UserSelect(sel + 1);
+      return;
+    case Qt::Key_Home:
+      if (count > 0) owner_->UserSelect(0);
+      return;
+    case Qt::Key_End:
+      if (count > 0) owner_->UserSelect(count - 1);
+      return;
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+cTabStrip::cTabStrip(QObject* parent) : QObject(parent) {}
+
+cTabStrip::~cTabStrip() { ReleaseWindow(); }
+
+QWidget* cTabStrip::TabWindow() const { return window_.data(); }
+
+void cTabStrip::ReleaseWindow() {
+  if (host_) {
+    host_->removeEventFilter(this);
+    if (host_->focusProxy() == window_.data()) host_->setFocusProxy(nullptr);
+  }
+  delete window_.data();
+  window_ = nullptr;
+}
+
+void cTabStrip::SetPictureBox(QWidget* host) {
+  ReleaseWindow();
+  host_ = host;
+  if (!host) {
+    ComputeDisplayArea();
+    return;
+  }
+  if (auto* frame = qobject_cast<QFrame*>(host)) frame->setFrameShape(QFrame::NoFrame);
+  window_ = new TabStripWindow(this, host);
+  window_->setFont(host->font());
+  window_->setGeometry(0, 0, host->width(), host->height());
+  window_->show();
+  host->setFocusProxy(window_);
+  host->installEventFilter(this);
+  Layout();
+  ComputeDisplayArea();
+}
+
+bool cTabStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && window_) {
+    if (event->type() == QEvent::Resize) {
+      window_->setGeometry(0, 0, host_->width(), host_->height());
+      Layout();
+      ComputeDisplayArea();
+    } else if (event->type() == QEvent::Move) {
+      ComputeDisplayArea();
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void cTabStrip::DeselectAll() {
+  selected_ = -1;
+  Layout();
+}
+
+int cTabStrip::TabsAdd(int index, const QString& caption) {
+  const int count = static_cast<int>(tabs_.size());
+  index = std::clamp(index, 0, count);
+  tabs_.insert(tabs_.begin() + index, Tab{caption, {}, 0});
+  if (selected_ >= index) ++selected_;
+  Layout();
+  ComputeDisplayArea();
+  return index;
+}
+
+int cTabStrip::TabsCount() const { return window_ ? static_cast<int>(tabs_.size()) : 0; }
+
+void cTabStrip::SetSelectedItem(int item) {
+  if (item < 1 || item > static_cast<int>(tabs_.size()) || !window_) return;
+  selected_ = item - 1;
+  Layout();
+}
+
+QRect cTabStrip::TabRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(tabs_.size())) return {};
+  return tabs_[index].rect;
+}
+
+QString cTabStrip::TabCaption(int index) const {
+  if (index < 0 || index >= static_cast<int>(tabs_.size())) return {};
+  return tabs_[index].caption;
+}
+
+void cTabStrip::UserSelect(int index) {
+  if (index == selected_ || index < 0 || index >= static_cast<int>(tabs_.size())) return;
+  if (dispatching_) {
+    // A change made while a handler runs is shown in the strip but raises nothing.
+    selected_ = index;
+    Layout();
+    return;
+  }
+  QPointer<cTabStrip> alive(this);
+  dispatching_ = true;
+  bool cancel = false;
+  emit BeforeClick(cancel);
+  if (!alive) return;
+  selected_ = index;
+  Layout();
+  emit Click();
+  if (!alive) return;
+  dispatching_ = false;
+}
+
+void cTabStrip::Layout() {
+  if (!window_) return;
+  const QFontMetrics fm(window_->font());
+  rowHeight_ = fm.height() + 2 * kPadY;
+  const int avail = std::max(1, window_->width() - 2 * kMargin);
+  const int count = static_cast<int>(tabs_.size());
+  std::vector<int> widths(count);
+  int widest = 0;
+  for (int i = 0; i < count; ++i) {
+    widths[i] = fm.horizontalAdvance(tabs_[i].caption) + 2 * kPadX;
+    widest = std::max(widest, widths[i]);
+  }
+  if (tabWidthStyle_ == 2) std::fill(widths.begin(), widths.end(), widest);
+
+  // Rows in tab order; a tab that does not fit the current row starts the next one.
+  std::vector<std::vector<int>> rows;
+  int x = 0;
+  for (int i = 0; i < count; ++i) {
+    if (rows.empty() || (multiRow_ && x + widths[i] > avail && !rows.back().empty())) {
+      rows.emplace_back();
+      x = 0;
+    }
+    rows.back().push_back(i);
+    x += widths[i];
+  }
+  rows_ = static_cast<int>(rows.size());
+
+  // With several rows every row is stretched to the full width, as the system's strip does.
+  if (rows_ > 1) {
+    for (auto& row : rows) {
+      int used = 0;
+      for (int i : row) used += widths[i];
+      int extra = std::max(0, avail - used);
+      const int n = static_cast<int>(row.size());
+      for (int k = 0; k < n; ++k) {
+        const int share = extra / (n - k);
+        widths[row[k]] += share;
+        extra -= share;
+      }
+    }
+  }
+
+  // The row holding the selected tab sits next to the display area; the rows after it
+  // move above it in turn.
+  const int selRow = [&] {
+    for (int r = 0; r < rows_; ++r)
+      if (std::find(rows[r].begin(), rows[r].end(), selected_) != rows[r].end()) return r;
+    return 0;
+  }();
+  for (int r = 0; r < rows_; ++r) {
+    const int visual = (r - selRow - 1 + 2 * rows_) % rows_;
+    int left = kMargin;
+    for (int i : rows[r]) {
+      tabs_[i].row = r;
+      tabs_[i].rect = QRect(left, kMargin + visual * rowHeight_, widths[i], rowHeight_);
+      left += widths[i];
+    }
+  }
+  window_->update();
+}
+
+void cTabStrip::ComputeDisplayArea() {
+  if (!host_ || !window_) {
+    clientLeft_ = clientTop_ = clientWidth_ = clientHeight_ = 0;
+    return;
+  }
+  const int top = kMargin + rows_ * rowHeight_ + kEdge;
+  const QRect g = host_->geometry();
+  clientLeft_ = g.x() + kEdge;
+  clientTop_ = g.y() + top;
+  clientWidth_ = g.width() - 2 * kEdge;
+  clientHeight_ = g.height() - top - kEdge;
+}

@@ -1,0 +1,105 @@
+// cTabStrip: a multi-row tab strip hosted by a borderless panel, raising Click after a user's
+// change.
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class TabStripWindow;
+
+class cTabStrip : public QObject {
+  Q_OBJECT
+ public:
+  explicit cTabStrip(QObject* parent = nullptr);
+  ~cTabStrip() override;
+
+  // Creation settings; they take effect when a host is attached.
+  void SetStyle(int style) { style_ = style; }  // 0 tabs, 1 buttons, 2 flat buttons
+  void SetHotTracking(bool on) { hotTracking_ = on; }
+  void SetMultiRow(bool on) { multiRow_ = on; }
+  void SetMultiSelect(bool on) { multiSelect_ = on; }
+  void SetPlacement(int placement) { placement_ = placement; }  // only 0 (top) is laid out
+  void SetSeparators(bool on) { separators_ = on; }
+  void SetTabStyle(int style) { tabStyle_ = style; }  // accepted and ignored
+  void SetTabWidthStyle(int style) {
+    tabWidthStyle_ = style;
+  }  // 2: every tab as wide as the widest
+  int Style() const { return style_; }
+  bool HotTracking() const { return hotTracking_; }
+  bool MultiRow() const { return multiRow_; }
+  bool MultiSelect() const { return multiSelect_; }
+  int Placement() const { return placement_; }
+  bool Separators() const { return separators_; }
+  int TabStyle() const { return tabStyle_; }
+  int TabWidthStyle() const { return tabWidthStyle_; }
+
+  // Attaches to the host (replacing an earlier tab window) and creates the tab window over
+  // the whole host, in the host's font. The host's focus passes on to the tab window.
+  void SetPictureBox(QWidget* host);
+  QWidget* PictureBox() const { return host_; }
+  // The tab window itself (null until a host is attached): the widget that takes the focus.
+  QWidget* TabWindow() const;
+
+  void DeselectAll();
+  // Inserts a tab before index (clamped to the count) and returns the new tab's index.
+  int TabsAdd(int index, const QString& caption);
+  int TabsCount() const;
+  // 1-based; 0 when no tab is selected. Setting raises no event; an index outside 1 ... count
+  // changes nothing.
+  int SelectedItem() const { return selected_ + 1; }
+  void SetSelectedItem(int item);
+
+  // The display area below the tabs in the host's container coordinates, as last computed.
+  double ClientLeft() const { return clientLeft_; }
+  double ClientTop() const { return clientTop_; }
+  double ClientWidth() const { return clientWidth_; }
+  double ClientHeight() const { return clientHeight_; }
+
+  // Layout as drawn, for tests and the dump: rows of tabs and each tab's rectangle in the
+  // tab window's coordinates.
+  int RowCount() const { return rows_; }
+  QRect TabRect(int index) const;
+  QString TabCaption(int index) const;
+
+ signals:
+  // The selection is about to change; the value left in cancel is not used.
+  void BeforeClick(bool& cancel);
+  // The selection has changed through the user (mouse or keyboard).
+  void Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class TabStripWindow;
+  struct Tab {
+    QString caption;
+    QRect rect;
+    int row = 0;
+  };
+  void UserSelect(int index);
+  void Layout();
+  void ComputeDisplayArea();
+  void ReleaseWindow();
+
+  int style_ = 0;
+  bool hotTracking_ = false;
+  bool multiRow_ = false;
+  bool multiSelect_ = false;
+  int placement_ = 0;
+  bool separators_ = false;
+  int tabStyle_ = 0;
+  int tabWidthStyle_ = 0;
+
+  QPointer<QWidget> host_;
+  QPointer<TabStripWindow> window_;
+  std::vector<Tab> tabs_;
+  int selected_ = -1;
+  int rows_ = 0;
+  int rowHeight_ = 0;
+  bool dispatching_ = false;
+  double clientLeft_ = 0, clientTop_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+};
