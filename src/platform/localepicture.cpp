@@ -199,13 +199,17 @@ PictureNames LoadPictureNames(const std::string& locale) {
     icuLocale = icu::Locale("ja_JP");
   }
   if (U_FAILURE(status)) return names;
-  int32_t count = 0;
   using S = icu::DateFormatSymbols;
-  CopyNames(names.months, symbols.getMonths(count, S::FORMAT, S::WIDE), count, 0);
-  CopyNames(names.shortMonths, symbols.getMonths(count, S::FORMAT, S::ABBREVIATED), count, 0);
+  int32_t count = 0;
+  const icu::UnicodeString* list = symbols.getMonths(count, S::FORMAT, S::WIDE);
+  CopyNames(names.months, list, count, 0);
+  list = symbols.getMonths(count, S::FORMAT, S::ABBREVIATED);
+  CopyNames(names.shortMonths, list, count, 0);
   // ICU's weekday arrays start at index 1 (UCAL_SUNDAY).
-  CopyNames(names.weekdays, symbols.getWeekdays(count, S::FORMAT, S::WIDE), count, 1);
-  CopyNames(names.shortWeekdays, symbols.getWeekdays(count, S::FORMAT, S::ABBREVIATED), count, 1);
+  list = symbols.getWeekdays(count, S::FORMAT, S::WIDE);
+  CopyNames(names.weekdays, list, count, 1);
+  list = symbols.getWeekdays(count, S::FORMAT, S::ABBREVIATED);
+  CopyNames(names.shortWeekdays, list, count, 1);
   const icu::UnicodeString* eras = symbols.getEras(count);
   if (eras && count > 1) names.era = ToUtf8(eras[1]);
   const icu::UnicodeString* markers = symbols.getAmPmStrings(count);
