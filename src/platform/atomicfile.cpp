@@ -51,7 +51,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return false;
   // A read-only file is not replaced: the rename would succeed where Windows refuses.
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+  // The mode bits are looked at too, so that the rule also holds for root.
+  if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) return false;
 
   std::string folder = Folder(target);
   std::string tmpl = folder + "/.tavicust-XXXXXX";

@@ -1,0 +1,189 @@
+// Profile files: reads and writes compared byte for byte on small files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/codepage.h"
+#include "platform/privateprofile.h"
+#include "profile/ini.h"
+#include "support/tempdir.h"
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string file;  // CP932 bytes; "<none>" for no file
+  std::string section, key, def;
+  std::string expected;  // UTF-8
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, GivesValueOrDefault) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  if (c.file != "<none>") WriteBytes(path, c.file);
+  EXPECT_EQ(ReadIni(path, c.section, c.key, c.def), c.expected);
+}
+
+const std::string k200(200, 'x');
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    ::testing::Values(
+        ReadCase{"Plain", "[GENERAL]\r\nSaveMsg=1\r\n", "GENERAL", "SaveMsg", "d", "1"},
+        ReadCase{"CaseOfNames", "[general]\r\nsavemsg=1\r\n", "GENERAL", "SAVEMSG", "d", "1"},
+        ReadCase{"BlanksBeforeEquals", "[General]\r\nVer =10402\r\n", "General", "Ver", "0",
+                 "10402"},
+        ReadCase{"BlanksAroundKeyAndValue", "[S]\r\n \tk \t= \t v w \t\r\n", "S", "k", "d", "v w"},
+        ReadCase{"ArgumentsTrimmed", "[S]\r\nk=1\r\n", " S ", " k ", "d", "1"},
+        ReadCase{"EmptyValueIsNotDefault", "[GENERAL]\r\nLvColSize-0=\r\n", "GENERAL",
+                 "LvColSize-0", "0", ""},
+        ReadCase{"MissingKey", "[S]\r\na=1\r\n", "S", "b", "def", "def"},
+        ReadCase{"MissingSection", "[S]\r\na=1\r\n", "T", "a", "def", "def"},
+        ReadCase{"MissingFile", "<none>", "S", "a", "def", "def"},
+        ReadCase{"DefaultTrailingSpacesDropped", "<none>", "S", "a", "d  ", "d"},
+        ReadCase{"OuterQuotesRemoved", "[S]\r\na=\"x y\"\r\n", "S", "a", "", "x y"},
+        ReadCase{"OuterApostrophesRemoved", "[S]\r\na='x'\r\n", "S", "a", "", "x"},
+        ReadCase{"UnmatchedQuotesKept", "[S]\r\na=\"x'\r\n", "S", "a", "", "\"x'"},
+        ReadCase{"CommentIsNoKey", "[S]\r\n;a=1\r\n", "S", "a", "d", "d"},
+        ReadCase{"HashIsNoComment", "[S]\r\n#a=1\r\n", "S", "#a", "d", "1"},
+        ReadCase{"LineWithoutEquals", "[S]\r\na\r\n", "S", "a", "d", "d"},
+        ReadCase{"BeforeFirstSection", "a=1\r\n[S]\r\n", "S", "a", "d", "d"},
+        ReadCase{"FirstOfTwoSections", "[S]\r\na=1\r\n[S]\r\nb=2\r\n", "S", "b", "d", "d"},
+        ReadCase{"FirstOfTwoKeys", "[S]\r\na=1\r\na=2\r\n", "S", "a", "d", "1"},
+        ReadCase{"LfOnly", "[S]\na=1\nb=2\n", "S", "b", "d", "2"},
+        ReadCase{"CrOnly", "[S]\ra=1\rb=2", "S", "b", "d", "2"},
+        ReadCase{"HeaderEndsAtFirstBracket", "[S] tail]\r\na=1\r\n", "S", "a", "d", "1"},
+        ReadCase{"HeaderWithoutBracket", "[S\r\na=1\r\n", "S", "a", "d", "1"},
+        ReadCase{"ByteOrderMarkIsPartOfLineOne", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S", "a", "d", "d"},
+        ReadCase{"ValueCutAt127", "[S]\r\na=" + k200 + "\r\n", "S", "a", "", k200.substr(0, 127)},
+        ReadCase{"DefaultCutAt127", "<none>", "S", "a", k200, k200.substr(0, 127)},
+        // 70 double-byte characters: 63 fit into 126 bytes, the 64th would be cut in half.
+        ReadCase{"JapaneseCutAtCharacter", "[S]\r\na=" + ToCp932(Repeat("あ", 70)) + "\r\n", "S",
+                 "a", "", Repeat("あ", 63)},
+        // ア is 83 41 and ヂ is 83 61: folding the trail byte would make them one key.
+        ReadCase{"TrailByteNotFolded", ToCp932("[S]\r\nヂ=1\r\n"), "S", "ア", "d", "d"},
+        ReadCase{"TrailByteBracketInSection", ToCp932("[ゾーン]\r\na=1\r\n"), "ゾーン", "a", "d",
+                 "1"},
+        ReadCase{"JapaneseValue", ToCp932("[S]\r\nName=自宅\r\n"), "S", "Name", "", "自宅"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WriteCase {
+  const char* name;
+  std::string before;  // "<none>" for no file
+  std::string section, key, value;
+  std::string after;
+  const char* readBack = nullptr;  // what a read gives afterwards when not the value itself
+};
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyOneLine) {
+  const WriteCase& c = GetParam();
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  if (c.before != "<none>") WriteBytes(path, c.before);
+  ASSERT_TRUE(WriteIni(path, c.section, c.key, c.value));
+  EXPECT_EQ(ReadBytes(path), c.after);
+  EXPECT_EQ(ReadIni(path, c.section, c.key, "<default>"), c.readBack ? c.readBack : c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite,
+    ::testing::Values(
+        WriteCase{"ReplaceKeepsEverythingElse",
+                  "; head\r\n[S]\r\na=1\r\nunknown = keep \n\r\n[T]\r\nx=\x82\xFF\x81y", "S", "a",
+                  "9", "; head\r\n[S]\r\na=9\r\nunknown = keep \n\r\n[T]\r\nx=\x82\xFF\x81y"},
+        WriteCase{"KeySpellingAndSectionCaseKept", "[GENERAL]\r\nSaveMsg=1\r\n", "General",
+                  "savemsg", "0", "[GENERAL]\r\nSaveMsg=0\r\n"},
+        WriteCase{"BlanksBeforeEqualsKept", "[General]\r\nVer =\r\nTaviDir=\r\n", "General", "Ver",
+                  "10402", "[General]\r\nVer =10402\r\nTaviDir=\r\n"},
+        WriteCase{"NewKeyAfterLastKeyLine", "[S]\r\na=1\r\n; note\r\n\r\n[T]\r\n", "S", "b", "2",
+                  "[S]\r\na=1\r\nb=2\r\n; note\r\n\r\n[T]\r\n"},
+        WriteCase{"NewKeyInEmptySection", "[S]\r\n[T]\r\n", "S", "k", "v", "[S]\r\nk=v\r\n[T]\r\n"},
+        WriteCase{"NewKeyAfterUnterminatedLastLine", "[S]\r\na=1", "S", "b", "2",
+                  "[S]\r\na=1\r\nb=2\r\n"},
+        WriteCase{"NewSectionAtEnd", "[S]\r\na=1\r\n", "T", "k", "v",
+                  "[S]\r\na=1\r\n[T]\r\nk=v\r\n"},
+        WriteCase{"NewSectionAfterMissingLineEnd", "[S]\r\na=1", "T", "k", "v",
+                  "[S]\r\na=1\r\n[T]\r\nk=v\r\n"},
+        WriteCase{"MissingFileCreated", "<none>", "General", "Ver", "10402",
+                  "[General]\r\nVer=10402\r\n"},
+        WriteCase{"EmptyValueKeepsKey", "[S]\r\na=1\r\n", "S", "a", "", "[S]\r\na=\r\n"},
+        WriteCase{"LfOnlyLinesKeepTheirEnds", "[S]\na=1\nb=2\n", "S", "a", "3",
+                  "[S]\na=3\r\nb=2\n"},
+        WriteCase{"GeneralLandsInGENERAL", "[GENERAL]\r\nLvColSize-0=0\r\n[MAILBOX-0]\r\n",
+                  "General", "LvColSize-1", "80",
+                  "[GENERAL]\r\nLvColSize-0=0\r\nLvColSize-1=80\r\n[MAILBOX-0]\r\n"},
+        WriteCase{"TrailByteKeyIsAnotherKey", ToCp932("[S]\r\nヂ=1\r\n"), "S", "ア", "2",
+                  ToCp932("[S]\r\nヂ=1\r\nア=2\r\n")},
+        WriteCase{"JapaneseValueInCp932", "[S]\r\n", "S", "Name", "会社",
+                  ToCp932("[S]\r\nName=会社\r\n")},
+        WriteCase{"ValueWrittenAsGiven", "[S]\r\n", "S", "k", " \"q\" ", "[S]\r\nk= \"q\" \r\n",
+                  "q"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileWriteFailure, ReadOnlyFileIsLeftAlone) {
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  WriteBytes(path, "[S]\r\na=1\r\n");
+  ::chmod(path.c_str(), 0444);
+  EXPECT_FALSE(WriteIni(path, "S", "a", "2"));
+  EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
+}
+
+TEST(ProfileWriteFailure, MissingOrUnwritableFolderCreatesNothing) {
+  TempDir dir;
+  EXPECT_FALSE(WriteIni(dir.File("gone/Tavi.ini"), "S", "a", "1"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+  // A folder nobody can create files in, root included.
+  EXPECT_FALSE(WriteIni("/proc/tavicust-test.ini", "S", "a", "1"));
+  if (::geteuid() != 0) {
+    std::string ro = dir.File("ro");
+    std::filesystem::create_directory(ro);
+    WriteBytes(ro + "/Tavi.ini", "[S]\r\na=1\r\n");
+    ::chmod(ro.c_str(), 0555);
+    EXPECT_FALSE(WriteIni(ro + "/Tavi.ini", "S", "a", "2"));
+    EXPECT_EQ(ReadBytes(ro + "/Tavi.ini"), "[S]\r\na=1\r\n");
+  }
+}
+
+TEST(ProfileWriteFile, KeepsModeAndWritesThroughSymlink) {
+  TempDir dir;
+  std::string target = dir.File("real.ini");
+  WriteBytes(target, "[S]\r\na=1\r\n");
+  ::chmod(target.c_str(), 0640);
+  std::filesystem::create_symlink(target, dir.File("link.ini"));
+  ASSERT_TRUE(WriteIni(dir.File("link.ini"), "S", "a", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
+  EXPECT_EQ(ReadBytes(target), "[S]\r\na=2\r\n");
+  struct stat st {};
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // No temporary file is left beside it.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
+  EXPECT_EQ(files, 2);
+}
+
+TEST(ProfileWriteFile, SeenByTheNextRead) {
+  TempDir dir;
+  std::string path = dir.File("own.ini");
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(WriteIni(path, "General", "Count", std::to_string(i)));
+    EXPECT_EQ(ReadIni(path, "General", "Count", ""), std::to_string(i));
+  }
+  EXPECT_EQ(ReadBytes(path), "[General]\r\nCount=4\r\n");
+}
+
+}  // namespace

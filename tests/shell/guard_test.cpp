@@ -1,0 +1,115 @@
+// The running-client guard against the stand-in client on a private X server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/windows.h"
+#include "support/install.h"
+#include "support/xvfb.h"
+
+namespace {
+
+const std::string kStandIn = std::string(TAVI_BINARY_DIR) + "/tools/tavi_standin_client";
+
+// Runs the stand-in client copied under the given file name, with an optional title.
+class StandIn {
+ public:
+  StandIn(const std::string& display, const std::string& path, const std::string& title) {
+    std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      if (title.empty())
+        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      else
+        ::execl(path.c_str(), path.c_str(), title.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~StandIn() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool WaitForWindow(const std::string& title) {
+  for (int i = 0; i < 200; ++i) {
+    if (unsigned long w = FindWindowByTitle(title); w && WindowProcessId(w) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class Guard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
+    ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+    install.WriteReadyOwnIni();
+    window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    install.dialogs.Clear();
+  }
+  void TearDown() override {
+    if (window) window->SuppressOwnSave = true;
+    ::unsetenv("DISPLAY");
+  }
+  XvfbServer xvfb;
+  TestInstall install;
+  TempDir programs;
+  std::unique_ptr<frmMain> window;
+};
+
+TEST_F(Guard, NothingRunningShowsNothing) {
+  EXPECT_FALSE(window->CheckClientRunning());
+  EXPECT_TRUE(install.dialogs.calls.empty());
+}
+
+TEST_F(Guard, WindowTaviOfTaviQExeCountsAndTheMessageNamesTavi) {
+  StandIn client(xvfb.Display(), programs.File("TaviQ.exe"), "Tavi");
+  ASSERT_TRUE(WaitForWindow("Tavi"));
+  EXPECT_TRUE(window->CheckClientRunning());
+  ASSERT_EQ(install.dialogs.calls.size(), 1u);
+  EXPECT_EQ(
+      install.dialogs.calls[0].text,
+      "Taviが起動しています。\r\nTaviを起動した状態では、設定を保存出来ないようにしてあります。"
+      "\r\n一旦Taviを終了してください。");
+  EXPECT_EQ(install.dialogs.calls[0].title, "Tavi カスタマイザ [プロセス]");
+  EXPECT_EQ(install.dialogs.calls[0].icon, MsgIcon::Error);
+}
+
+TEST_F(Guard, TaviQWindowOfTaviQExeNamesTaviQ) {
+  StandIn client(xvfb.Display(), programs.File("TaviQ.exe"), "");
+  ASSERT_TRUE(WaitForWindow("TaviQ"));
+  EXPECT_TRUE(window->CheckClientRunning());
+  ASSERT_EQ(install.dialogs.calls.size(), 1u);
+  EXPECT_EQ(install.dialogs.calls[0].text.substr(0, 5), "TaviQ");
+}
+
+TEST_F(Guard, WindowTaviOfAnotherProgramDoesNotCount) {
+  StandIn other(xvfb.Display(), programs.File("filer"), "Tavi");
+  ASSERT_TRUE(WaitForWindow("Tavi"));
+  EXPECT_FALSE(window->CheckClientRunning());
+  EXPECT_TRUE(install.dialogs.calls.empty());
+}
+
+TEST_F(Guard, LongerTitleIsNotFound) {
+  StandIn client(xvfb.Display(), programs.File("Tavi.exe"), "Tavi - 受信箱");
+  ASSERT_TRUE(WaitForWindow("Tavi - 受信箱"));
+  EXPECT_FALSE(window->CheckClientRunning());
+  EXPECT_TRUE(install.dialogs.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Start-up and close of frmMain: every path through the scripted dialogs, files byte for byte.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <filesystem>
+
+#include "platform/codepage.h"
+#include "support/install.h"
+
+namespace {
+
+const std::string kFreshOwnIni = Cp932Lines(
+    "[General]\nVer =\nTaviDir=\nOpenExe=\ncmbMail =\ncmbApps =\ncmbShell =\nFontSize =\n"
+    ";文字化けが起こる場合は、下のフォントを使用してみてください\nFontName =\nHost=\nPort=\n"
+    ";FontName= \"MS Pゴシック\"\n");
+
+class Startup : public ::testing::Test {
+ protected:
+  TestInstall install;
+  ScriptedDialogs& dialogs = install.dialogs;
+};
+
+TEST_F(Startup, MissingDefinitionFileShowsItsPathAndWritesNothing) {
+  // A folder name with a backslash sequence must come out unchanged from the escape step.
+  TempDir odd;
+  std::string exe = odd.File("a\\new");
+  std::filesystem::create_directory(exe);
+  AppContext context{exe, "TaviCust", &dialogs, ""};
+  frmMain window(context);
+  EXPECT_EQ(window.Startup(), StartupResult::GaveUp);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(
+      dialogs.calls[0].text,
+      "当ソフト用の定義ファイル\r\n" + exe +
+          "/TaviCust.opt\r\nが見つかりません。\r\n動作に必要ですので、当ソフトと同封されている「*."
+          "opt」ファイルを同じフォルダに入れてください。");
+  EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [設定ファイル]");
+  EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Error);
+  window.close();
+  EXPECT_FALSE(std::filesystem::exists(exe + "/TaviCust.ini"));
+}
+
+TEST_F(Startup, DefinitionFileOfAnotherVersionIsRefused) {
+  for (std::string ver : {"Ver=10401\r\n", "Ver=\r\n", "", "Ver=abc\r\n", "Ver=10403\r\n"}) {
+    dialogs.Clear();
+    WriteBytes(install.exeDir.File("TaviCust.opt"), "[General]\r\n" + ver);
+    auto window = install.MakeWindow();
+    EXPECT_EQ(window->Startup(), StartupResult::GaveUp) << ver;
+    ASSERT_EQ(dialogs.calls.size(), 1u) << ver;
+    EXPECT_EQ(dialogs.calls[0].text,
+              "定義ファイルが当バージョン用ではありません。\r\n当ソフトと同封されている「*."
+              "opt」ファイルを一度上書きし、再度立ち上げてください。");
+    EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [設定ファイル]");
+    window->close();
+    EXPECT_FALSE(std::filesystem::exists(install.OwnIni()));
+  }
+}
+
+TEST_F(Startup, CancelledFolderDialogEndsTheTool) {
+  auto window = install.MakeWindow();
+  dialogs.AnswerText("");
+  EXPECT_EQ(window->Startup(), StartupResult::GaveUp);
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  const DialogCall& folder = dialogs.calls[0];
+  EXPECT_EQ(folder.kind, "BrowseFolder");
+  EXPECT_EQ(folder.folder.caption, "Tavi カスタマイザ [フォルダ選択]");
+  EXPECT_EQ(
+      folder.folder.prompt,
+      "Tavi(Q)"
+      "のインストールディレクトリを選択してください。\r\n一度も起動してないと選択出来ない場合が"
+      "あります。\r\n");
+  EXPECT_EQ(folder.folder.requiredFile, "Tavi.ini");
+  EXPECT_EQ(folder.folder.extraHeight, 100);
+  EXPECT_EQ(folder.folder.startFolder, "");
+  EXPECT_EQ(dialogs.calls[1].text,
+            "当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。");
+  EXPECT_EQ(dialogs.calls[1].title, "Tavi カスタマイザ [Error]");
+  window->close();
+  EXPECT_FALSE(std::filesystem::exists(install.OwnIni()));
+}
+
+TEST_F(Startup, FirstStartAnsweredNoLeavesNoFile) {
+  auto window = install.MakeWindow();
+  dialogs.AnswerText(install.clientDir.path());
+  dialogs.Answer(MsgResult::No);
+  EXPECT_EQ(window->Startup(), StartupResult::GaveUp);
+  auto messages = dialogs.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "初回起動です。設定ファイルを作成しますか？");
+  EXPECT_EQ(messages[0].title, "Tavi カスタマイザ [設定ファイル]");
+  EXPECT_EQ(messages[0].icon, MsgIcon::Information);
+  EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+  window->close();
+  EXPECT_FALSE(std::filesystem::exists(install.OwnIni()));
+}
+
+TEST_F(Startup, FirstStartAnsweredYesWritesTheThirteenLines) {
+  auto window = install.MakeWindow();
+  dialogs.AnswerText(install.clientDir.path());
+  dialogs.Answer(MsgResult::Yes);
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  EXPECT_EQ(ReadBytes(install.OwnIni()), kFreshOwnIni);
+  EXPECT_EQ(window->windowTitle().toStdString(),
+            "カスタマイズ対象 " + install.ClientFolder() + "Tavi.ini");
+  EXPECT_EQ(window->Target.ClientFolder, install.ClientFolder());
+}
+
+TEST_F(Startup, VersionOfTheOwnFileDecidesTheQuestion) {
+  const std::string upgrade = "当ソフト用の古い設定ファイルです。\r\n最新用に変更していいですか？";
+  const std::string first = "初回起動です。設定ファイルを作成しますか？";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", upgrade},  // no Ver key in an existing file
+      {"Ver=0\r\n", upgrade}, {"Ver=10401\r\n", upgrade},
+      {"Ver=00\r\n", first},  // only the exact text "0" counts as missing
+      {"Ver=10402\r\n", ""},  {"Ver=20000\r\n", ""},
+      {"Ver=\r\n", ""},       {"Ver=new\r\n", ""},
+  };
+  for (const auto& [ver, question] : cases) {
+    dialogs.Clear();
+    WriteBytes(install.OwnIni(),
+               "[General]\r\n" + ver + "TaviDir=" + install.ClientFolder() + "\r\n");
+    auto window = install.MakeWindow();
+    if (!question.empty()) dialogs.Answer(MsgResult::No);
+    EXPECT_EQ(window->Startup(), question.empty() ? StartupResult::Ready : StartupResult::GaveUp)
+        << ver;
+    auto messages = dialogs.Messages();
+    if (question.empty()) {
+      EXPECT_TRUE(messages.empty()) << ver;
+    } else {
+      ASSERT_EQ(messages.size(), 1u) << ver;
+      EXPECT_EQ(messages[0].text, question) << ver;
+    }
+    window->SuppressOwnSave = true;  // keep the file as the next case wants it
+    window->close();
+  }
+}
+
+TEST_F(Startup, UpgradeKeepsTheValuesReadButLosesTheFont) {
+  WriteBytes(install.OwnIni(),
+             Cp932Lines("[General]\nVer=10300\nTaviDir=" + install.ClientFolder() +
+                        "\nOpenExe=/usr/bin/gedit\ncmbShell=1\nHost=proxy.example\nPort=8080\n"
+                        "FontSize=12\nFontName=IPAGothic\n"));
+  auto window = install.MakeWindow();
+  dialogs.Answer(MsgResult::Yes);
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  EXPECT_EQ(window->Own.OpenExe, "/usr/bin/gedit");
+  EXPECT_EQ(window->Own.Host, "proxy.example");
+  EXPECT_EQ(window->Own.Port, 8080);
+  EXPECT_EQ(window->cmbShell->currentIndex(), 1);
+  window->close();
+  std::string after = FromCp932(ReadBytes(install.OwnIni()));
+  EXPECT_NE(after.find("TaviDir=" + install.ClientFolder() + "\r\n"), std::string::npos);
+  EXPECT_NE(after.find("OpenExe=/usr/bin/gedit\r\n"), std::string::npos);
+  EXPECT_NE(after.find("cmbShell =1\r\n"), std::string::npos);
+  EXPECT_NE(after.find("Host=proxy.example\r\nPort=8080\r\n"), std::string::npos);
+  EXPECT_NE(after.find("FontSize =\r\n"), std::string::npos);
+  EXPECT_EQ(after.find("IPAGothic"), std::string::npos);
+}
+
+TEST_F(Startup, StoredComboIndicesAreRestored) {
+  install.WriteReadyOwnIni("cmbShell=1\r\ncmbMail=1\r\ncmbApps=99999\r\n");
+  auto window = install.MakeWindow();
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  EXPECT_EQ(window->cmbShell->currentIndex(), 1);
+  ASSERT_NE(window->cmbMail, nullptr);
+  ASSERT_NE(window->cmbApps, nullptr);
+  EXPECT_EQ(window->cmbMail->currentIndex(), 1);
+  EXPECT_EQ(window->cmbApps->currentIndex(), -1);
+}
+
+TEST_F(Startup, MissingClientFolderAsksAgainWithTheDialog) {
+  install.WriteReadyOwnIni();
+  WriteBytes(install.OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=/nonexistent/tavi/\r\n");
+  auto window = install.MakeWindow();
+  dialogs.AnswerText(install.clientDir.path());
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  ASSERT_FALSE(dialogs.calls.empty());
+  EXPECT_EQ(dialogs.calls[0].kind, "BrowseFolder");
+  EXPECT_EQ(window->Target.ClientFolder, install.ClientFolder());
+}
+
+TEST_F(Startup, ExitWritesTheEightKeysInOrder) {
+  WriteBytes(install.OwnIni(),
+             "[General]\r\nVer=10402\r\nTaviDir=" + install.ClientFolder() + "/\r\nPort=0\r\n");
+  auto window = install.MakeWindow();
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  EXPECT_EQ(window->Own.Port, 0);
+  window->comExit->click();
+  EXPECT_FALSE(window->isVisible());
+  int mail = window->cmbMail ? window->cmbMail->currentIndex() : -1;
+  int apps = window->cmbApps ? window->cmbApps->currentIndex() : -1;
+  EXPECT_EQ(ReadBytes(install.OwnIni()),
+            "[General]\r\nVer=10402\r\nTaviDir=" + install.ClientFolder() +
+                "\r\nPort=\r\ncmbMail=" + std::to_string(mail) + "\r\ncmbApps=" +
+                std::to_string(apps) + "\r\ncmbShell=-1\r\nOpenExe=NotePad.exe\r\nHost=\r\n");
+}
+
+TEST_F(Startup, SecondInstanceIsRefusedAndWritesNothing) {
+  install.WriteReadyOwnIni();
+  std::string before = ReadBytes(install.OwnIni());
+  auto first = install.MakeWindow();
+  ASSERT_EQ(first->Startup(), StartupResult::Ready);
+  ScriptedDialogs secondDialogs;
+  AppContext context{install.exeDir.path(), "TaviCust", &secondDialogs, ""};
+  frmMain second(context);
+  EXPECT_EQ(second.Startup(), StartupResult::SecondInstance);
+  ASSERT_EQ(secondDialogs.calls.size(), 1u);
+  EXPECT_EQ(secondDialogs.calls[0].text, "すでに起動してます");
+  EXPECT_EQ(secondDialogs.calls[0].title, "Tavi カスタマイザ [二重起動]");
+  EXPECT_EQ(secondDialogs.calls[0].icon, MsgIcon::Error);
+  second.close();
+  EXPECT_EQ(ReadBytes(install.OwnIni()), before);
+}
+
+TEST_F(Startup, LaunchButtonFollowsTheExecutableOfTheKind) {
+  WriteBytes(install.clientDir.File("Tavi.exe"), "");
+  install.WriteReadyOwnIni("cmbShell=1\r\n");
+  auto window = install.MakeWindow();
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  EXPECT_FALSE(window->comShell->isEnabled());  // TaviQ chosen, no TaviQ.exe
+  window->cmbShell->setCurrentIndex(0);
+  EXPECT_TRUE(window->comShell->isEnabled());
+  EXPECT_FALSE(window->IsTaviQInstalled());
+  window->SuppressOwnSave = true;
+}
+
+}  // namespace
