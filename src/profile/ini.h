@@ -1,4 +1,5 @@
-// ReadIni / WriteIni: the only way the tool reads and writes profile files (UTF-8 in, CP932 on disk).
+// ReadIni / WriteIni: the only way the tool reads and writes profile files (UTF-8 in, CP932 on
+// disk).
 #pragma once
 #include <string>
 
