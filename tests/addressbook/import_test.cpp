@@ -1,0 +1,263 @@
+// comCsvtoAdd: book bytes of both formats, the recipes, the backup and every failure path.
+#include <sys/resource.h>
+
+#include <QDir>
+#include <csignal>
+#include <filesystem>
+
+#include "abtest.h"
+#include "addressbook/bookformat.h"
+#include "common/helpers.h"
+
+namespace {
+
+class ImportTest : public ExchangeTest {
+ protected:
+  std::string CsvPath() const { return folder + "in.csv"; }
+  // Yes to the question, then the CSV file.
+  void ScriptImport(const std::string& csvPath) {
+    dialogs.Answer(MsgResult::Yes);
+    dialogs.AnswerText(csvPath);
+  }
+  bool ImportCsv(const std::string& csvBytes, bool oldChecked = false) {
+    Put(CsvPath(), csvBytes);
+    ScriptImport(CsvPath());
+    return ImportAddressBook(Exchange(oldChecked));
+  }
+  void ExpectFailed() {
+    ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]",
+                      MsgIcon::Error);
+  }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
+  Put(Lst(), Sj("old@example.jp\r\n"));
+  ScriptImport(Fixture("import.csv"));
+  EXPECT_TRUE(ImportAddressBook(Exchange()));
+  EXPECT_EQ(Slurp(Lst()), Slurp(Fixture("import_expected.lst")));
+  EXPECT_EQ(Slurp(Lst() + ".bak"), Sj("old@example.jp\r\n"));
+
+  ASSERT_EQ(dialogs.calls.size(), 3u);
+  const DialogCall& question = dialogs.calls[0];
+  EXPECT_EQ(question.kind, "Message");
+  EXPECT_EQ(question.text,
+            "インポートを行うと、今までのTavi(Q)のアドレス帳の内容が失われます\r\n"
+            "それでもよろしいですか？");
+  EXPECT_EQ(question.title, "Tavi カスタマイザ [CSVインポート]");
+  EXPECT_EQ(question.icon, MsgIcon::Question);
+  EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+  const DialogCall& ask = dialogs.calls[1];
+  EXPECT_EQ(ask.kind, "OpenFile");
+  EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVインポート]");
+  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|All|*.*");
+  EXPECT_EQ(ask.file.initialName, "");
+  EXPECT_FALSE(ask.file.save);
+  ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
+                    MsgIcon::Information);
+}
+
+TEST_F(ImportTest, OldFormatByteForByte) {
+  Put(Lst(), "keep\r\n");
+  Put(Dat(), "To: old\r\n.\r\n");
+  ScriptImport(Fixture("import.csv"));
+  EXPECT_TRUE(ImportAddressBook(Exchange(true)));
+  EXPECT_EQ(Slurp(Dat()), Slurp(Fixture("import_expected.dat")));
+  EXPECT_EQ(Slurp(Dat() + ".bak"), "To: old\r\n.\r\n");
+  EXPECT_EQ(Slurp(Lst()), "keep\r\n");
+}
+
+TEST_F(ImportTest, NeitherBookWritesAddressDatWithoutBackup) {
+  ScriptImport(Fixture("import.csv"));
+  EXPECT_TRUE(ImportAddressBook(Exchange()));
+  EXPECT_EQ(Slurp(Dat()), Slurp(Fixture("import_expected.dat")));
+  EXPECT_FALSE(FileExists(Dat() + ".bak"));
+  EXPECT_FALSE(FileExists(Lst()));
+}
+
+TEST_F(ImportTest, TheBackupHoldsTheBookBeforeTheLastImport) {
+  Put(Lst(), "first@example.jp\r\n");
+  ASSERT_TRUE(ImportCsv(Sj("表示名,電子メール アドレス,メモ\r\nB,second@x,\r\n")));
+  ASSERT_TRUE(ImportCsv(Sj("表示名,電子メール アドレス,メモ\r\nC,third@x,\r\n")));
+  EXPECT_EQ(Slurp(Lst()), "C <third@x>\r\n");
+  EXPECT_EQ(Slurp(Lst() + ".bak"), "B <second@x>\r\n");
+}
+
+struct RecipeCase {
+  const char* what;
+  std::string to, subject;  // recipes, UTF-8
+  std::string csv;          // UTF-8, converted to CP932
+  std::string book;         // expected Address.lst, UTF-8
+};
+
+TEST_F(ImportTest, RecipeTable) {
+  const RecipeCase cases[] = {
+      {"literals around columns", "Name,\\ <,Mail,\\>", "Note", "Name,Mail,Note\r\nTaro,t@x,hi",
+       "Taro <t@x>\thi\r\n"},
+      {"empty comment has no TAB", "Mail", "Note", "Mail,Note\r\na@x,\r\nb@y,c",
+       "a@x\r\nb@y\tc\r\n"},
+      {"a heading the CSV lacks contributes nothing", "Name,Missing,\\/,Mail", "Gone",
+       "Name,Mail\r\nN,m@x", "N/m@x\r\n"},
+      {"all headings missing give empty texts", "X", "Y", "A,B\r\n1,2\r\n\r\n", "\r\n\r\n"},
+      {"the same column twice", "Mail,\\+,Mail", "Mail", "Mail\r\nm", "m+m\tm\r\n"},
+      {"first equal heading wins, case and blanks count", "mail", "Mail x",
+       "Mail,mail,mail,Mailx,Mail x\r\nA,B,C,D,E", "B\tE\r\n"},
+      {"literal keeps backslashes after the first", "\\\\x,\\", "\\y", "H\r\nv", "\\x\ty\r\n"},
+      {"quotes are ordinary and blanks are kept", "A,\\|,B", "C", "A,B,C\r\n\"x, y\",z",
+       "\"x| y\"\tz\r\n"},
+      {"only the heading line empties the book", "A", "A", "A,B", ""},
+      {"fields beyond the last are not needed", "A", "A", "A,B\r\nx", "x\tx\r\n"},
+      {"lone LF stays inside a field", "A", "B", "A,B\r\nx\ny,z", "x\ny\tz\r\n"},
+  };
+  for (auto& c : cases) {
+    WriteDefinition("", "", "", c.to, c.subject);
+    Put(Lst(), "previous\r\n");
+    dialogs.Clear();
+    EXPECT_TRUE(ImportCsv(Sj(c.csv))) << c.what;
+    EXPECT_EQ(Slurp(Lst()), Sj(c.book)) << c.what;
+    EXPECT_EQ(Slurp(Lst() + ".bak"), "previous\r\n") << c.what;
+  }
+}
+
+struct FailCase {
+  const char* what;
+  std::string to, subject;
+  std::string csv;
+};
+
+TEST_F(ImportTest, FailuresChangeNothing) {
+  const FailCase cases[] = {
+      {"empty CSV file", "A", "B", ""},
+      {"CSV of one line end", "A", "B", "\r\n"},
+      {"missing To recipe", "", "B", "A,B\r\nx,y"},
+      {"missing Subject recipe", "A", "", "A,B\r\nx,y"},
+      {"blank last line", "A,\\ <,B,\\>", "B", "A,B\r\nx,y\r\n\r\n"},
+      {"blank line fails even for column 0", "A", "\\c", "A\r\nx\r\n\r\ny"},
+      {"a line with fewer fields than a used column", "A", "C", "A,B,C\r\nx,y,z\r\nx,y"},
+  };
+  for (auto& c : cases) {
+    WriteDefinition("", "", "", c.to, c.subject);
+    if (c.to.empty() || c.subject.empty())
+      Put(definition, Sj(std::string("[CsvtoAdd]\r\n") + (c.to.empty() ? "" : "To=" + c.to) +
+                         "\r\n" + (c.subject.empty() ? "" : "Subject=" + c.subject) + "\r\n"));
+    Put(Lst(), "previous\r\n");
+    Put(Lst() + ".bak", "older\r\n");
+    Put(CsvPath(), Sj(c.csv));
+    auto names = FolderNames();
+    dialogs.Clear();
+    EXPECT_FALSE(ImportCsv(Sj(c.csv))) << c.what;
+    ExpectFailed();
+    EXPECT_EQ(Slurp(Lst()), "previous\r\n") << c.what;
+    EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n") << c.what;
+    EXPECT_EQ(FolderNames(), names) << c.what;
+  }
+}
+
+TEST_F(ImportTest, BlankLastLinePassesWhenNoRecipeUsesAColumn) {
+  WriteDefinition("", "", "", "\\fixed", "Missing");
+  Put(Lst(), "previous\r\n");
+  EXPECT_TRUE(ImportCsv("A,B\r\nx,y\r\n\r\n"));
+  EXPECT_EQ(Slurp(Lst()), "fixed\r\nfixed\r\n");
+}
+
+TEST_F(ImportTest, AnswerNoOrCancelChangesNothing) {
+  Put(Lst(), "previous\r\n");
+  Put(CsvPath(), Slurp(Fixture("import.csv")));
+  dialogs.Answer(MsgResult::No);
+  EXPECT_FALSE(ImportAddressBook(Exchange()));
+  ASSERT_EQ(dialogs.calls.size(), 1u);  // no dialog, no message
+
+  dialogs.Clear();
+  dialogs.Answer(MsgResult::Yes);
+  dialogs.AnswerText("");
+  EXPECT_FALSE(ImportAddressBook(Exchange()));
+  ASSERT_EQ(dialogs.calls.size(), 3u);
+  ExpectLastMessage(dialogs, "ユーザーの意志によりキャンセルされました",
+                    "Tavi カスタマイザ [キャンセル]", MsgIcon::Error);
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  EXPECT_FALSE(FileExists(Lst() + ".bak"));
+}
+
+TEST_F(ImportTest, UnreadableCsvFails) {
+  Put(Lst(), "previous\r\n");
+  QDir().mkpath(QString::fromStdString(folder + "dir.csv"));
+  ScriptImport(folder + "dir.csv");
+  EXPECT_FALSE(ImportAddressBook(Exchange()));
+  ExpectFailed();
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  EXPECT_FALSE(FileExists(Lst() + ".bak"));
+}
+
+// When the old book cannot be copied, replacing it would lose it: the import stops.
+TEST_F(ImportTest, BackupThatCannotBeWrittenStopsTheImport) {
+  Put(Lst(), "previous\r\n");
+  QDir().mkpath(QString::fromStdString(Lst() + ".bak"));
+  EXPECT_FALSE(ImportCsv(Slurp(Fixture("import.csv"))));
+  ExpectFailed();
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+}
+
+// A write that fails half way (the file size limit stands in for a full disk) leaves the
+// previous book in place, the backup holding it too, and no temporary file.
+TEST_F(ImportTest, FailedWriteKeepsThePreviousBookAndItsBackup) {
+  Put(Lst(), "previous\r\n");
+  std::string csv = "A\r\n";
+  for (int i = 0; i < 2000; ++i) csv += "user" + std::to_string(i) + "@example.jp\r\n";
+  WriteDefinition("", "", "", "A", "A");
+  Put(CsvPath(), csv);
+  auto names = FolderNames();
+  names.push_back("Address.lst.bak");
+  std::sort(names.begin(), names.end());
+
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ScriptImport(CsvPath());
+  bool ok = ImportAddressBook(Exchange());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  ExpectFailed();
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  EXPECT_EQ(Slurp(Lst() + ".bak"), "previous\r\n");
+  EXPECT_EQ(FolderNames(), names);
+}
+
+TEST_F(ImportTest, BytesThatAreNotCp932ReachTheBookUnchanged) {
+  WriteDefinition("", "", "", "A,\\ <,B,\\>", "C");
+  EXPECT_TRUE(ImportCsv("A,B,C\r\n\xFF\x81,a\x80@x,\xFD\xFE\r\n"));
+  EXPECT_EQ(Slurp(Dat()),
+            "To: \xFF\x81 <a\x80@x>\r\nSubject: \xFD\xFE\r\nX-MailNo: 0\r\nX-MailStatus: 0\r\n"
+            "X-MailDownload: 0\r\n\r\n\r\n.\r\n");
+}
+
+TEST_F(ImportTest, JapaneseOutlookExpressExportWithTheShippedRecipes) {
+  definition = std::string(TAVI_BINARY_DIR) + "/TaviCust.opt";
+  Put(Lst(), "previous\r\n");
+  ScriptImport(Fixture("oe_japanese.csv"));
+  EXPECT_TRUE(ImportAddressBook(Exchange()));
+  EXPECT_EQ(Slurp(Lst()), Slurp(Fixture("oe_expected.lst")));
+}
+
+TEST(ShippedDefinition, HeadingsAndRecipesForOutlookExpress) {
+  std::string opt = std::string(TAVI_BINARY_DIR) + "/TaviCust.opt";
+  CsvHeadings headings = ReadCsvHeadings(opt);
+  EXPECT_EQ(headings.name, "表示名");
+  EXPECT_EQ(headings.address, "電子メール アドレス");
+  EXPECT_EQ(headings.subject, "メモ");
+  CsvRecipes recipes = ReadCsvRecipes(opt);
+  EXPECT_EQ(recipes.to, "表示名,\\ <,電子メール アドレス,\\>");
+  EXPECT_EQ(recipes.subject, "メモ");
+}
+
+}  // namespace
