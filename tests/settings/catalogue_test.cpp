@@ -1,0 +1,128 @@
+// The catalogue table itself, the shipped defaults, and the lists FillSettingLists fills.
+#include <set>
+
+#include "settings_fixture.h"
+
+TEST(Catalogue, SixtyDistinctKeysAndBothOrdersWalkEachOnce) {
+  std::set<std::string_view> keys;
+  for (const CatalogueEntry& e : kCatalogue) {
+    EXPECT_TRUE(keys.insert(e.key).second) << "duplicate " << e.key;
+    EXPECT_FALSE(e.control.empty()) << e.key;
+    EXPECT_EQ(e.form == ValueForm::OptionalText, !e.textBox.empty()) << e.key;
+  }
+  EXPECT_EQ(keys.size(), 60u);
+  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
+    std::set<std::string_view> seen(order->begin(), order->end());
+    EXPECT_EQ(seen, keys);
+  }
+  EXPECT_EQ(FindEntry("MailBoxCnt"), nullptr);
+  EXPECT_EQ(FindEntry("LvStyleEx")->form, ValueForm::BitSet);
+}
+
+TEST(Catalogue, LoadReadsTheStyleNumbersTogether) {
+  // "LvStyleEx" directly follows "LvStyle" in both walks, so one place handles the pair.
+  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
+    auto it = std::find(order->begin(), order->end(), "LvStyle");
+    ASSERT_NE(it + 1, order->end());
+    EXPECT_EQ(*(it + 1), "LvStyleEx");
+  }
+}
+
+TEST(Catalogue, ShippedDefinitionHasADefaultForEveryKey) {
+  for (const CatalogueEntry& e : kCatalogue)
+    EXPECT_NE(ReadIni(ShippedDefinition(), "Default", std::string(e.key), "<missing>"), "<missing>")
+        << e.key;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(ReadIni(ShippedDefinition(), "Restoration", "LvColSize-" + std::to_string(i), ""),
+              "");
+}
+
+using FillTest = EditorTest;
+
+TEST_F(FillTest, CheckListsHoldTheirEntriesUnticked) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"lstSave",
+       {"保存箱へコピーするときに確認メッセージを出す",
+        "保存箱、送信箱、アドレス帳に変化があったときに保存する",
+        "起動時に全てのアカウントの新着取得位置を初期化する", "受信中にスクロールを行う"}},
+      {"lstEVH",
+       {"From (送信者)", "To (受信者)", "Cc", "Bcc", "Date (送信日)", "Subject (題目)",
+        "ReplyTo (返信先)"}},
+  };
+  for (const Case& c : cases) {
+    QListWidget* list = Lst(c.list);
+    ASSERT_EQ(list->count(), static_cast<int>(c.texts.size())) << c.list;
+    for (int i = 0; i < list->count(); ++i) {
+      EXPECT_EQ(list->item(i)->text().toStdString(), c.texts[i]);
+      EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
+      EXPECT_TRUE(list->item(i)->flags() & Qt::ItemIsUserCheckable);
+    }
+  }
+  EXPECT_EQ(Lst("lstMail")->count(), 8);
+  EXPECT_EQ(Lst("lstMail")->item(5)->text().toStdString(), "送受信のログを取る (v0.7.3～)");
+}
+
+TEST_F(FillTest, StyleEntriesCarryTheirCodesAndShareCodesAcrossGroups) {
+  QListWidget* list = Lst("lstLvStyleEx");
+  ASSERT_EQ(list->count(), 15);
+  const int codes[] = {1, 8, 16, 256, 1024, 32, 64, 2048, 4, 8, 128, 256, 8192, 2048, 16384};
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(list->item(i)->data(Qt::UserRole).toInt(), codes[i]);
+  EXPECT_EQ(list->item(14)->text().toStdString(), "カラムヘッダを表示しない（詳細表示時）");
+}
+
+TEST_F(FillTest, CodedCombosAreCopiedEntryByEntryAndNothingIsSelected) {
+  for (auto [from, to] : {std::pair{"cmbHeadEncoding", "cmbBodyEncoding"},
+                          std::pair{"cmbFontCharset", "cmbLvFontCharset"}}) {
+    QComboBox* a = Cmb(from);
+    QComboBox* b = Cmb(to);
+    ASSERT_EQ(a->count(), b->count());
+    for (int i = 0; i < a->count(); ++i) {
+      EXPECT_EQ(a->itemText(i), b->itemText(i));
+      EXPECT_EQ(a->itemData(i), b->itemData(i));
+    }
+  }
+  EXPECT_EQ(Cmb("cmbHeadEncoding")->itemText(3).toStdString(), "quoted-printable");
+  EXPECT_EQ(Cmb("cmbFontCharset")->count(), 18);
+  EXPECT_EQ(Cmb("cmbFontCharset")->itemText(4).toStdString(), "SHIFTJIS");
+  EXPECT_EQ(Cmb("cmbFontCharset")->itemData(4).toInt(), 128);
+  EXPECT_EQ(Cmb("cmbFontCharset")->itemData(17).toInt(), 255);
+  for (const char* name : {"cmbLvStyle", "cmbHeadEncoding", "cmbBodyEncoding", "cmbFontCharset",
+                           "cmbLvFontCharset", "cmbPopBeforeSmtpIsLoginOnly", "cmbHeadCharset",
+                           "cmbBodyCharset", "cmbLvAutoSort", "cmbLvDefSelectPos"})
+    EXPECT_EQ(Cmb(name)->currentIndex(), -1) << name;
+  EXPECT_EQ(Cmb("cmbHeadCharset")->currentText(), "");
+  EXPECT_EQ(Cmb("cmbLvAutoSort")->itemText(2).toStdString(), "全てのアカウントで行う");
+  EXPECT_EQ(Cmb("cmbLvStyle")->itemText(1).toStdString(), "詳細表示(標準)");
+  EXPECT_EQ(Cmb("cmbPopBeforeSmtpIsLoginOnly")->itemText(1).toStdString(), "POP3サーバへログイン");
+}
+
+TEST_F(FillTest, CharsetSuggestionsComeFromTheDefinitionFile) {
+  struct Case {
+    std::vector<std::string> section;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"Count=3", "Charset1=ISO-2022-JP", "Charset3=UTF-8"}, {"ISO-2022-JP", "", "UTF-8"}},
+      {{"Count=abc", "Charset1=ISO-2022-JP"}, {}},
+      {{"Charset1=ISO-2022-JP"}, {}},
+      {{"Count=0"}, {}},
+  };
+  for (const Case& c : cases) {
+    definition = dir.File("def.opt");
+    std::vector<std::string> lines = {"[Charset]"};
+    lines.insert(lines.end(), c.section.begin(), c.section.end());
+    WriteBytes(definition, IniBytes(lines));
+    editor->FillSettingLists();
+    for (const char* name : {"cmbHeadCharset", "cmbBodyCharset"}) {
+      QComboBox* box = Cmb(name);
+      ASSERT_EQ(box->count(), static_cast<int>(c.expected.size())) << name;
+      for (int i = 0; i < box->count(); ++i)
+        EXPECT_EQ(box->itemText(i).toStdString(), c.expected[i]);
+      EXPECT_EQ(box->currentText(), "");
+    }
+  }
+}
