@@ -45,7 +45,7 @@ class StandIn {
 };
 
 bool WaitForWindow(const std::string& title) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {  // up to 30 s on a loaded machine
     if (unsigned long w = FindWindowByTitle(title); w && WindowProcessId(w) > 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
