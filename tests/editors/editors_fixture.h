@@ -1,0 +1,122 @@
+// A started frmMain for the editors' window tests, and stand-in programs that record their
+// arguments.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/controls.h"
+#include "support/install.h"
+
+// frmMain with its protected start-up steps opened for the tests.
+class EditorsWindow : public frmMain {
+ public:
+  using frmMain::BuildTimeZonesStep;
+  using frmMain::DecorateEditorsStep;
+  using frmMain::frmMain;
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A shell script at dir/name that writes its arguments, one a line, to dir/name.args.
+inline std::string MakeRecorder(const TempDir& dir, const std::string& name,
+                                const std::string& extra = "") {
+  const std::string path = dir.File(name);
+  WriteBytes(path,
+             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+             "/bin/mv \"$0.args.tmp\" \"$0.args\"\n" +
+                 extra);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// Lets events run until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+// The recorded arguments of a stand-in, waiting for it to have run.
+inline std::optional<std::vector<std::string>> RecordedArgs(const std::string& recorder) {
+  const std::string file = recorder + ".args";
+  if (!WaitFor([&] { return std::filesystem::exists(file); })) return std::nullopt;
+  std::vector<std::string> args;
+  std::string bytes = ReadBytes(file), line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      args.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return args;
+}
+
+// A started window on a ready installation; the start-up's own dialog calls are cleared.
+class EditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install.WriteReadyOwnIni();
+    AppContext context;
+    context.exeFolder = install.exeDir.path();
+    context.exeName = "TaviCust";
+    context.dialogs = &install.dialogs;
+    context.registryStorePath = install.exeDir.File("registry.sqlite");
+    window = std::make_unique<EditorsWindow>(context);
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    dialogs.Clear();
+  }
+  void TearDown() override {
+    window->SuppressOwnSave = true;
+    window.reset();
+  }
+
+  template <class T>
+  T* Find(const char* name) {
+    T* control = Control<T>(window.get(), name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  template <class T>
+  T* Find(const QString& name) {
+    T* control = Control<T>(window.get(), name);
+    EXPECT_NE(control, nullptr) << name.toStdString();
+    return control;
+  }
+
+  TestInstall install;
+  ScriptedDialogs& dialogs = install.dialogs;
+  std::unique_ptr<EditorsWindow> window;
+};
