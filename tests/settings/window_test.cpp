@@ -1,0 +1,289 @@
+// The settings editor on a real frmMain after start-up: files byte for byte, buttons, guard.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/windows.h"
+#include "settings_fixture.h"
+#include "support/install.h"
+#include "support/xvfb.h"
+
+namespace {
+
+class Window : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& client) {
+    WriteBytes(install.clientDir.File("Tavi.ini"), IniBytes(client));
+    install.WriteReadyOwnIni();
+    window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    install.dialogs.Clear();
+  }
+  void TearDown() override {
+    if (window) window->SuppressOwnSave = true;
+  }
+  std::string Bytes() const { return ReadBytes(install.clientDir.File("Tavi.ini")); }
+  std::string Stored(const std::string& key, const std::string& section = "GENERAL") const {
+    return ReadIni(install.clientDir.File("Tavi.ini"), section, key, "<missing>");
+  }
+  template <class T>
+  T* C(const char* name) {
+    T* w = Control<T>(window.get(), name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QCheckBox* Chk(const char* name) { return C<QCheckBox>(name); }
+  void Click(const char* name) { C<QPushButton>(name)->click(); }
+
+  TestInstall install;
+  std::unique_ptr<frmMain> window;
+};
+
+}  // namespace
+
+TEST_F(Window, EveryCatalogueControlExistsWithItsKind) {
+  Start({"[GENERAL]"});
+  for (const CatalogueEntry& e : kCatalogue) {
+    const QString name = QString::fromUtf8(e.control.data(), e.control.size());
+    QWidget* w = Control<QWidget>(window.get(), name);
+    ASSERT_NE(w, nullptr) << e.key;
+    switch (e.form) {
+      case ValueForm::Flag:
+        EXPECT_TRUE(e.entry >= 0 ? qobject_cast<QListWidget*>(w) != nullptr
+                                 : qobject_cast<QCheckBox*>(w) != nullptr)
+            << e.key;
+        break;
+      case ValueForm::OptionalText:
+        EXPECT_NE(qobject_cast<QCheckBox*>(w), nullptr) << e.key;
+        EXPECT_NE(
+            Control<QLineEdit>(window.get(), QString::fromUtf8(e.textBox.data(), e.textBox.size())),
+            nullptr)
+            << e.key;
+        break;
+      case ValueForm::Text:
+      case ValueForm::NumberText:
+        EXPECT_NE(qobject_cast<QLineEdit*>(w), nullptr) << e.key;
+        break;
+      case ValueForm::Index:
+      case ValueForm::Code:
+        EXPECT_NE(qobject_cast<QComboBox*>(w), nullptr) << e.key;
+        EXPECT_FALSE(qobject_cast<QComboBox*>(w)->isEditable()) << e.key;
+        break;
+      case ValueForm::ComboText:
+        ASSERT_NE(qobject_cast<QComboBox*>(w), nullptr) << e.key;
+        EXPECT_TRUE(qobject_cast<QComboBox*>(w)->isEditable()) << e.key;
+        EXPECT_EQ(qobject_cast<QComboBox*>(w)->count(), 8) << e.key;  // shipped suggestions
+        break;
+      case ValueForm::BitSet:
+        break;
+    }
+  }
+  for (const Interlock& row : kInterlocks) {
+    EXPECT_NE(Control<QCheckBox>(window.get(),
+                                 QString::fromUtf8(row.checkBox.data(), row.checkBox.size())),
+              nullptr)
+        << row.checkBox;
+    for (auto c : row.controls)
+      EXPECT_NE(Control<QWidget>(window.get(), QString::fromUtf8(c.data(), c.size())), nullptr)
+          << c;
+  }
+  EXPECT_EQ(C<QListWidget>("lstLvStyleEx")->count(), 15);
+  EXPECT_EQ(C<QComboBox>("cmbLvStyle")->count(), 4);
+  EXPECT_EQ(C<QComboBox>("cmbAccount")->count(), 0);
+  EXPECT_FALSE(C<QLineEdit>("txtReplyTo")->isEnabled());
+}
+
+TEST_F(Window, WriteWithoutChangeNormalisesAndKeepsUnknownKeysByteForByte) {
+  const std::vector<std::string> client = {"[GENERAL]",
+                                           "SaveMsg=2",
+                                           "FontSize=abc",
+                                           "LvAutoSort=7",
+                                           "LvStyle=65",
+                                           "LvStyleEx=4129",
+                                           "FontName=ＭＳ Ｐゴシック",
+                                           "ClientOwnKey=残す",
+                                           "LvColSize-0=0",
+                                           "LvColSize-1=",
+                                           "LvColSize-3=90",
+                                           "[Filter]",
+                                           "Rule1=x"};
+  Start(client);
+  Click("comOK");
+  EXPECT_TRUE(install.dialogs.calls.empty());
+  const std::string once = Bytes();
+  const std::string head =
+      IniBytes({"[GENERAL]", "SaveMsg=0", "FontSize=", "LvAutoSort=-1", "LvStyle=1", "LvStyleEx=33",
+                "FontName=ＭＳ Ｐゴシック", "ClientOwnKey=残す", "LvColSize-0=150",
+                "LvColSize-1=", "LvColSize-3=90", "DataFileDir="});
+  EXPECT_EQ(once.substr(0, head.size()), head);
+  const std::string tail = IniBytes({"EVH_ReplyTo=0", "LvColSize-2=120", "[Filter]", "Rule1=x"});
+  ASSERT_GE(once.size(), tail.size());
+  EXPECT_EQ(once.substr(once.size() - tail.size()), tail);
+  for (const CatalogueEntry& e : kCatalogue) EXPECT_NE(Stored(std::string(e.key)), "<missing>");
+  Click("comOK");
+  EXPECT_EQ(Bytes(), once);
+}
+
+TEST_F(Window, AccountsEditSwitchAndSave) {
+  Start({"[GENERAL]", "MailBoxCnt=3", "[MAILBOX-0]", "Name=a", "ReplyTo=a@example.jp",
+         "[MAILBOX-1]", "Name=b", "[MAILBOX-2]", "Name=c", "ReplyTo=c@example.jp", "[MAILBOX-3]",
+         "Name=d", "ReplyTo=d@example.jp"});
+  auto* accounts = C<QComboBox>("cmbAccount");
+  auto* text = C<QLineEdit>("txtReplyTo");
+  ASSERT_EQ(accounts->count(), 3);
+  EXPECT_TRUE(text->isEnabled());
+  accounts->setCurrentIndex(1);
+  EXPECT_FALSE(text->isEnabled());
+  Chk("chkReplyTo")->setChecked(true);
+  text->setText("b@example.jp");
+  accounts->setCurrentIndex(2);
+  Chk("chkReplyTo")->setChecked(false);
+  accounts->setCurrentIndex(1);
+  EXPECT_EQ(text->text(), "b@example.jp");
+  Click("comOK");
+  const std::string bytes = Bytes();
+  EXPECT_EQ(bytes.substr(bytes.find("[MAILBOX-0]")),
+            IniBytes({"[MAILBOX-0]", "Name=a", "ReplyTo=a@example.jp", "[MAILBOX-1]", "Name=b",
+                      "ReplyTo=b@example.jp", "[MAILBOX-2]", "Name=c", "ReplyTo=", "[MAILBOX-3]",
+                      "Name=d", "ReplyTo=d@example.jp"}));
+  EXPECT_TRUE(install.dialogs.calls.empty());
+}
+
+TEST_F(Window, InterlocksHoldAfterStartUpAndOnClick) {
+  Start({"[GENERAL]", "TrayIconToggle=0", "StartHide=1", "EditApp=", "EditAppCmdLine=%1",
+         "ViewApp=/usr/bin/less", "ViewAppCmdLine=%1", "DataFileDir="});
+  EXPECT_FALSE(Chk("chkStartHide")->isEnabled());
+  EXPECT_TRUE(Chk("chkStartHide")->isChecked());
+  EXPECT_FALSE(Chk("chkEditAppCmdLine")->isEnabled());
+  EXPECT_FALSE(C<QLineEdit>("txtEditAppCmdLine")->isEnabled());
+  EXPECT_FALSE(C<QLineEdit>("txtDataFileDir")->isEnabled());
+  EXPECT_FALSE(C<QPushButton>("comDataFileDir")->isEnabled());
+  EXPECT_TRUE(C<QLineEdit>("txtViewAppCmdLine")->isEnabled());
+  EXPECT_TRUE(C<QWidget>("txtViewFileHeaderPre")->isEnabled());
+  Chk("chkViewApp")->setChecked(false);
+  EXPECT_FALSE(C<QLineEdit>("txtViewAppCmdLine")->isEnabled());
+  EXPECT_FALSE(C<QWidget>("txtViewFileHeaderPre")->isEnabled());
+  Chk("chkViewApp")->setChecked(true);
+  EXPECT_TRUE(C<QLineEdit>("txtViewAppCmdLine")->isEnabled());
+  Chk("chkTimeZone")->setChecked(true);
+  EXPECT_TRUE(C<QComboBox>("cmbTimezone")->isEnabled());
+  Chk("chkTimeZone")->setChecked(false);
+  EXPECT_FALSE(C<QComboBox>("cmbTimezone")->isEnabled());
+}
+
+TEST_F(Window, ResetAsksAndWritesTheDefaults) {
+  Start(
+      {"[GENERAL]", "MailBoxCnt=1", "SaveMsg=0", "[MAILBOX-0]", "Name=a", "ReplyTo=a@example.jp"});
+  install.dialogs.Answer(MsgResult::Yes);
+  Click("comDef");
+  ASSERT_EQ(install.dialogs.calls.size(), 1u);
+  EXPECT_EQ(install.dialogs.calls[0].title, "Tavi カスタマイザ [設定リセット]");
+  EXPECT_EQ(Stored("SaveMsg"), "1");
+  EXPECT_EQ(Stored("HeadEncoding"), "2");
+  EXPECT_EQ(Stored("ReplyTo", "MAILBOX-0"), "");
+  EXPECT_EQ(Stored("Name", "MAILBOX-0"), "a");
+}
+
+TEST_F(Window, ReloadMovesToTheChosenFolder) {
+  Start({"[GENERAL]", "MailBoxCnt=1", "[MAILBOX-0]", "Name=a", "ReplyTo=a@example.jp"});
+  TempDir other;
+  WriteBytes(other.File("Tavi.ini"), IniBytes({"[GENERAL]", "SendHelo=other.example.jp"}));
+  install.dialogs.AnswerText("");
+  Click("comDir");
+  EXPECT_EQ(window->Target.ClientFolder, install.ClientFolder());
+  install.dialogs.AnswerText(other.path());
+  Click("comDir");
+  ASSERT_EQ(install.dialogs.calls.size(), 2u);
+  EXPECT_EQ(install.dialogs.calls[1].folder.startFolder, install.clientDir.path());
+  EXPECT_EQ(window->windowTitle().toStdString(), "カスタマイズ対象 " + other.File("Tavi.ini"));
+  EXPECT_EQ(C<QLineEdit>("txtSendHelo")->text(), "other.example.jp");
+  EXPECT_EQ(C<QComboBox>("cmbAccount")->count(), 0);
+  Click("comOK");
+  EXPECT_EQ(ReadBytes(other.File("Tavi.ini")).find("MAILBOX"), std::string::npos);
+}
+
+TEST_F(Window, ColumnRepairAndFontButtons) {
+  Start({"[GENERAL]", "LvColSize-0=500", "FontName=IPAGothic", "FontSize="});
+  Click("comColumHead");
+  ASSERT_EQ(install.dialogs.calls.size(), 1u);
+  EXPECT_EQ(install.dialogs.calls[0].text, "修復は成功しました");
+  EXPECT_EQ(Stored("LvColSize-0"), "150");
+  EXPECT_EQ(Stored("LvColSize-3"), "60");
+
+  install.dialogs.Clear();
+  FontResponse answer;
+  answer.faceName = "IPAMincho";
+  answer.height = -18;
+  install.dialogs.AnswerFont(answer);
+  Click("comFontName");
+  ASSERT_EQ(install.dialogs.calls.size(), 1u);
+  EXPECT_EQ(install.dialogs.calls[0].font.faceName, "IPAGothic");
+  EXPECT_EQ(install.dialogs.calls[0].font.height, 12);
+  EXPECT_EQ(C<QLineEdit>("txtFontName")->text(), "IPAMincho");
+  EXPECT_EQ(C<QLineEdit>("txtFontSize")->text(), "14");
+}
+
+namespace {
+const std::string kStandIn = std::string(TAVI_BINARY_DIR) + "/tools/tavi_standin_client";
+
+// The stand-in client started under Tavi.exe on the private display.
+class RunningClient {
+ public:
+  RunningClient(const std::string& display, const std::string& path) {
+    std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~RunningClient() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool WaitForWindow() const {
+    for (int i = 0; i < 200; ++i) {
+      if (unsigned long w = FindWindowByTitle("Tavi"); w && WindowProcessId(w) == pid_) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+}  // namespace
+
+TEST_F(Window, WriteResetAndRepairAreRefusedWhileTheClientRuns) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
+  Start({"[GENERAL]", "SaveMsg=2", "LvColSize-0=0"});
+  ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  TempDir programs;
+  {
+    RunningClient client(xvfb.Display(), programs.File("Tavi.exe"));
+    ASSERT_TRUE(client.WaitForWindow());
+    const std::string before = Bytes();
+    Click("comOK");
+    Click("comDef");
+    Click("comColumHead");
+    EXPECT_EQ(Bytes(), before);
+    const auto messages = install.dialogs.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (const auto& m : messages) EXPECT_EQ(m.title, "Tavi カスタマイザ [プロセス]");
+  }
+  ::unsetenv("DISPLAY");
+}
