@@ -251,6 +251,9 @@ std::int32_t SqliteRegistryStore::Connect() {
   return ERROR_SUCCESS;
 }
 
+// The predefined root may be used before any open has connected.
+std::int32_t SqliteRegistryStore::Ready() { return db_ ? ERROR_SUCCESS : Connect(); }
+
 std::int32_t SqliteRegistryStore::KeyId(HKEY key, std::int64_t* id) const {
   if (key == HKEY_LOCAL_MACHINE) {
     *id = kRootId;
@@ -331,7 +334,7 @@ std::int32_t SqliteRegistryStore::QueryValueEx(HKEY key, std::string_view name, 
   std::int64_t id = 0;
   if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  if (!db_) return ERROR_ACCESS_DENIED;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
   Db::Txn txn(db_->handle, false);
   if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);
   int rc = SQLITE_OK;
@@ -363,7 +366,7 @@ std::int32_t SqliteRegistryStore::SetValueEx(HKEY key, std::string_view name, st
   std::int64_t id = 0;
   if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  if (!db_) return ERROR_ACCESS_DENIED;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
   sqlite3* db = db_->handle;
   Db::Txn txn(db, true);
   if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);
@@ -388,7 +391,7 @@ std::int32_t SqliteRegistryStore::EnumKey(HKEY key, std::uint32_t index, char* n
   std::int64_t id = 0;
   if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
   if (!name) return ERROR_INVALID_PARAMETER;
-  if (!db_) return ERROR_ACCESS_DENIED;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
   Db::Txn txn(db_->handle, false);
   if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);
   int rc = SQLITE_OK;
@@ -411,7 +414,7 @@ std::int32_t SqliteRegistryStore::EnumValue(HKEY key, std::uint32_t index, std::
                                             std::int32_t* type, std::string* data) {
   std::int64_t id = 0;
   if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
-  if (!db_) return ERROR_ACCESS_DENIED;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
   Db::Txn txn(db_->handle, false);
   if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);
   int rc = SQLITE_OK;
@@ -435,7 +438,7 @@ std::int32_t SqliteRegistryStore::DeleteKey(HKEY key, std::string_view subKey) {
   if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
   std::vector<std::string> parts;
   if (std::int32_t r = SplitKeyPath(subKey, &parts); r != ERROR_SUCCESS) return r;
-  if (!db_) return ERROR_ACCESS_DENIED;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
   sqlite3* db = db_->handle;
   Db::Txn txn(db, true);
   if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);

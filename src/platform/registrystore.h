@@ -109,6 +109,7 @@ class SqliteRegistryStore : public RegistryStore {
  private:
   struct Db;
   std::int32_t Connect();
+  std::int32_t Ready();
   std::int32_t KeyId(HKEY key, std::int64_t* id) const;
   std::int32_t Open(HKEY root, std::string_view subKey, bool create, HKEY* result,
                     std::uint32_t* disposition);

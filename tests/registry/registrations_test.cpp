@@ -1,0 +1,368 @@
+// Mail program, mailto and run-path registrations byte for byte, their undo, failures and messages.
+#include "registry/registrations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/helpers.h"
+#include "registry/registrylayer.h"
+#include "registry/regtest.h"
+#include "support/scripted_dialogs.h"
+#include "support/tempdir.h"
+
+namespace {
+
+constexpr HKEY HKLM = HKEY_LOCAL_MACHINE;
+const std::string kFlags("\x02\x00\x00\x00", 4);
+const std::string kQuestion = "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用";
+const std::string kWriteFailed =
+    "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります";
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string storePath = dir.File("registry.sqlite");
+  std::string folder = dir.path() + "/Mail/";
+  FaultStore reg{storePath};
+  ScriptedDialogs dialogs;
+  MailRegistration mail{reg, dialogs, [this] { return folder; }};
+  AppPathRegistration apps{reg, dialogs, [this] { return folder; }};
+
+  void SetUp() override {
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "Tavi.exe", "MZ");
+    WriteBytes(folder + "TaviQ.exe", "MZ");
+  }
+  void TearDown() override { EXPECT_EQ(reg.inner.OpenHandleCount(), 0u); }
+
+  void Put(const std::string& key, const std::string& name, std::int32_t type,
+           const std::string& data) {
+    ASSERT_TRUE(WriteValue(reg, HKLM, key, name, data, type)) << key << " " << name;
+  }
+  // A system with another mail program and mailto handler in place.
+  void PreviousHandler(bool withEditFlags) {
+    Put(kMailKey, "", REG_SZ, "Outlook Express");
+    Put(kMailtoKey, "", REG_SZ, "URL:MailTo Protocol");
+    if (withEditFlags) Put(kMailtoKey, "EditFlags", REG_DWORD, std::string("\x00\x00\x20\x00", 4));
+    Put(kMailtoKey, "URL Protocol", REG_SZ, "");
+    Put(std::string(kMailtoKey) + "\\shell\\open\\command", "", REG_EXPAND_SZ,
+        "\"C:\\Program Files\\Outlook Express\\msimn.exe\" /mailurl:%1");
+    Put(std::string(kMailtoKey) + "\\DefaultIcon", "", REG_SZ, "msimn.exe,-2");
+    Put("Software\\Clients\\Mail\\Outlook Express", "", REG_SZ, "Outlook Express");
+  }
+  bool Register(int kind, MsgResult iconAnswer = MsgResult::No) {
+    dialogs.Answer(iconAnswer);
+    return mail.Click(0, kind);
+  }
+};
+
+TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
+  ASSERT_TRUE(Register(0));
+  const std::string exe = folder + "Tavi.exe";
+  const std::string command = "\"" + exe + "\" %1";
+  const std::string icon = exe + ",0";
+  const std::string client = kMailClientKey;
+  const std::string mailto = kMailtoKey;
+  StoreSnapshot expected{
+      {"", {}},
+      {"Software", {}},
+      {"Software\\Clients", {}},
+      {"Software\\Clients\\Mail", {{"", {REG_SZ, "Tavi"}}}},
+      {client, {{"", {REG_SZ, "Tavi"}}, {"ExeName", {REG_SZ, "Tavi.exe"}}}},
+      {client + "\\shell", {}},
+      {client + "\\shell\\open", {}},
+      {client + "\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+      {client + "\\Protocols", {}},
+      {client + "\\Protocols\\mailto",
+       {{"", {REG_SZ, "URL:MailTo Protocol"}},
+        {"EditFlags", {REG_BINARY, kFlags}},
+        {"URL Protocol", {REG_SZ, ""}}}},
+      {client + "\\Protocols\\mailto\\DefaultIcon", {{"", {REG_SZ, icon}}}},
+      {client + "\\Protocols\\mailto\\shell", {}},
+      {client + "\\Protocols\\mailto\\shell\\open", {}},
+      {client + "\\Protocols\\mailto\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+      {"Software\\CLASSES", {}},
+      {mailto,
+       {{"", {REG_SZ, "URL:MailTo Protocol"}},
+        {"EditFlags", {REG_BINARY, kFlags}},
+        {"URL Protocol", {REG_SZ, ""}}}},
+      {mailto + "\\DefaultIcon", {{"", {REG_SZ, icon}}}},
+      {mailto + "\\shell", {}},
+      {mailto + "\\shell\\open", {}},
+      {mailto + "\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+  };
+  // Nothing was there to save, so no backup key was made.
+  StoreSnapshot actual = Snapshot(reg);
+  EXPECT_EQ(actual, expected);
+  EXPECT_EQ(Hex(actual[client + "\\shell\\open\\command"][""].data),
+            Hex("\"" + folder + "Tavi.exe\" %1"));
+
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[0].text, kQuestion);
+  EXPECT_EQ(dialogs.calls[0].title, MakeTitle("アイコン指定"));
+  EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::None);
+  EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_EQ(dialogs.calls[1].text, "完了");
+  EXPECT_EQ(dialogs.calls[1].title, MakeTitle("成功"));
+  EXPECT_EQ(dialogs.calls[1].icon, MsgIcon::Information);
+  EXPECT_EQ(dialogs.calls[1].buttons, MsgButtons::Ok);
+}
+
+TEST_F(RegistrationTest, ChosenIconIsWrittenAsFileCommaIndex) {
+  dialogs.Answer(MsgResult::Yes);
+  dialogs.AnswerIcon(IconChoice{"/usr/share/icons/mail.ico", 3});
+  ASSERT_TRUE(mail.Click(0, 1));
+  ASSERT_EQ(dialogs.calls.size(), 3u);
+  EXPECT_EQ(dialogs.calls[1].kind, "PickIcon");
+  EXPECT_EQ(dialogs.calls[1].icon_in.file, folder + "TaviQ.exe");
+  EXPECT_EQ(dialogs.calls[1].icon_in.index, 0);
+  StoreSnapshot snap = Snapshot(reg);
+  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\DefaultIcon"][""],
+            (StoredValue{REG_SZ, "/usr/share/icons/mail.ico,3"}));
+  EXPECT_EQ(snap[std::string(kMailClientKey) + "\\Protocols\\mailto\\DefaultIcon"][""],
+            (StoredValue{REG_SZ, "/usr/share/icons/mail.ico,3"}));
+  EXPECT_EQ(snap[kMailClientKey]["ExeName"], (StoredValue{REG_SZ, "TaviQ.exe"}));
+}
+
+TEST_F(RegistrationTest, CancelInTheQuestionOrTheIconDialogWritesAndShowsNothingMore) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  EXPECT_FALSE(Register(0, MsgResult::Cancel));
+  EXPECT_EQ(dialogs.calls.size(), 1u);
+  dialogs.Clear();
+  dialogs.Answer(MsgResult::Yes);
+  dialogs.AnswerIcon(std::nullopt);
+  EXPECT_FALSE(mail.Click(0, 0));
+  EXPECT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(Snapshot(reg), before);
+}
+
+TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
+  PreviousHandler(true);
+  ASSERT_TRUE(Register(0));
+  StoreSnapshot afterFirst = Snapshot(reg);
+  const auto backup = afterFirst[kMailBackupKey];
+  EXPECT_EQ(backup,
+            (std::map<std::string, StoredValue>{
+                {"Name", {REG_SZ, "Outlook Express"}},
+                {"", {REG_SZ, "URL:MailTo Protocol"}},
+                {"EditFlags", {REG_DWORD, std::string("\x00\x00\x20\x00", 4)}},
+                {"URL Protocol", {REG_SZ, ""}},
+                {"command",
+                 {REG_EXPAND_SZ, "\"C:\\Program Files\\Outlook Express\\msimn.exe\" /mailurl:%1"}},
+                {"DefaultIcon", {REG_SZ, "msimn.exe,-2"}},
+            }));
+  ASSERT_TRUE(Register(1));
+  EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
+}
+
+TEST_F(RegistrationTest, TaviThenTaviQThenUnregisterGivesBackTheStateBefore) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(Register(1));
+  dialogs.Clear();
+  ASSERT_TRUE(mail.Click(1, 1));
+  EXPECT_EQ(Snapshot(reg), before);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "完了");
+}
+
+TEST_F(RegistrationTest, UndoKeepsWrittenValuesThatHadNoPredecessor) {
+  // No "EditFlags" in the old mailto key, and no default mail program at all.
+  Put(kMailtoKey, "", REG_SZ, "URL:MailTo Protocol");
+  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(mail.Click(1, 0));
+  StoreSnapshot snap = Snapshot(reg);
+  EXPECT_EQ(snap[kMailtoKey]["EditFlags"], (StoredValue{REG_BINARY, kFlags}));
+  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
+  EXPECT_FALSE(snap.count(kMailClientKey));
+  EXPECT_FALSE(KeyExists(reg, HKLM, kMailClientKey));
+}
+
+TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  // Six backup copies, then the registration's writes: the ninth of those fails.
+  reg.setCalls = 0;
+  reg.failSetNumber = 6 + 9;
+  EXPECT_FALSE(Register(0));
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
+  EXPECT_EQ(dialogs.calls[1].title, MakeTitle("エラー"));
+  EXPECT_EQ(dialogs.calls[1].icon, MsgIcon::Error);
+  EXPECT_EQ(dialogs.calls[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(reg.setCalls, 6 + 9);
+
+  StoreSnapshot snap = Snapshot(reg);
+  const std::string client = kMailClientKey;
+  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
+  EXPECT_EQ(snap[client]["ExeName"], (StoredValue{REG_SZ, "Tavi.exe"}));
+  EXPECT_EQ(snap[client + "\\Protocols\\mailto\\shell\\open\\command"][""].type, REG_SZ);
+  // The failing write had created its key already, but set no value in it.
+  EXPECT_TRUE(snap[client + "\\Protocols\\mailto\\DefaultIcon"].empty());
+  EXPECT_EQ(snap[kMailBackupKey].size(), 6u);
+  // The mailto key itself was not reached.
+  for (const auto& [key, values] : before)
+    if (key.rfind(kMailtoKey, 0) == 0) EXPECT_EQ(snap[key], values) << key;
+}
+
+TEST_F(RegistrationTest, StoreWithoutAccessFailsAtTheFirstWrite) {
+  WriteBytes(storePath, "");  // an empty file becomes a store at the first open
+  ASSERT_TRUE(KeyExists(reg, HKLM, ""));
+  ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
+  EXPECT_FALSE(Register(0));
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
+  ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
+  EXPECT_EQ(Snapshot(reg).size(), 1u);
+}
+
+TEST_F(RegistrationTest, UnregisteringWithNothingRegisteredChangesNothing) {
+  PreviousHandler(false);
+  StoreSnapshot before = Snapshot(reg);
+  EXPECT_TRUE(mail.Click(1, 0));
+  EXPECT_EQ(Snapshot(reg), before);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "完了");
+}
+
+TEST_F(RegistrationTest, ClientKeyThatCannotBeDeletedIsReportedInsteadOfDone) {
+  PreviousHandler(true);
+  ASSERT_TRUE(Register(0));
+  dialogs.Clear();
+  reg.failDeletes = true;
+  EXPECT_FALSE(mail.Click(1, 0));
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
+  EXPECT_EQ(dialogs.calls[0].title, MakeTitle("エラー"));
+  EXPECT_TRUE(KeyExists(reg, HKLM, kMailClientKey));
+}
+
+TEST_F(RegistrationTest, ResetCallsUndoWhicheverClientSilently) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  ASSERT_TRUE(Register(1));
+  dialogs.Clear();
+  EXPECT_TRUE(mail.Click(2, -1));
+  EXPECT_EQ(Snapshot(reg), before);
+  EXPECT_TRUE(mail.Click(3, -1));
+  EXPECT_EQ(Snapshot(reg), before);
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(RegistrationTest, MailButtonsFollowExeNameAndTheExecutable) {
+  EXPECT_EQ(mail.Buttons(-1), (ButtonStates{false, false}));
+  EXPECT_EQ(mail.Buttons(0), (ButtonStates{true, false}));
+  struct Case {
+    std::string exeName;
+    ButtonStates tavi, taviQ;
+  };
+  const Case cases[] = {
+      {"Tavi.exe", {false, true}, {true, false}},
+      {"TaviQ.exe", {true, false}, {false, true}},
+      {std::string("TaviQ.exe\0", 10), {true, false}, {false, true}},
+      {"tavi.exe", {true, false}, {true, false}},
+      {"", {true, false}, {true, false}},
+  };
+  for (const auto& c : cases) {
+    Put(kMailClientKey, "ExeName", REG_SZ, c.exeName);
+    EXPECT_EQ(mail.Buttons(0), c.tavi) << c.exeName;
+    EXPECT_EQ(mail.Buttons(1), c.taviQ) << c.exeName;
+  }
+  Put(kMailClientKey, "ExeName", REG_SZ, "Tavi.exe");
+  ASSERT_EQ(unlink((folder + "TaviQ.exe").c_str()), 0);
+  EXPECT_EQ(mail.Buttons(1), (ButtonStates{false, false}));
+  folder = dir.path() + "/Elsewhere/";
+  EXPECT_EQ(mail.Buttons(0), (ButtonStates{false, true}));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ParentPath, CutsAtTheLastSlash) {
+  struct Case {
+    const char *in, *out;
+  };
+  const Case cases[] = {
+      {"/home/user/Mail/TaviQ.exe", "/home/user/Mail"},
+      {"/Tavi.exe", ""},
+      {"Tavi.exe", "Tavi.exe"},
+      {"", ""},
+      {"/a/b/", "/a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParentPath(c.in), c.out) << c.in;
+}
+
+TEST_F(RegistrationTest, RunPathOfTaviQHoldsThePathAndItsFolder) {
+  EXPECT_TRUE(apps.Click(0, 1));
+  const std::string key = std::string(kAppPathsKey) + "\\TaviQ.exe";
+  StoreSnapshot snap = Snapshot(reg);
+  EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{
+                           {"", {REG_SZ, folder + "TaviQ.exe"}},
+                           {"Path", {REG_SZ, folder.substr(0, folder.size() - 1)}},
+                       }));
+  EXPECT_FALSE(snap.count(std::string(kAppPathsKey) + "\\Tavi.exe"));
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "完了");
+  EXPECT_EQ(dialogs.calls[0].title, MakeTitle("成功"));
+  EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Information);
+}
+
+TEST_F(RegistrationTest, RunPathOfAClientAtTheRootHasAnEmptyFolder) {
+  folder = "/";
+  EXPECT_TRUE(apps.Click(0, 0));
+  StoreSnapshot snap = Snapshot(reg);
+  EXPECT_EQ(
+      snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
+      (std::map<std::string, StoredValue>{{"", {REG_SZ, "/Tavi.exe"}}, {"Path", {REG_SZ, ""}}}));
+}
+
+TEST_F(RegistrationTest, RunPathsOfBothClientsLiveSideBySide) {
+  EXPECT_EQ(apps.Buttons(0), (ButtonStates{true, false}));
+  ASSERT_TRUE(apps.Click(0, 0));
+  EXPECT_EQ(apps.Buttons(0), (ButtonStates{false, true}));
+  EXPECT_EQ(apps.Buttons(1), (ButtonStates{true, false}));
+  ASSERT_TRUE(apps.Click(0, 1));
+  EXPECT_EQ(apps.Buttons(1), (ButtonStates{false, true}));
+  ASSERT_TRUE(apps.Click(1, 0));
+  EXPECT_EQ(apps.Buttons(0), (ButtonStates{true, false}));
+  EXPECT_TRUE(KeyExists(reg, HKLM, std::string(kAppPathsKey) + "\\TaviQ.exe"));
+  EXPECT_EQ(apps.Buttons(-1), (ButtonStates{false, false}));
+  ASSERT_EQ(unlink((folder + "Tavi.exe").c_str()), 0);
+  EXPECT_EQ(apps.Buttons(0), (ButtonStates{false, false}));
+}
+
+TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
+  const std::string key = std::string(kAppPathsKey) + "\\Tavi.exe";
+  // "Path" fails: the default value written before it stays.
+  reg.setCalls = 0;
+  reg.failSetNumber = 2;
+  EXPECT_FALSE(apps.Click(0, 0));
+  StoreSnapshot snap = Snapshot(reg);
+  EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{{"", {REG_SZ, folder + "Tavi.exe"}}}));
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
+  EXPECT_EQ(dialogs.calls[0].title, MakeTitle("Error"));
+  EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Error);
+
+  // A key with a subkey cannot be deleted, even silently.
+  dialogs.Clear();
+  Put(key + "\\Extra", "", REG_SZ, "");
+  EXPECT_FALSE(apps.Click(2, -1));
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
+  EXPECT_TRUE(KeyExists(reg, HKLM, key));
+}
+
+TEST_F(RegistrationTest, UnregisteringAMissingRunPathSucceeds) {
+  StoreSnapshot before = Snapshot(reg);
+  EXPECT_TRUE(apps.Click(1, 1));
+  EXPECT_TRUE(apps.Click(3, -1));
+  EXPECT_EQ(Snapshot(reg), before);
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "完了");
+}
+
+}  // namespace
