@@ -1,0 +1,272 @@
+// The information page's controls inside picInfo, its start-up texts and links, and the drawn panel
+// edge.
+#include "shell/infopage.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "common/controls.h"
+#include "versioncheck/frmvercheck.h"
+#include "versioncheck/weblink.h"
+
+namespace {
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The texts are kept with CR LF line ends; the boxes break lines at LF.
+QString Shown(QString text) { return text.replace("\r\n", "\n"); }
+
+constexpr const char* kRowTips[4] = {"作者のホームページへ行きたい場合はクリックしてください",
+                                     "作者へメールを送りたい場合はクリックしてください",
+                                     "作者のホームページへ行きたい場合はクリックしてください",
+                                     "作者のホームページへ行きたい場合はクリックしてください"};
+constexpr int kRowTop[4] = {72, 96, 160, 216};
+constexpr const char* kIconTip = "当ソフトのアイコンです";
+constexpr const char* kVersionTip = "バージョン情報";
+
+void SetColor(QWidget* w, QPalette::ColorRole role, const QColor& color) {
+  QPalette p = w->palette();
+  p.setColor(role, color);
+  w->setPalette(p);
+}
+
+QLabel* Picture(QWidget* parent, const char* name, int x, int y, const char* tip) {
+  auto* image = new QLabel(parent);
+  image->setObjectName(name);
+  image->setGeometry(x, y, 32, 32);
+  image->setScaledContents(true);
+  image->setToolTip(U(tip));
+  return image;
+}
+
+// A borderless, locked text box on the white panel.
+QPlainTextEdit* Memo(QWidget* parent, const char* name, int x, int y, int w, int h,
+                     const char* text, const char* tip) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setObjectName(name);
+  box->setGeometry(x, y, w, h);
+  box->setReadOnly(true);
+  box->setFrameShape(QFrame::NoFrame);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  box->document()->setDocumentMargin(0);
+  box->setPlainText(Shown(U(text)));
+  SetColor(box, QPalette::Base, Qt::white);
+  if (tip) box->setToolTip(U(tip));
+  return box;
+}
+
+QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setGeometry(x, y, w, h);
+  box->setFrame(false);
+  box->setTextMargins(0, 0, 0, 0);
+  SetColor(box, QPalette::Base, Qt::white);
+  return box;
+}
+
+// The small picture at the left of a link row.
+QLabel* RowPicture(QWidget* row) { return row->findChild<QLabel*>("RowPicture"); }
+
+class PanelEdge : public QWidget {
+ public:
+  PanelEdge(QWidget* container, int kind) : QWidget(container), kind_(kind) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void SetKind(int kind) {
+    kind_ = kind;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    struct Line {
+      int bit;
+      QPalette::ColorRole topLeft, bottomRight;
+    };
+    // The colours DrawEdge gives each line: outer lines first.
+    const Line lines[] = {
+        {BDR_RAISEDOUTER, QPalette::Midlight, QPalette::Shadow},
+        {BDR_SUNKENOUTER, QPalette::Dark, QPalette::Light},
+        {BDR_RAISEDINNER, QPalette::Light, QPalette::Dark},
+        {BDR_SUNKENINNER, QPalette::Shadow, QPalette::Midlight},
+    };
+    QPainter p(this);
+    const int right = width() - 1, bottom = height() - 1;
+    int o = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const Line& line : lines) {
+        const bool outer = line.bit == BDR_RAISEDOUTER || line.bit == BDR_SUNKENOUTER;
+        if ((pass == 0) != outer || !(kind_ & line.bit)) continue;
+        p.setPen(palette().color(line.topLeft));
+        p.drawLine(o, o, right - o, o);
+        p.drawLine(o, o, o, bottom - o);
+        p.setPen(palette().color(line.bottomRight));
+        p.drawLine(o, bottom - o, right - o, bottom - o);
+        p.drawLine(right - o, o, right - o, bottom - o);
+        ++o;
+        break;
+      }
+    }
+  }
+
+ private:
+  int kind_;
+};
+
+}  // namespace
+
+void DrawPanelEdge(QWidget* control, EdgeKind kind) {
+  if (!control || !control->parentWidget()) return;
+  const int thickness =
+      kind == EDGE_RAISED || kind == EDGE_ETCHED || kind == EDGE_BUMP || kind == EDGE_SUNKEN ? 2
+                                                                                             : 1;
+  QWidget* container = control->parentWidget();
+  const QString name = control->objectName() + "_Edge";
+  auto* edge =
+      static_cast<PanelEdge*>(container->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly));
+  if (!edge) {
+    edge = new PanelEdge(container, kind);
+    edge->setObjectName(name);
+  } else {
+    edge->SetKind(kind);
+  }
+  edge->setGeometry(control->geometry().adjusted(-thickness, -thickness, thickness, thickness));
+  edge->stackUnder(control);
+  edge->show();
+  container->update();
+}
+
+InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettings& own,
+                   std::string toolVersion)
+    : QObject(owner),
+      owner_(owner),
+      picInfo_(picInfo),
+      dialogs_(dialogs),
+      own_(own),
+      toolVersion_(std::move(toolVersion)) {
+  setObjectName("InfoPage");
+  showDialog = [](frmVerCheck& dialog) { dialog.exec(); };
+  QWidget* p = picInfo_;
+  Picture(p, "imgMeIcon", 32, 32, kIconTip);
+  Memo(p, "txtVerinfo", 96, 16, 201, 65, "Tavi(Q)  カスタマイザ\r\nVer $VER\r\nLinux 版 (Qt 6)",
+       kVersionTip);
+
+  const QPixmap web = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16);
+  const QPixmap mail =
+      QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16);
+  for (int i = 0; i < 4; ++i) {
+    auto* row = new QWidget(p);
+    row->setObjectName(ArrayName("WebInfo", i));
+    row->setGeometry(96, kRowTop[i], 224, 16);
+    row->setAutoFillBackground(true);
+    SetColor(row, QPalette::Window, Qt::white);
+    row->setFont(QFont("MS UI Gothic", 9));
+    row->setToolTip(U(kRowTips[i]));
+    auto* picture = new QLabel(row);
+    picture->setObjectName("RowPicture");
+    picture->setGeometry(0, 0, 16, 16);
+    // A click on the picture is a click on its row.
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (i == 0) {
+      picture->setPixmap(web);
+      row->setCursor(Qt::PointingHandCursor);
+    } else if (i == 1) {
+      picture->setPixmap(mail);
+    }
+    auto* address = Line(row, ArrayName("txtMyAddress", i), 24, 0, 200, 16);
+    SetColor(address, QPalette::Text, i == 1 ? QColor(0, 128, 0) : QColor(54, 83, 169));
+    row->installEventFilter(this);
+    address->installEventFilter(this);
+  }
+
+  Picture(p, "Image1", 32, 128, kIconTip);
+  auto* text2 = Line(p, "Text2", 88, 128, 217, 17);
+  text2->setReadOnly(true);
+  text2->setText(U("メールソフト Tavi（作者: Tavi 開発チーム）"));
+  text2->setToolTip(U(kVersionTip));
+  Memo(p, "txtTaviVer", 96, 144, 177, 17, "最終対応バージョン ： $TAVIVER\r\n", nullptr);
+  Picture(p, "Image2", 32, 184, kIconTip);
+  auto* text3 = Line(p, "Text3", 88, 184, 217, 17);
+  text3->setReadOnly(true);
+  text3->setText(U("メールソフト TaviQ（作者: TaviQ 開発チーム）"));
+  text3->setToolTip(U(kVersionTip));
+  Memo(p, "txtTaviQVer", 96, 200, 185, 17, "最終対応バージョン ： $TAVIQVER\r\n", nullptr);
+  const QPixmap client =
+      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
+  Control<QLabel>(p, "Image1")->setPixmap(client);
+  Control<QLabel>(p, "Image2")->setPixmap(client);
+
+  auto* check = new QPushButton(U("Online Check"), p);
+  check->setObjectName("cmdOLCheck");
+  check->setGeometry(264, 16, 73, 41);
+  check->raise();
+  connect(check, &QPushButton::clicked, this, &InfoPage::cmdOLCheck_Click);
+}
+
+void InfoPage::Fill() {
+  QWidget* p = picInfo_;
+  auto replace = [p](const char* name, const char* field, const std::string& value) {
+    if (auto* box = Control<QPlainTextEdit>(p, name))
+      box->setPlainText(box->toPlainText().replace(U(field), QString::fromStdString(value)));
+  };
+  replace("txtVerinfo", "$VER", toolVersion_);
+  replace("txtTaviVer", "$TAVIVER", kTaviVersion);
+  replace("txtTaviQVer", "$TAVIQVER", kTaviQVersion);
+
+  QWidget* first = Control<QWidget>(p, ArrayName("WebInfo", 0));
+  for (int i = 0; i < 4; ++i) {
+    QWidget* row = Control<QWidget>(p, ArrayName("WebInfo", i));
+    auto* address = Control<QLineEdit>(p, ArrayName("txtMyAddress", i));
+    if (!row || !address || !first) continue;
+    address->setText(U(kLinkAddresses[i]));
+    if (i <= 1) address->setToolTip(row->toolTip());
+    if (i >= 1) row->setCursor(first->cursor());
+    if (i >= 2) RowPicture(row)->setPixmap(RowPicture(first)->pixmap());
+  }
+
+  if (auto* icon = Control<QLabel>(p, "imgMeIcon")) {
+    QIcon own = owner_ ? owner_->window()->windowIcon() : QIcon();
+    if (own.isNull()) own = QApplication::windowIcon();
+    if (own.isNull()) own = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    icon->setPixmap(own.pixmap(32, 32));
+  }
+
+  DrawPanelEdge(picInfo_, EDGE_BUMP);
+}
+
+void InfoPage::OpenLink(int row) {
+  auto* address = Control<QLineEdit>(picInfo_, ArrayName("txtMyAddress", row));
+  if (!address) return;
+  std::string text = address->text().toStdString();
+  if (row == 1) text = "mailto:" + text;
+  // Nothing is shown when the address cannot be opened.
+  OpenWebAddress(text, /*allowMailto=*/true);
+}
+
+void InfoPage::cmdOLCheck_Click() {
+  frmVerCheck dialog(dialogs_, own_, toolVersion_, owner_);
+  showDialog(dialog);
+}
+
+bool InfoPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    for (int i = 0; i < 4; ++i) {
+      const QString row = ArrayName("WebInfo", i), address = ArrayName("txtMyAddress", i);
+      if (watched->objectName() == row || watched->objectName() == address) {
+        OpenLink(i);
+        break;
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,414 @@
+// The online version check dialog: proxy setting, the HTTP exchange through the socket layer and
+// the result boxes.
+#include "versioncheck/frmvercheck.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <vector>
+
+#include "common/helpers.h"
+#include "platform/codepage.h"
+#include "versioncheck/weblink.h"
+#include "versioncheck/wsk.h"
+
+namespace {
+
+// The dialog was designed in twips; at 96 dpi fifteen twips make a pixel.
+constexpr int Px(int twips) { return twips / 15; }
+constexpr int kWidth = 5355;
+constexpr int kHeightWithLog = 4545;
+constexpr int kHeightWithoutLog = 2895;
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The text from its (count + 1)-th character on, counting UTF-8 characters.
+std::string SkipCharacters(const std::string& text, int count) {
+  std::size_t i = 0;
+  while (count > 0 && i < text.size()) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    --count;
+  }
+  return text.substr(i);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void SetTextColor(QWidget* w, const QColor& color) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Text, color);
+  w->setPalette(p);
+}
+
+// Read-only one-line box without a border on the button-face colour.
+QLineEdit* MakeInfoLine(QWidget* parent, int index, int x, int y, int w, int h) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(QString("txtInfo(%1)").arg(index));
+  box->setReadOnly(true);
+  box->setFrame(false);
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, p.color(QPalette::Button));
+  box->setPalette(p);
+  box->setGeometry(Px(x), Px(y), Px(w), Px(h));
+  return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int y) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(name);
+  button->setGeometry(Px(4080), Px(y), Px(1215), Px(375));
+  return button;
+}
+
+}  // namespace
+
+VersionFileInfo ReadVersionFile(const std::string& body) {
+  VersionFileInfo info;
+  bool inSection = false;
+  for (const std::string& line : SplitCrLf(body)) {
+    if (!line.empty() && line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+      inSection = line == "[Tavi Cust]";
+      continue;
+    }
+    if (!inSection) continue;
+    if (StartsWith(line, "ver="))
+      info.ver = line.substr(4);
+    else if (StartsWith(line, "date="))
+      info.date = line.substr(5);
+    else if (StartsWith(line, "comment="))
+      info.comment = line.substr(8);
+    else if (StartsWith(line, "dlpage="))
+      info.dlpage = line.substr(7);
+  }
+  return info;
+}
+
+frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVersion,
+                         QWidget* parent, std::string versionUrl, int timeoutMs)
+    : QDialog(parent),
+      dialogs_(dialogs),
+      own_(own),
+      toolVersion_(std::move(toolVersion)),
+      versionUrl_(std::move(versionUrl)),
+      timeoutMs_(timeoutMs) {
+  setObjectName("frmVerCheck");
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setModal(true);
+  setFixedSize(Px(kWidth), Px(4230));
+
+  // Behind the frame: it shows while the frame is hidden during a check.
+  Label1 = new QLabel(QString::fromUtf8("しばしお待ちください・・・"), this);
+  Label1->setObjectName("Label1");
+  Label1->move(Px(1200), Px(960));
+  Label1->adjustSize();
+
+  framCheck = new QGroupBox(QString::fromUtf8("最新情報"), this);
+  framCheck->setObjectName("framCheck");
+  framCheck->setGeometry(Px(120), Px(0), Px(3855), Px(2175));
+  framCheck->setAutoFillBackground(true);
+  framCheck->raise();
+
+  txtInfo0 = MakeInfoLine(framCheck, 0, 120, 240, 3615, 255);
+  txtInfo3 = MakeInfoLine(framCheck, 3, 120, 480, 3615, 255);
+  txtInfo1 = new QPlainTextEdit(framCheck);
+  txtInfo1->setObjectName("txtInfo(1)");
+  txtInfo1->setReadOnly(true);
+  txtInfo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtInfo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtInfo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtInfo1->setGeometry(Px(120), Px(720), Px(3615), Px(975));
+  txtInfo2 = MakeInfoLine(framCheck, 2, 120, 1800, 3615, 255);
+  SetTextColor(txtInfo2, QColor(0, 0, 255));
+  txtInfo2->setCursor(Qt::PointingHandCursor);
+  txtInfo2->setToolTip(QString::fromUtf8("最新ファイルがアップロードされているページ"));
+  for (QWidget* box : {static_cast<QWidget*>(txtInfo0), static_cast<QWidget*>(txtInfo1),
+                       static_cast<QWidget*>(txtInfo2), static_cast<QWidget*>(txtInfo3)}) {
+    box->installEventFilter(this);
+    if (auto* area = qobject_cast<QPlainTextEdit*>(box)) area->viewport()->installEventFilter(this);
+  }
+
+  comCheck = MakeButton(this, "comCheck", "チェック開始", 120);
+  comCheck->setDefault(true);
+  comStop = MakeButton(this, "comStop", "キャンセル", 600);
+  comSetup = MakeButton(this, "comSetup", "設定", 1320);
+  comClose = MakeButton(this, "comClose", "閉じる", 1800);
+
+  chkLog = new QCheckBox(QString::fromUtf8("詳細表示"), this);
+  chkLog->setObjectName("chkLog");
+  chkLog->setGeometry(Px(120), Px(2280), Px(1575), Px(180));
+  lstLog = new QListWidget(this);
+  lstLog->setObjectName("lstLog");
+  lstLog->setGeometry(Px(120), Px(2640), Px(5175), Px(1500));
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(800);
+  tmrTimeout = new QTimer(this);
+  tmrTimeout->setObjectName("tmrTimeout");
+
+  picSockIn = new QWidget(this);
+  picSockIn->setObjectName("picSockIn");
+  picSockIn->hide();
+
+  connect(comCheck, &QPushButton::clicked, this, &frmVerCheck::comCheck_Click);
+  connect(comStop, &QPushButton::clicked, this, &frmVerCheck::comStop_Click);
+  connect(comSetup, &QPushButton::clicked, this, &frmVerCheck::comSetup_Click);
+  connect(comClose, &QPushButton::clicked, this, &frmVerCheck::comClose_Click);
+  connect(chkLog, &QCheckBox::toggled, this, &frmVerCheck::chkLog_Click);
+  connect(Timer1, &QTimer::timeout, this, &frmVerCheck::Timer1_Timer);
+  connect(tmrTimeout, &QTimer::timeout, this, &frmVerCheck::tmrTimeout_Timer);
+
+  // Form Load.
+  setWindowTitle(QString::fromStdString(MakeTitle("Online Version Check")));
+  WskStartup(picSockIn, [this](int socket, std::int32_t lParam) { WSK_Events(socket, lParam); });
+  chkLog_Click();
+  comStop->setEnabled(false);
+}
+
+frmVerCheck::~frmVerCheck() {
+  if (WskIsStartedOn(picSockIn)) WskShutdown();
+}
+
+void frmVerCheck::done(int result) {
+  if (WskIsStartedOn(picSockIn)) WskShutdown();
+  Timer1->stop();
+  tmrTimeout->stop();
+  QDialog::done(result);
+}
+
+bool frmVerCheck::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == txtInfo2)
+      txtInfo_Click(2);
+    else if (watched == txtInfo0)
+      txtInfo_Click(0);
+    else if (watched == txtInfo3)
+      txtInfo_Click(3);
+    else if (watched == txtInfo1 || watched == txtInfo1->viewport())
+      txtInfo_Click(1);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmVerCheck::SetInfo(int index, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  switch (index) {
+    case 0:
+      txtInfo0->setText(shown);
+      break;
+    case 1: {
+      // The texts use CR LF line ends; the box breaks lines at LF.
+      QString lines = shown;
+      lines.replace("\r\n", "\n");
+      txtInfo1->setPlainText(lines);
+      break;
+    }
+    case 2:
+      txtInfo2->setText(shown);
+      break;
+    case 3:
+      txtInfo3->setText(shown);
+      break;
+  }
+}
+
+void frmVerCheck::comCheck_Click() {
+  comCheck->setEnabled(false);
+  comSetup->setEnabled(false);
+  comStop->setEnabled(true);
+  framCheck->hide();
+  const int port = own_.Port >= 0 ? own_.Port : 80;
+  const std::string server = !own_.Host.empty() ? own_.Host : UrlHost(versionUrl_);
+  tmrTimeout->setInterval(timeoutMs_);
+  tmrTimeout->start();
+  AddLog("<サーバに接続");
+  if (WskOpen(server, port) < 0) FinishCheck(true);
+}
+
+void frmVerCheck::WSK_Events(int, std::int32_t lParam) {
+  switch (lParam & 0xFFFF) {
+    case FD_CONNECT:
+      responseText_.clear();
+      if (WskSend(BuildGetRequest(kVersionCheckAgent, versionUrl_)) < 0) FinishCheck(true);
+      AddLog(">接続完了");
+      AddLog("<ファイル要求送信");
+      break;
+    case FD_READ: {
+      const std::string text = WskReceive();
+      if (text != kFailureMarker) responseText_ += text;
+      AddLog(">データ受信");
+      if (WskReceiveLimitReached()) {
+        responseText_.clear();
+        WskLastError = kReceiveLimitText;
+        FinishCheck(true);
+      }
+      break;
+    }
+    case FD_CLOSE:
+      ParseVersionResponse(responseText_);
+      FinishCheck(false);
+      AddLog(">サーバから切断");
+      break;
+    default:
+      break;
+  }
+}
+
+void frmVerCheck::ParseVersionResponse(const std::string& response) {
+  bool statusSeen = false;
+  std::int32_t code = 0;
+  std::int32_t length = 0;
+  for (const std::string& line : SplitCrLf(response)) {
+    if (StartsWith(line, "Content-Length: ")) {
+      if (const auto n = ToNumber(line.substr(16))) length = *n;
+    } else if (StartsWith(line, "HTTP/")) {
+      statusSeen = true;
+      const std::size_t blank = line.find(' ');
+      if (blank == std::string::npos) continue;
+      const std::string after = line.substr(blank + 1);
+      const std::size_t second = after.find(' ');
+      if (second == std::string::npos) continue;
+      if (const auto n = ToNumber(after.substr(0, second))) code = *n;
+    }
+  }
+  const std::size_t headEnd = response.find("\r\n\r\n");
+  const std::string body =
+      headEnd != std::string::npos ? response.substr(headEnd + 4) : SkipCharacters(response, 3);
+
+  if (!statusSeen) {
+    WskLastError = "ProxyサーバがHTTP用ではない可能性が有ります";
+    FinishCheck(true);
+    return;
+  }
+  if (static_cast<std::int64_t>(length) != static_cast<std::int64_t>(Cp932Length(body))) {
+    WskLastError = "情報を全種得出来ませんでした";
+    FinishCheck(true);
+    return;
+  }
+  if (code < 200 || code > 299) {
+    WskLastError = "サーバからエラーが帰ってきました\r\nCode = " + std::to_string(code);
+    FinishCheck(true);
+    return;
+  }
+
+  const VersionFileInfo info = ReadVersionFile(body);
+  const bool differs = info.ver != toolVersion_;
+  SetInfo(0, differs ? "\t* 更新されてます *" : "\t* 最新です *");
+  SetTextColor(txtInfo0, differs ? QColor(255, 0, 0) : QColor(0, 0, 0));
+  if (differs) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+    // A blink stopped half-way must not leave the status line hidden.
+    txtInfo0->setVisible(true);
+  }
+  SetInfo(3, "最新Ver : " + info.ver + "   更新日 : " + info.date);
+  SetTextColor(txtInfo3, QColor(255, 0, 0));
+  SetInfo(1, ExpandEscapes(info.comment));
+  SetInfo(2, info.dlpage);
+}
+
+void frmVerCheck::FinishCheck(bool error) {
+  if (error) {
+    SetInfo(0, "");
+    SetInfo(1, WskLastError);
+    SetInfo(2, "");
+  }
+  WskClose();
+  tmrTimeout->stop();
+  comStop->setEnabled(false);
+  comCheck->setEnabled(true);
+  comSetup->setEnabled(true);
+  framCheck->show();
+}
+
+void frmVerCheck::AddLog(const std::string& text) {
+  lstLog->addItem(QString::fromStdString(text));
+  QCoreApplication::processEvents();
+}
+
+std::string frmVerCheck::InputText(const std::string& prompt, const std::string& title,
+                                   const std::string& defaultText) {
+  const std::optional<std::string> answer = dialogs_.InputText(prompt, title, defaultText);
+  return answer ? *answer : kFailureMarker;
+}
+
+void frmVerCheck::comStop_Click() {
+  WskLastError = "ユーザーにより作業を中断しました";
+  FinishCheck(true);
+}
+
+void frmVerCheck::comSetup_Click() {
+  std::string current;
+  if (!own_.Host.empty()) {
+    current = own_.Host;
+    if (own_.Port > 0) current += ":" + std::to_string(own_.Port);
+  }
+  const std::string prompt =
+      "Proxyを入力（未使用時は空白に）してください\r\n\r\n\t指定書式　Proxy:ポート "
+      "※ポートは省略可\r\n\r\n\t今の設定　" +
+      (current.empty() ? std::string("使用しない") : current);
+  const std::string answer = InputText(prompt, MakeTitle("設定"), current);
+  if (answer == kFailureMarker) return;
+  if (answer.empty()) {
+    own_.Host = "";
+    own_.Port = -1;
+    return;
+  }
+  const std::size_t colon = answer.find(':');
+  if (colon == std::string::npos) {
+    own_.Host = answer;
+    own_.Port = -1;
+    return;
+  }
+  own_.Host = TrimBlanks(answer.substr(0, colon));
+  own_.Port = ToNumber(TrimBlanks(answer.substr(colon + 1))).value_or(-1);
+}
+
+void frmVerCheck::comClose_Click() { reject(); }
+
+void frmVerCheck::chkLog_Click() {
+  setFixedSize(Px(kWidth), Px(chkLog->isChecked() ? kHeightWithLog : kHeightWithoutLog));
+}
+
+void frmVerCheck::txtInfo_Click(int index) {
+  if (index != 2) return;
+  // The address comes from the network: only a web address is handed to the desktop.
+  OpenWebAddress(txtInfo2->text().toStdString());
+}
+
+void frmVerCheck::Timer1_Timer() { txtInfo0->setHidden(!txtInfo0->isHidden()); }
+
+void frmVerCheck::tmrTimeout_Timer() {
+  WskLastError = "タイムアウト";
+  FinishCheck(true);
+}

@@ -1,0 +1,79 @@
+// Asynchronous TCP client in the style of WinSock 1.1's window-message form: one connection, driven
+// on the window thread.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QObject;
+
+// The two private notification messages and the socket events carried in their lParam.
+inline constexpr int kHostLookupMessage = 2024;
+inline constexpr int kSocketMessage = 2025;
+inline constexpr std::int32_t FD_READ = 1;
+inline constexpr std::int32_t FD_WRITE = 2;
+inline constexpr std::int32_t FD_CONNECT = 16;
+inline constexpr std::int32_t FD_CLOSE = 32;
+
+// WinSock error codes the layer reports (the ones errno values are mapped to).
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAHOST_NOT_FOUND = 11001;
+
+inline constexpr std::uint32_t kInaddrNone = 0xFFFFFFFFu;
+
+// The one-character text with code 0: a failed read (and a cancelled input box).
+inline const std::string kFailureMarker(1, '\0');
+
+// A connection never keeps more than this many received bytes; past it WskReceive fails
+// with kReceiveLimitText, so a hostile or broken server cannot fill memory.
+inline constexpr std::size_t kWskReceiveLimit = 1024 * 1024;
+inline constexpr const char* kReceiveLimitText = "受信データが大きすぎます（上限1MB）";
+
+// lParam of a notification: the event (or lookup handle part) in the low word, the error in
+// the high word.
+constexpr std::int32_t MakeEventParam(std::int32_t event, int error) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(error) << 16) |
+                                   (static_cast<std::uint32_t>(event) & 0xFFFFu));
+}
+
+// Called for every socket event that arrived without error.
+using WskEventHandler = std::function<void(int socket, std::int32_t lParam)>;
+
+// Description of the last failure; the version check dialog writes its own texts here too.
+extern std::string WskLastError;
+
+// Starts the layer on a notification window (its thread receives every event).
+bool WskStartup(QObject* window, WskEventHandler events);
+// Stops every notification, drops a pending host lookup and closes the socket.
+void WskShutdown();
+// True while the layer is started on this window.
+bool WskIsStartedOn(const QObject* window);
+// 0 when a host lookup was started; else the result of WskConnect.
+int WskOpen(const std::string& host, std::int32_t port);
+// address: IPv4 in network byte order. The socket while the connection is under way, else -1.
+int WskConnect(std::uint32_t address);
+// Bytes sent, -1 on failure (the socket is then closed).
+int WskSend(const std::string& text);
+// Everything waiting on the socket as text, or kFailureMarker on a read error.
+std::string WskReceive();
+// True once the current connection has brought more than kWskReceiveLimit bytes.
+bool WskReceiveLimitReached();
+void WskClose();
+// The notification dispatcher: host lookups connect, socket events without error reach the
+// event handler, events with an error in the high word are dropped.
+std::intptr_t WskWindowProc(QObject* window, int message, std::uintptr_t wParam,
+                            std::int32_t lParam);
+
+// The Japanese message of a WinSock error code, "(" + code + ")" for unknown ones.
+std::string WskErrorText(int code);
+// The WinSock code that stands for a POSIX errno value.
+int WsaErrorFromErrno(int err);
+
+// HTTP/1.0 GET of the whole URL, each line ended by CR LF, with the closing empty line.
+std::string BuildGetRequest(const std::string& agent, const std::string& url);
+// The text after the first "://" up to the next "/".
+std::string UrlHost(const std::string& url);
