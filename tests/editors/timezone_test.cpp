@@ -1,0 +1,103 @@
+// The time zone choice: hhmm numbers and offset texts, the zone list and "取得" on the real window.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editors/timezonelist.h"
+#include "editors_fixture.h"
+
+TEST(ZoneOffset, BiasesBecomeHhmmNumbersAndTexts) {
+  struct Case {
+    int bias;  // minutes, UTC = local time + bias
+    int hhmm;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-540, 900, "+0900"}, {300, -500, "-0500"},  {-330, 530, "+0530"},  {210, -330, "-0330"},
+      {0, 0, "+0000"},      {600, -1000, "-1000"}, {-765, 1245, "+1245"}, {-345, 545, "+0545"},
+      {30, -30, "-0030"},   {-840, 1400, "+1400"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OffsetToHhmm(-c.bias), c.hhmm) << c.bias;
+    EXPECT_EQ(FormatZoneOffset(c.hhmm), c.text) << c.hhmm;
+  }
+}
+
+namespace {
+
+int IndexOfZone(QComboBox* list, const std::string& id) {
+  for (int i = 0; i < list->count(); ++i)
+    if (list->itemText(i).endsWith(QString::fromStdString(" (" + id + ")"))) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
+  auto* list = Find<QComboBox>("cmbTimezone");
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->count(), 300);
+  const int tokyo = IndexOfZone(list, "Asia/Tokyo");
+  ASSERT_GE(tokyo, 0);
+  EXPECT_EQ(list->itemData(tokyo).toInt(), 900);
+  EXPECT_EQ(list->itemData(IndexOfZone(list, "America/St_Johns")).toInt(), -330);
+  EXPECT_EQ(list->itemData(IndexOfZone(list, "Pacific/Honolulu")).toInt(), -1000);
+
+  int widest = 0;
+  const QFontMetrics metrics(list->font());
+  for (int i = 0; i < list->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(list->itemText(i) + "■■■"));
+  EXPECT_GE(list->view()->minimumWidth(), widest);
+  EXPECT_GE(list->view()->minimumWidth(), list->width());
+
+  // Built again, the list holds the same zones once.
+  const int count = list->count();
+  EXPECT_TRUE(window->BuildTimeZonesStep());
+  EXPECT_EQ(list->count(), count);
+}
+
+TEST_F(EditorsTest, ChoosingAZoneOverwritesTheOffsetText) {
+  auto* list = Find<QComboBox>("cmbTimezone");
+  auto* box = Find<QLineEdit>("txtTimeZone");
+  ASSERT_TRUE(list && box);
+  struct Case {
+    const char* id;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Asia/Tokyo", "+0900"}, Case{"America/St_Johns", "-0330"},
+                        Case{"America/New_York", "-0500"}, Case{"Etc/UTC", "+0000"},
+                        Case{"Pacific/Honolulu", "-1000"}}) {
+    box->setText("typed by the user");
+    const int index = IndexOfZone(list, c.id);
+    ASSERT_GE(index, 0) << c.id;
+    list->setCurrentIndex(index);
+    EXPECT_EQ(box->text().toStdString(), c.text) << c.id;
+  }
+  // No selection writes nothing.
+  box->setText("+0100");
+  list->setCurrentIndex(-1);
+  EXPECT_EQ(box->text().toStdString(), "+0100");
+}
+
+TEST_F(EditorsTest, TakeWritesTheComputersStandardOffset) {
+  auto* button = Find<QPushButton>("comTimeZone");
+  auto* box = Find<QLineEdit>("txtTimeZone");
+  ASSERT_TRUE(button && box);
+  button->setEnabled(true);
+  struct Case {
+    const char* tz;
+    const char* text;
+  };
+  // New York is -0500 in summer and winter alike: the base offset, not daylight time.
+  for (const Case& c :
+       {Case{"Asia/Tokyo", "+0900"}, Case{"America/New_York", "-0500"},
+        Case{"Asia/Kolkata", "+0530"}, Case{"America/St_Johns", "-0330"}, Case{"UTC", "+0000"}}) {
+    EnvVar tz("TZ", c.tz);
+    box->setText("");
+    button->click();
+    EXPECT_EQ(box->text().toStdString(), c.text) << c.tz;
+  }
+  EXPECT_TRUE(dialogs.calls.empty());
+}
