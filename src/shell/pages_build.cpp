@@ -115,32 +115,33 @@ void DisplayPage2(QWidget* page) {
 
 void SendReceivePage(QWidget* page) {
   Kit k(page);
-  QGroupBox* f8 = k.Frame(Indexed("Frame1", 8), U("送受信関係"), 2, 150);
+  QGroupBox* f8 = k.Frame(Indexed("Frame1", 8), U("送受信関係"), 2, 140);
   Kit a(f8);
-  a.CheckList("lstMail", 8, 16, 403, 128);
+  a.CheckList("lstMail", 8, 16, 403, 118);
 
   // The loose controls below the frame: a caption on the left, its field on the right.
-  constexpr int xField = 250, wField = 161;
-  int y = 156;
-  k.Check("chkSendHelo", U("SMTPの HELO に付加する文字列を指定  >>"), 8, y + 1, 240);
+  constexpr int xField = 274, wField = 137, wCaption = 264;
+  int y = 146;
+  k.Check("chkSendHelo", U("SMTPの HELO に付加する文字列を指定  >>"), 8, y + 1, wCaption);
   k.Text("txtSendHelo", xField, y, wField);
-  y += 21;
-  k.Check("chkReSubject", U("返信時のSubjectに付加する文字列を指定 >>"), 8, y + 1, 240);
+  y += 22;
+  k.Check("chkReSubject", U("返信時のSubjectに付加する文字列を指定 >>"), 8, y + 1, wCaption);
   k.Text("txtReSubject", xField, y, wField);
-  y += 21;
+  y += 22;
   k.Label("cmbPopBeforeSmtpIsLoginOnly_Label", U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2,
-          240);
+          wCaption);
   k.Combo("cmbPopBeforeSmtpIsLoginOnly", xField, y, wField);
-  y += 21;
-  k.Label("txtPopBeforeSmtpWait_Label", U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2, 240);
+  y += 22;
+  k.Label("txtPopBeforeSmtpWait_Label", U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2,
+          wCaption);
   k.Text("txtPopBeforeSmtpWait", xField, y, 60);
   k.Label("txtPopBeforeSmtpWait_Unit", "ms", xField + 64, y + 2, 30);
   y += 26;
   k.Label("cmbAccount_Label", U("アカウント毎設定："), 8, y + 2, 110);
   k.Combo("cmbAccount", 120, y, 291);
-  y += 21;
-  k.Check("chkReplyTo", U("指定されていない場合に付加する Reply-To >>"), 24, y + 1, 224);
-  k.Text("txtReplyTo", xField, y, wField);
+  y += 22;
+  k.Check("chkReplyTo", U("指定されていない場合に付加する Reply-To >>"), 8, y + 1, 270);
+  k.Text("txtReplyTo", 280, y, 131);
 }
 
 void ExternalPage1(QWidget* page) {

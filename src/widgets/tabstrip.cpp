@@ -85,7 +85,13 @@ void TabStripWindow::paintEvent(QPaintEvent*) {
     if (owner_->style_ == 0) {
       // The selected tab stands out over its neighbours and joins the display frame.
       if (i == sel) opt.rect.adjust(-kMargin, -kMargin, kMargin, 1);
-      style()->drawControl(QStyle::CE_TabBarTab, &opt, &p, this);
+      style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
+      // The caption is drawn here rather than by the style, whose padding is wider than
+      // the strip's and would cut captions that were measured to fit.
+      QRect text = tab.rect.adjusted(kPadX / 2, 0, -kPadX / 2, 0);
+      if (i == sel) text.translate(0, -1);
+      style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                            isEnabled(), tab.caption, QPalette::WindowText);
     } else {
       QStyleOptionButton button;
       button.initFrom(this);
@@ -205,6 +211,7 @@ void cTabStrip::DeselectAll() {
 }
 
 int cTabStrip::TabsAdd(int index, const QString& caption) {
+  if (!window_) return -1;
   const int count = static_cast<int>(tabs_.size());
   index = std::clamp(index, 0, count);
   tabs_.insert(tabs_.begin() + index, Tab{caption, {}, 0});

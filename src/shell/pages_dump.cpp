@@ -1,0 +1,129 @@
+// Describing the page controls as JSON and rendering the pages to pictures.
+#include "shell/pages_dump.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "common/controls.h"
+#include "shell/frmmain.h"
+#include "shell/pages_build.h"
+#include "widgets/tabstrip.h"
+
+namespace pages {
+namespace {
+
+QJsonArray Rect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QString Kind(const QWidget* w) {
+  if (qobject_cast<const QCheckBox*>(w)) return "check";
+  if (qobject_cast<const QPushButton*>(w)) return "button";
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable() ? "combo" : "dropdown";
+  if (qobject_cast<const QListWidget*>(w)) return "list";
+  if (qobject_cast<const QLineEdit*>(w)) return "text";
+  if (qobject_cast<const QPlainTextEdit*>(w)) return "memo";
+  if (qobject_cast<const QLabel*>(w)) return "label";
+  if (qobject_cast<const QGroupBox*>(w)) return "frame";
+  return "panel";
+}
+
+cTabStrip* Strip(const frmMain& window) {
+  return window.findChild<cTabStrip*>("clsTabStrip", Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+QJsonObject DescribeControl(const QWidget* w, int page, const QWidget* window) {
+  QJsonObject o;
+  o["page"] = page;
+  o["objectName"] = w->objectName();
+  o["kind"] = Kind(w);
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) o["caption"] = b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) o["caption"] = l->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) o["caption"] = g->title();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) o["text"] = e->text();
+  if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) o["text"] = m->toPlainText();
+  o["tooltip"] = w->toolTip();
+  o["enabled"] = w->isEnabled();
+  // Visible on its page, whichever page is in front.
+  const QWidget* pagePanel = w;
+  while (pagePanel->parentWidget() && !pagePanel->objectName().startsWith("picTable("))
+    pagePanel = pagePanel->parentWidget();
+  o["visible"] =
+      w->isVisibleTo(pagePanel->objectName().startsWith("picTable(") ? pagePanel : window) &&
+      !w->isHidden();
+  if (auto* c = qobject_cast<const QCheckBox*>(w)) o["checked"] = c->isChecked();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) {
+    o["selected"] = c->currentIndex();
+    if (c->isEditable()) o["text"] = c->currentText();
+    QJsonArray entries;
+    for (int i = 0; i < c->count(); ++i) entries.append(c->itemText(i));
+    o["entries"] = entries;
+  }
+  if (auto* l = qobject_cast<const QListWidget*>(w)) {
+    o["selected"] = l->currentRow();
+    QJsonArray entries;
+    for (int i = 0; i < l->count(); ++i) {
+      const QListWidgetItem* item = l->item(i);
+      QJsonObject e;
+      e["text"] = item->text();
+      if (item->flags() & Qt::ItemIsUserCheckable) e["checked"] = item->checkState() == Qt::Checked;
+      entries.append(e);
+    }
+    o["entries"] = entries;
+  }
+  o["geometry"] = Rect(w->geometry());
+  o["windowRect"] = Rect(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+  return o;
+}
+
+void SelectPage(frmMain& window, int page) {
+  cTabStrip* strip = Strip(window);
+  if (!strip) return;
+  strip->SetSelectedItem(page + 1);
+  window.ShowPage();
+}
+
+QJsonArray DumpPages(frmMain& window) {
+  QJsonArray all;
+  cTabStrip* strip = Strip(window);
+  const int before = strip ? strip->SelectedItem() : 0;
+  auto named = [](const QWidget* w) {
+    return !w->objectName().isEmpty() && !w->objectName().startsWith("qt_");
+  };
+  for (int page = 0; page < kPageCount; ++page) {
+    SelectPage(window, page);
+    QWidget* panel = Control<QWidget>(&window, ArrayName("picTable", page));
+    if (!panel) continue;
+    all.append(DescribeControl(panel, page, &window));
+    for (const QWidget* w : panel->findChildren<QWidget*>())
+      if (named(w)) all.append(DescribeControl(w, page, &window));
+  }
+  if (window.picComTable)
+    for (const QWidget* w : window.picComTable->findChildren<QWidget*>())
+      if (named(w)) all.append(DescribeControl(w, -1, &window));
+  if (strip && before > 0) {
+    strip->SetSelectedItem(before);
+    window.ShowPage();
+  }
+  return all;
+}
+
+bool SavePagePictures(frmMain& window, const QString& dir) {
+  bool ok = true;
+  for (int page = 0; page < kPageCount; ++page) {
+    SelectPage(window, page);
+    const QPixmap picture = window.grab();
+    ok = picture.save(dir + "/page" + QString::number(page) + ".png", "PNG") && ok;
+  }
+  return ok;
+}
+
+}  // namespace pages

@@ -1,0 +1,222 @@
+// cTabStrip: 1-based selection, Click only after a user's change and never re-entrant, rows and
+// display area.
+#include "widgets/tabstrip.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+const char* const kCaptions[] = {"ファイル", "表示(1)",       "表示(2)",  "送受信",
+                                 "外部(1)",  "外部(2)",       "文字処理", "Tavi-Qオリジナル",
+                                 "その他",   "バージョン情報"};
+
+class TabStrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(427, 368);
+    host = new QWidget(&window);
+    host->setGeometry(0, 0, 427, 327);
+    QFont font = window.font();
+    font.setFamilies({"IPAPGothic"});
+    font.setPointSize(9);
+    window.setFont(font);
+    strip.SetHotTracking(true);
+    strip.SetMultiRow(true);
+    QObject::connect(&strip, &cTabStrip::Click, [this] { ++clicks; });
+    // Shown, so that resizing and moving the host reach the strip at once.
+    window.show();
+  }
+  void Attach(int tabs = 10) {
+    strip.SetPictureBox(host);
+    strip.DeselectAll();
+    for (int i = 0; i < tabs; ++i) strip.TabsAdd(i, QString::fromUtf8(kCaptions[i]));
+  }
+  void ClickTab(int index) {
+    const QPoint at = strip.TabRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, strip.TabWindow()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip.TabWindow(), &press);
+  }
+  void Key(Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(strip.TabWindow(), &press);
+  }
+
+  QWidget window;
+  QWidget* host = nullptr;
+  cTabStrip strip;
+  int clicks = 0;
+};
+
+TEST_F(TabStrip, NothingBeforeAHostIsAttached) {
+  EXPECT_EQ(strip.TabsCount(), 0);
+  EXPECT_EQ(strip.TabWindow(), nullptr);
+  strip.SetSelectedItem(1);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_EQ(strip.ClientTop(), 0);
+}
+
+TEST_F(TabStrip, SelectionIsOneBasedAndSettingItRaisesNoClick) {
+  Attach();
+  EXPECT_EQ(strip.TabsCount(), 10);
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  strip.SetSelectedItem(1);
+  EXPECT_EQ(strip.SelectedItem(), 1);
+  strip.SetSelectedItem(10);
+  EXPECT_EQ(strip.SelectedItem(), 10);
+  EXPECT_EQ(clicks, 0);
+  // Outside 1 ... count nothing changes.
+  strip.SetSelectedItem(0);
+  strip.SetSelectedItem(11);
+  EXPECT_EQ(strip.SelectedItem(), 10);
+  strip.DeselectAll();
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(TabStrip, TabsAddInsertsAtTheIndexAndKeepsTheSelectedTab) {
+  Attach(3);
+  strip.SetSelectedItem(2);
+  EXPECT_EQ(strip.TabsAdd(0, "new"), 0);
+  EXPECT_EQ(strip.TabCaption(0), "new");
+  EXPECT_EQ(strip.SelectedItem(), 3);
+  EXPECT_EQ(strip.TabsAdd(99, "last"), 4);
+  EXPECT_EQ(strip.TabCaption(4), "last");
+}
+
+TEST_F(TabStrip, AUsersChangeRaisesBeforeClickThenClickOnce) {
+  Attach();
+  strip.SetSelectedItem(1);
+  std::vector<std::string> events;
+  QObject::connect(&strip, &cTabStrip::BeforeClick, [&](bool& cancel) {
+    events.push_back("before:" + std::to_string(strip.SelectedItem()));
+    cancel = true;  // not used: the change goes ahead
+  });
+  QObject::connect(&strip, &cTabStrip::Click,
+                   [&] { events.push_back("click:" + std::to_string(strip.SelectedItem())); });
+  ClickTab(3);
+  EXPECT_EQ(strip.SelectedItem(), 4);
+  EXPECT_EQ(events, (std::vector<std::string>{"before:1", "click:4"}));
+  EXPECT_EQ(clicks, 1);
+  // A click on the selected tab is no change.
+  ClickTab(3);
+  EXPECT_EQ(clicks, 1);
+  // The arrow keys change the selection like the mouse.
+  Key(Qt::Key_Right);
+  EXPECT_EQ(strip.SelectedItem(), 5);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(strip.SelectedItem(), 3);
+  EXPECT_EQ(clicks, 4);
+  strip.SetSelectedItem(1);
+  Key(Qt::Key_Left);  // no tab before the first
+  EXPECT_EQ(strip.SelectedItem(), 1);
+  EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(TabStrip, AChangeDuringAClickIsShownButRaisesNothing) {
+  Attach();
+  strip.SetSelectedItem(1);
+  std::vector<int> seen;
+  QObject::connect(&strip, &cTabStrip::Click, [&] {
+    seen.push_back(strip.SelectedItem());
+    if (seen.size() == 1) ClickTab(6);  // the user clicks again while the handler runs
+  });
+  ClickTab(2);
+  EXPECT_EQ(seen, (std::vector<int>{3}));
+  EXPECT_EQ(strip.SelectedItem(), 7);
+  // Events flow again once the handler has returned.
+  ClickTab(0);
+  EXPECT_EQ(seen, (std::vector<int>{3, 1}));
+}
+
+TEST_F(TabStrip, TabsWrapIntoRowsAndClientTopFollowsThem) {
+  strip.SetPictureBox(host);
+  strip.TabsAdd(0, QString::fromUtf8(kCaptions[0]));
+  const double oneRowTop = strip.ClientTop();
+  EXPECT_EQ(strip.RowCount(), 1);
+  for (int i = 1; i < 10; ++i) strip.TabsAdd(i, QString::fromUtf8(kCaptions[i]));
+  EXPECT_EQ(strip.RowCount(), 2);
+  const double twoRowTop = strip.ClientTop();
+  EXPECT_GT(twoRowTop, oneRowTop);
+  // Every tab is whole and inside the host, and no two tabs overlap.
+  for (int i = 0; i < 10; ++i) {
+    const QRect r = strip.TabRect(i);
+    EXPECT_TRUE(QRect(0, 0, host->width(), host->height()).contains(r)) << i;
+    EXPECT_GE(r.width(), strip.TabWindow()->fontMetrics().horizontalAdvance(strip.TabCaption(i)))
+        << i;
+    EXPECT_LE(r.bottom(), twoRowTop) << i;
+    for (int j = i + 1; j < 10; ++j) EXPECT_FALSE(r.intersects(strip.TabRect(j))) << i << "," << j;
+  }
+  // A narrower host needs more rows, and the display area moves down again.
+  host->resize(200, 327);
+  EXPECT_GT(strip.RowCount(), 2);
+  EXPECT_GT(strip.ClientTop(), twoRowTop);
+  EXPECT_EQ(strip.TabWindow()->size(), host->size());
+  // Display area: inside the host, in the host's container coordinates.
+  host->move(5, 7);
+  EXPECT_GT(strip.ClientLeft(), 5);
+  EXPECT_GT(strip.ClientTop(), 7 + twoRowTop - 1);
+  EXPECT_LT(strip.ClientLeft() + strip.ClientWidth(), 5 + 200 + 1);
+  EXPECT_LT(strip.ClientTop() + strip.ClientHeight(), 7 + 327 + 1);
+}
+
+TEST_F(TabStrip, SelectedRowMovesNextToTheDisplayArea) {
+  Attach();
+  strip.SetSelectedItem(1);
+  const int bottomRowY = strip.TabRect(0).y();
+  EXPECT_LT(strip.TabRect(9).y(), bottomRowY);
+  strip.SetSelectedItem(10);
+  EXPECT_EQ(strip.TabRect(9).y(), bottomRowY);
+  EXPECT_LT(strip.TabRect(0).y(), bottomRowY);
+}
+
+TEST_F(TabStrip, SingleRowWhenMultiRowIsOff) {
+  strip.SetMultiRow(false);
+  Attach();
+  EXPECT_EQ(strip.RowCount(), 1);
+}
+
+TEST_F(TabStrip, FixedWidthGivesEveryTabTheWidestWidth) {
+  strip.SetTabWidthStyle(2);
+  strip.SetMultiRow(false);
+  Attach(3);
+  EXPECT_EQ(strip.TabRect(0).width(), strip.TabRect(1).width());
+  EXPECT_EQ(strip.TabRect(1).width(), strip.TabRect(2).width());
+}
+
+TEST_F(TabStrip, TheHostHandsItsFocusToTheTabWindowInTheHostsFont) {
+  Attach();
+  EXPECT_EQ(host->focusProxy(), strip.TabWindow());
+  EXPECT_EQ(strip.TabWindow()->font().family(), host->font().family());
+  EXPECT_EQ(strip.TabWindow()->geometry(), QRect(0, 0, 427, 327));
+}
+
+TEST_F(TabStrip, AttachingAgainReplacesTheTabWindowAndReleaseRemovesIt) {
+  Attach();
+  QPointer<QWidget> first = strip.TabWindow();
+  auto* other = new QWidget(&window);
+  other->setGeometry(0, 0, 300, 200);
+  strip.SetPictureBox(other);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(host->focusProxy(), nullptr);
+  EXPECT_EQ(strip.TabWindow()->parentWidget(), other);
+  QPointer<QWidget> second = strip.TabWindow();
+  {
+    auto temporary = std::make_unique<cTabStrip>();
+    temporary->SetPictureBox(host);
+    QPointer<QWidget> window3 = temporary->TabWindow();
+    temporary.reset();
+    EXPECT_TRUE(window3.isNull());
+    EXPECT_EQ(host->focusProxy(), nullptr);
+  }
+  EXPECT_FALSE(second.isNull());
+}
+
+}  // namespace
