@@ -1,0 +1,68 @@
+// FitDropWidth, SetListScrollWidth and SetNumericInput on bare widgets.
+#include "common/windowhelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+
+TEST(WindowHelpers, FitDropWidthTakesTheWidestEntryWithItsMargin) {
+  QComboBox box;
+  box.resize(120, 24);
+  box.addItems({"short", "(UTC+09:00) 日本標準時 (Asia/Tokyo) and a long tail of text", "mid"});
+  FitDropWidth(&box);
+  const QFontMetrics metrics(box.font());
+  EXPECT_EQ(box.view()->minimumWidth(),
+            metrics.horizontalAdvance(box.itemText(1) + QStringLiteral("■■■")));
+
+  // Never narrower than the box itself.
+  QComboBox narrow;
+  narrow.resize(400, 24);
+  narrow.addItems({"a", "b"});
+  FitDropWidth(&narrow);
+  EXPECT_EQ(narrow.view()->minimumWidth(), 400);
+  FitDropWidth(nullptr);
+}
+
+TEST(WindowHelpers, ListScrollWidthReachesTheWidestEntry) {
+  QListWidget list;
+  list.resize(100, 80);
+  list.addItems({"a", "LVS_EX_FULLROWSELECT a very long style name", "b"});
+  SetListScrollWidth(&list);
+  list.show();
+  QCoreApplication::processEvents();
+  const QFontMetrics metrics(list.font());
+  const int extent = metrics.horizontalAdvance(list.item(1)->text() + QStringLiteral("■■"));
+  EXPECT_EQ(list.item(0)->sizeHint().width(), extent);
+  EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), extent);
+  EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(WindowHelpers, NumericInputRefusesTypedLettersOnly) {
+  QLineEdit box;
+  SetNumericInput(&box);
+  SetNumericInput(&box);  // a second call adds nothing
+  auto type = [&](int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(&box, &press);
+  };
+  type(Qt::Key_4, "4");
+  type(Qt::Key_X, "x");
+  type(Qt::Key_Space, " ");
+  type(Qt::Key_Period, ".");
+  type(Qt::Key_2, "2");
+  EXPECT_EQ(box.text(), "42");
+  type(Qt::Key_Left, "");
+  type(Qt::Key_Backspace, "");
+  EXPECT_EQ(box.text(), "2");
+  type(Qt::Key_A, "a", Qt::ControlModifier);  // select all still works
+  EXPECT_EQ(box.selectedText(), "2");
+  box.setText("abc");
+  EXPECT_EQ(box.text(), "abc");
+}
