@@ -111,7 +111,7 @@ void EditorsController::AttachPictures() {
       connect(button, &QAbstractButton::clicked, this, [this, index] { OpenRegional(index); });
   }
 
-  timer_ = root_->findChild<QTimer*>(QStringLiteral("Timer1"));
+  timer_ = root_->findChild<QTimer*>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly);
   if (!timer_) {
     timer_ = new QTimer(root_);
     timer_->setObjectName(QStringLiteral("Timer1"));

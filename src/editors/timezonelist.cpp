@@ -2,6 +2,7 @@
 #include "editors/timezonelist.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,12 +23,16 @@ std::string FormatZoneOffset(int hhmm) {
 
 bool BuildTimeZoneList(QComboBox* box) {
   if (!box) return false;
+  // Filling the list selects nothing: Qt would select the first entry added and run
+  // the list's Click, overwriting the offset text with that zone's.
+  const QSignalBlocker quiet(box);
   box->clear();
   std::vector<ZoneInfo> zones;
-  if (!ListTimeZones(zones)) return false;
+  const bool listed = ListTimeZones(zones);
   for (const ZoneInfo& zone : zones)
     box->addItem(QString::fromStdString(zone.display), OffsetToHhmm(zone.rawOffsetMinutes));
-  return true;
+  box->setCurrentIndex(-1);
+  return listed;
 }
 
 std::optional<std::string> ComputerZoneOffsetText() {

@@ -37,8 +37,15 @@ int IndexOfZone(QComboBox* list, const std::string& id) {
 
 TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   auto* list = Find<QComboBox>("cmbTimezone");
-  ASSERT_NE(list, nullptr);
+  auto* box = Find<QLineEdit>("txtTimeZone");
+  ASSERT_TRUE(list && box);
   ASSERT_GT(list->count(), 300);
+  // Building the list selects no zone, so the loaded offset text is left alone.
+  EXPECT_EQ(list->currentIndex(), -1);
+  box->setText("+0100");
+  EXPECT_TRUE(window->BuildTimeZonesStep());
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(box->text().toStdString(), "+0100");
   const int tokyo = IndexOfZone(list, "Asia/Tokyo");
   ASSERT_GE(tokyo, 0);
   EXPECT_EQ(list->itemData(tokyo).toInt(), 900);
