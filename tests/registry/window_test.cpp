@@ -1,0 +1,162 @@
+// The registrations on a started frmMain: restored kind boxes, buttons, clicks, reset, a second
+// run.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <memory>
+#include <string>
+
+#include "common/controls.h"
+#include "common/helpers.h"
+#include "registry/registrations.h"
+#include "registry/registrylayer.h"
+#include "registry/regtest.h"
+#include "shell/frmmain.h"
+#include "support/install.h"
+
+namespace {
+
+constexpr HKEY HKLM = HKEY_LOCAL_MACHINE;
+
+class RegistryWindowTest : public ::testing::Test {
+ protected:
+  TestInstall install;
+  std::string storePath = install.exeDir.File("registry.sqlite");
+  std::unique_ptr<frmMain> window;
+
+  void SetUp() override {
+    WriteBytes(install.clientDir.File("Tavi.exe"), "MZ");
+    WriteBytes(install.clientDir.File("TaviQ.exe"), "MZ");
+  }
+  void TearDown() override { Close(); }
+
+  void Start(const std::string& ownIniExtra) {
+    install.WriteReadyOwnIni(ownIniExtra);
+    window = install.MakeWindow(storePath);
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    install.dialogs.Clear();
+  }
+  void Close() {
+    if (!window) return;
+    window->SuppressOwnSave = true;
+    window->close();
+    window.reset();
+  }
+  template <class T>
+  T* Find(const QString& name) const {
+    T* c = Control<T>(window.get(), name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+  }
+  QPushButton* Button(const char* name, int k) { return Find<QPushButton>(ArrayName(name, k)); }
+  std::string States(const char* name) {
+    return std::string(Button(name, 0)->isEnabled() ? "R" : "-") +
+           (Button(name, 1)->isEnabled() ? "U" : "-");
+  }
+  void Put(const std::string& key, const std::string& name, const std::string& data) {
+    SqliteRegistryStore reg(storePath);
+    ASSERT_TRUE(WriteValue(reg, HKLM, key, name, data, REG_SZ));
+  }
+  StoreSnapshot Store() {
+    SqliteRegistryStore reg(storePath);
+    return Snapshot(reg);
+  }
+};
+
+TEST_F(RegistryWindowTest, ControlsCarryTheirCaptionsAndTooltips) {
+  Start("");
+  auto frameOf = [](QWidget* w) {
+    auto* box = qobject_cast<QGroupBox*>(w ? w->parentWidget() : nullptr);
+    return box ? box->title().toStdString() : std::string("<no frame>");
+  };
+  EXPECT_EQ(frameOf(Find<QComboBox>("cmbMail")), "標準のメーラーに指定");
+  EXPECT_EQ(frameOf(Find<QComboBox>("cmbApps")), "「ファイル名を指定して実行」に登録");
+  for (const char* name : {"comMail", "comApps"}) {
+    EXPECT_EQ(Button(name, 0)->text().toStdString(), "する");
+    EXPECT_EQ(Button(name, 1)->text().toStdString(), "はずす");
+  }
+  EXPECT_EQ(Button("comMail", 0)->toolTip().toStdString(),
+            "Internet Explore上でメールアドレスをクリックした時、アドレスが入った状態で起動します");
+  EXPECT_EQ(Button("comApps", 0)->toolTip().toStdString(),
+            "「ファイル名を指定して実行」にて\"Tavi\" \"TaviQ\"だけで起動出来るようになります");
+  auto* reset = Find<QPushButton>("comUnInstall");
+  EXPECT_EQ(reset->text().toStdString(), "レジストリを元に戻す");
+  EXPECT_EQ(reset->toolTip().toStdString(),
+            "当ソフトにより設定したレジストリ項目を全てリセットします。");
+  for (const char* name : {"cmbMail", "cmbApps"}) {
+    auto* box = Find<QComboBox>(name);
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0).toStdString(), "Tavi");
+    EXPECT_EQ(box->itemText(1).toStdString(), "TaviQ");
+  }
+}
+
+TEST_F(RegistryWindowTest, StartUpSetsTheButtonsFromTheStoredKindsAndTheStore) {
+  Put(kMailClientKey, "ExeName", "TaviQ.exe");
+  Put(std::string(kAppPathsKey) + "\\Tavi.exe", "", install.ClientFolder() + "Tavi.exe");
+  Start("cmbMail=1\r\ncmbApps=1\r\n");
+  EXPECT_EQ(States("comMail"), "-U");
+  EXPECT_EQ(States("comApps"), "R-");
+  Find<QComboBox>("cmbMail")->setCurrentIndex(0);
+  Find<QComboBox>("cmbApps")->setCurrentIndex(0);
+  EXPECT_EQ(States("comMail"), "R-");
+  EXPECT_EQ(States("comApps"), "-U");
+}
+
+TEST_F(RegistryWindowTest, NothingSelectedDisablesBothFrames) {
+  Start("cmbMail=\r\ncmbApps=7\r\n");
+  EXPECT_EQ(Find<QComboBox>("cmbMail")->currentIndex(), -1);
+  EXPECT_EQ(States("comMail"), "--");
+  EXPECT_EQ(States("comApps"), "--");
+}
+
+TEST_F(RegistryWindowTest, RegistrationsUseTheWindowsClientFolderAndSurviveARestart) {
+  Start("cmbMail=0\r\ncmbApps=1\r\n");
+  install.dialogs.Answer(MsgResult::No);
+  Button("comMail", 0)->click();
+  Button("comApps", 0)->click();
+  EXPECT_EQ(States("comMail"), "-U");
+  EXPECT_EQ(States("comApps"), "-U");
+  const std::string folder = install.ClientFolder();
+  StoreSnapshot snap = Store();
+  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\shell\\open\\command"][""],
+            (StoredValue{REG_SZ, "\"" + folder + "Tavi.exe\" %1"}));
+  EXPECT_EQ(snap[std::string(kAppPathsKey) + "\\TaviQ.exe"]["Path"],
+            (StoredValue{REG_SZ, folder.substr(0, folder.size() - 1)}));
+  std::vector<std::string> texts;
+  for (const auto& c : install.dialogs.Messages()) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用", "完了",
+                       "完了"}));
+
+  Close();
+  Start("cmbMail=0\r\ncmbApps=1\r\n");
+  EXPECT_EQ(States("comMail"), "-U");
+  EXPECT_EQ(States("comApps"), "-U");
+  Find<QPushButton>("comUnInstall")->click();
+  EXPECT_EQ(States("comMail"), "R-");
+  EXPECT_EQ(States("comApps"), "R-");
+  ASSERT_EQ(install.dialogs.Messages().size(), 1u);
+  EXPECT_EQ(install.dialogs.Messages()[0].text, "元に戻しました");
+  snap = Store();
+  EXPECT_FALSE(snap.count(kMailClientKey));
+  EXPECT_FALSE(snap.count(std::string(kAppPathsKey) + "\\TaviQ.exe"));
+}
+
+TEST_F(RegistryWindowTest, AnotherClientFolderIsUsedFromTheNextClickOn) {
+  Start("cmbApps=0\r\n");
+  TempDir other;
+  WriteBytes(other.File("Tavi.exe"), "MZ");
+  window->SetClientFolder(other.path());
+  Button("comApps", 0)->click();
+  std::int32_t type = -1;
+  SqliteRegistryStore reg(storePath);
+  EXPECT_EQ(ReadValue(reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "", type),
+            other.path() + "/Tavi.exe");
+  EXPECT_EQ(ReadValue(reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "Path", type),
+            other.path());
+}
+
+}  // namespace
