@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "common/controls.h"
 #include "shell/frmmain.h"
@@ -16,10 +17,12 @@ class PagesTest : public ::testing::Test {
  protected:
   // Extra files in the client folder are made before start-up by overriding this.
   virtual void PrepareClient() {}
+  // Lines added to the own settings file before start-up.
+  virtual std::string OwnIniExtra() const { return {}; }
 
   void SetUp() override {
     PrepareClient();
-    install.WriteReadyOwnIni();
+    install.WriteReadyOwnIni(OwnIniExtra());
     window = install.MakeWindow();
     ASSERT_EQ(window->Startup(), StartupResult::Ready);
     window->show();

@@ -1,0 +1,110 @@
+// The keyboard order of every page: Tab walks the listed controls in order, wraps to the tab strip,
+// and never leaves the page.
+#include "shell/pages_taborder.h"
+
+#include <QKeyEvent>
+
+#include "shell/pages_fixture.h"
+
+namespace {
+
+class KeyboardOrder : public PagesTest {
+ protected:
+  // Every client file present, so that every listed control is shown.
+  void PrepareClient() override {
+    for (const char* f : {"Address.lst", "Address.dat", "Tavi.log", "Tavi.exe", "TaviQ.exe"})
+      Touch(f);
+  }
+  QWidget* Taker(const QString& name) const {
+    QWidget* w = Control<QWidget>(window.get(), name);
+    while (w && w->focusProxy()) w = w->focusProxy();
+    return w;
+  }
+  QString NameOf(QWidget* focus) const {
+    if (!focus) return "<none>";
+    if (focus == Strip()->TabWindow()) return "TabStrip1";
+    // An inner part of a control (an editable combo box's field) stands for the control.
+    for (QWidget* w = focus; w; w = w->parentWidget())
+      if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) return w->objectName();
+    return "<unnamed>";
+  }
+  void Press(bool backwards) {
+    QKeyEvent key(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                  backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+  }
+  // Tab from the tab strip, once round and one step further.
+  QStringList Walk(int steps, bool backwards = false) {
+    Strip()->TabWindow()->setFocus(Qt::TabFocusReason);
+    QStringList seen{NameOf(QApplication::focusWidget())};
+    for (int i = 0; i < steps; ++i) {
+      Press(backwards);
+      seen << NameOf(QApplication::focusWidget());
+    }
+    return seen;
+  }
+  // Every listed control enabled (and its frame), so that the order is seen whole.
+  void EnableAll(const QStringList& names) {
+    for (const QString& n : names)
+      for (QWidget* w = Control<QWidget>(window.get(), n); w && w != window.get();
+           w = w->parentWidget())
+        w->setEnabled(true);
+  }
+};
+
+TEST_F(KeyboardOrder, TabWalksEachPagesListAndWrapsToTheTabStrip) {
+  for (int page = 0; page < 10; ++page) {
+    SCOPED_TRACE(page);
+    Show(page);
+    const QStringList names = pages::TabOrderNames(page);
+    EnableAll(names);
+    QStringList expected = names;
+    expected << "TabStrip1";
+    EXPECT_EQ(Walk(names.size()), expected);
+    QStringList back{"TabStrip1"};
+    for (auto it = names.rbegin(); it != names.rend(); ++it) back << *it;
+    EXPECT_EQ(Walk(names.size(), true), back);
+  }
+}
+
+TEST_F(KeyboardOrder, DisabledControlsArePassedOverAndOtherPagesNeverReached) {
+  Show(0);
+  const QStringList names = pages::TabOrderNames(0);
+  EnableAll(names);
+  Find("txtDataFileDir")->setEnabled(false);
+  Find("comDataFileDir")->setEnabled(false);
+  QStringList expected = names;
+  expected.removeAll("txtDataFileDir");
+  expected.removeAll("comDataFileDir");
+  expected << "TabStrip1";
+  EXPECT_EQ(Walk(expected.size() - 1), expected);
+}
+
+TEST_F(KeyboardOrder, OnlyListedControlsAreTabStopsButClicksStillFocus) {
+  Show(4);
+  const QStringList names = pages::TabOrderNames(4);
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.isEmpty() || name.startsWith("qt_") || w->focusProxy()) continue;
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), names.contains(name));
+  }
+  // A control of another page keeps its mouse focus for when its page is shown.
+  EXPECT_TRUE(Find("txtFontName")->focusPolicy() & Qt::ClickFocus);
+  EXPECT_EQ(Find("txtViewFileHeaderPre")->focusPolicy() & Qt::TabFocus, 0);
+}
+
+TEST_F(KeyboardOrder, TabListsNameExistingControls) {
+  for (int page = 0; page < 10; ++page) {
+    const QStringList names = pages::TabOrderNames(page);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.front(), "TabStrip1");
+    EXPECT_EQ(names.mid(names.size() - 5),
+              (QStringList{"cmbShell", "comShell", "comDir", "comOK", "comExit"}));
+    for (const QString& n : names) EXPECT_NE(Taker(n), nullptr) << page << " " << n.toStdString();
+  }
+  EXPECT_TRUE(pages::TabOrderNames(10).isEmpty());
+  EXPECT_TRUE(pages::TabOrderNames(-1).isEmpty());
+}
+
+}  // namespace
