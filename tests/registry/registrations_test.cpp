@@ -205,8 +205,11 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   EXPECT_TRUE(snap[client + "\\Protocols\\mailto\\DefaultIcon"].empty());
   EXPECT_EQ(snap[kMailBackupKey].size(), 6u);
   // The mailto key itself was not reached.
-  for (const auto& [key, values] : before)
-    if (key.rfind(kMailtoKey, 0) == 0) EXPECT_EQ(snap[key], values) << key;
+  for (const auto& [key, values] : before) {
+    if (key.rfind(kMailtoKey, 0) == 0) {
+      EXPECT_EQ(snap[key], values) << key;
+    }
+  }
 }
 
 TEST_F(RegistrationTest, StoreWithoutAccessFailsAtTheFirstWrite) {
