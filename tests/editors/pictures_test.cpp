@@ -254,3 +254,19 @@ TEST_F(EditorsTest, DecorationsCopyThePictureAndMakeNumericBoxes) {
     EXPECT_EQ(box->text().toStdString(), "9x") << name;
   }
 }
+
+TEST_F(EditorsTest, ArrowButtonsPopUpTheirMenus) {
+  for (const auto& [button, menu] :
+       {std::pair{"comDateFormat", "menuDate"}, std::pair{"comTimeFormat", "menuTime"},
+        std::pair{"comViewFileHeader", "menuHead"}}) {
+    auto* arrow = Find<QPushButton>(button);
+    auto* popup = Find<QMenu>(menu);
+    ASSERT_TRUE(arrow && popup);
+    EXPECT_EQ(arrow->text().toStdString(), "<<");
+    arrow->setEnabled(true);
+    EXPECT_FALSE(popup->isVisible());
+    arrow->click();
+    EXPECT_TRUE(popup->isVisible()) << menu;
+    popup->hide();
+  }
+}
