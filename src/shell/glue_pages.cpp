@@ -169,9 +169,11 @@ void frmMain::SetTabOrder(int page) {
     }
     return static_cast<Qt::FocusPolicy>(v.toInt());
   };
-  // 1. No control is a tab stop; a mouse click still focuses what it always did.
+  // 1. No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
+  // (menus, drop-down lists) are windows of their own and keep their ways.
   for (QWidget* w : findChildren<QWidget*>())
-    w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) & ~Qt::TabFocus));
+    if (w->window() == this)
+      w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) & ~Qt::TabFocus));
 
   // 2. The listed controls become the tab stops, in the listed order.
   QWidget* previous = nullptr;

@@ -128,9 +128,10 @@ void SendReceivePage(QWidget* page) {
   k.Check("chkReSubject", U("返信時のSubjectに付加する文字列を指定 >>"), 8, y + 1, wCaption);
   k.Text("txtReSubject", xField, y, wField);
   y += 22;
+  // This list's entries are longer than the fields beside it, so it starts a little earlier.
   k.Label("cmbPopBeforeSmtpIsLoginOnly_Label", U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2,
-          wCaption);
-  k.Combo("cmbPopBeforeSmtpIsLoginOnly", xField, y, wField);
+          248);
+  k.Combo("cmbPopBeforeSmtpIsLoginOnly", 258, y, 153);
   y += 22;
   k.Label("txtPopBeforeSmtpWait_Label", U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2,
           wCaption);

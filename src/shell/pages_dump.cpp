@@ -53,12 +53,10 @@ QJsonObject DescribeControl(const QWidget* w, int page, const QWidget* window) {
   o["tooltip"] = w->toolTip();
   o["enabled"] = w->isEnabled();
   // Visible on its page, whichever page is in front.
-  const QWidget* pagePanel = w;
-  while (pagePanel->parentWidget() && !pagePanel->objectName().startsWith("picTable("))
-    pagePanel = pagePanel->parentWidget();
-  o["visible"] =
-      w->isVisibleTo(pagePanel->objectName().startsWith("picTable(") ? pagePanel : window) &&
-      !w->isHidden();
+  const QWidget* panel = w;
+  while (panel->parentWidget() && panel->parentWidget()->objectName() != "picMainTable")
+    panel = panel->parentWidget();
+  o["visible"] = !w->isHidden() && w->isVisibleTo(panel);
   if (auto* c = qobject_cast<const QCheckBox*>(w)) o["checked"] = c->isChecked();
   if (auto* c = qobject_cast<const QComboBox*>(w)) {
     o["selected"] = c->currentIndex();

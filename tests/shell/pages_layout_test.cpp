@@ -326,6 +326,20 @@ TEST_F(PageControls, EveryCaptionFitsAndNoControlOverlapsAnother) {
   }
 }
 
+// After start-up has filled them, every fixed entry of a drop-down list shows whole. The zone
+// list and the account list hold names from outside and are left out.
+TEST_F(PageControls, FixedListEntriesShowWhole) {
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    const QString name = box->objectName();
+    if (name == "cmbTimezone" || name == "cmbAccount" || PageOf(box) < 0) continue;
+    SCOPED_TRACE(name.toStdString());
+    const int arrow = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    for (int i = 0; i < box->count(); ++i)
+      EXPECT_LE(box->fontMetrics().horizontalAdvance(box->itemText(i)) + arrow + 12, box->width())
+          << box->itemText(i).toStdString();
+  }
+}
+
 // The check box of the address-book frame sits behind the caption's arrow, on its line.
 TEST_F(PageControls, OldAddressCheckSitsBehindTheFrameCaption) {
   Touch("Address.lst");

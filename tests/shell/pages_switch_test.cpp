@@ -104,7 +104,9 @@ TEST_F(PageSwitch, AddressBookStateSetsExportButtonCaptionAndCheckBox) {
     Show(8);
     EXPECT_EQ(Find("comAddtoCsv")->isEnabled(), c.exportEnabled);
     EXPECT_TRUE(Find("comCsvtoAdd")->isEnabled());
-    EXPECT_EQ(Find<QGroupBox>("Frame1(7)")->title(), U("アドレス帳（") + U(c.text) + U("）"));
+    auto* frame = Find<QGroupBox>("Frame1(7)");
+    EXPECT_EQ(frame->title(), U("アドレス帳（") + U(c.text) + U("）"));
+    EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 16, frame->width());
     EXPECT_EQ(Find("chkOldAddress")->isVisible(), c.checkShown);
     // Whether the check box takes the focus follows whether it is shown.
     EXPECT_EQ(Find("chkOldAddress")->isVisibleTo(window.get()), c.checkShown);
