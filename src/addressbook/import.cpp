@@ -1,4 +1,5 @@
 // comCsvtoAdd: a CSV file such as Outlook Express exports replaces the address book.
+#include <filesystem>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -147,8 +148,10 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   // The backup is the only copy of the old book once the import has written: when a book
-  // exists and cannot be copied, the import stops before it replaces anything.
-  if (FileExists(book.path)) {
+  // exists and cannot be copied, the import stops before it replaces anything. Existence is
+  // asked of the file system itself, so no path form can make a book look absent here.
+  std::error_code ec;
+  if (std::filesystem::exists(book.path, ec)) {
     std::string previous;
     if (!ReadFileBytes(book.path, previous) || !WriteFileAtomic(book.path + ".bak", previous)) {
       Fail(dialogs);
