@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/dialogs.h"
+#include "common/fontdialog.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void HideSizesOutside(QFontDialog& dialog, int smallest, int largest) {
 
 }  // namespace
 
-std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
+std::unique_ptr<QFontDialog> MakeFontDialog(const FontRequest& request, QWidget* owner) {
   const int smallest = std::min(request.minSize, request.maxSize);
   const int largest = std::max(request.minSize, request.maxSize);
   QFont start(QString::fromStdString(request.faceName));
@@ -61,26 +62,37 @@ std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
   start.setStrikeOut(request.strikeOut);
   start.setUnderline(request.underline);
 
-  QFontDialog dialog(start, owner_);
-  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  auto dialog = std::make_unique<QFontDialog>(start, owner);
+  dialog->setOption(QFontDialog::DontUseNativeDialog);
+  QFontDialog* d = dialog.get();
   // The dialog refills its size list whenever the family or style changes, and a size can
   // also be typed; both are brought back into the range here.
-  QObject::connect(&dialog, &QFontDialog::currentFontChanged, &dialog, [&](const QFont& font) {
-    HideSizesOutside(dialog, smallest, largest);
-    const int size = font.pointSize();
+  QObject::connect(d, &QFontDialog::currentFontChanged, d, [d, smallest, largest](const QFont& f) {
+    HideSizesOutside(*d, smallest, largest);
+    const int size = f.pointSize();
     if (size > 0 && (size < smallest || size > largest)) {
-      QFont clamped = font;
+      QFont clamped = f;
       clamped.setPointSize(std::clamp(size, smallest, largest));
-      const QSignalBlocker block(dialog);
-      dialog.setCurrentFont(clamped);
-      HideSizesOutside(dialog, smallest, largest);
+      const QSignalBlocker block(d);
+      d->setCurrentFont(clamped);
+      HideSizesOutside(*d, smallest, largest);
     }
   });
-  dialog.setCurrentFont(start);
-  HideSizesOutside(dialog, smallest, largest);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  d->setCurrentFont(start);
+  // Refilling the size list resets its hidden rows, so the filter follows every refill.
+  if (QListView* sizes = SizeList(*d)) {
+    auto rehide = [d, smallest, largest] { HideSizesOutside(*d, smallest, largest); };
+    QObject::connect(sizes->model(), &QAbstractItemModel::modelReset, d, rehide);
+    QObject::connect(sizes->model(), &QAbstractItemModel::rowsInserted, d, rehide);
+    QObject::connect(sizes->model(), &QAbstractItemModel::layoutChanged, d, rehide);
+  }
+  HideSizesOutside(*d, smallest, largest);
+  return dialog;
+}
 
-  const QFont chosen = dialog.selectedFont();
+FontResponse FontResponseOf(const QFont& chosen, const FontRequest& request) {
+  const int smallest = std::min(request.minSize, request.maxSize);
+  const int largest = std::max(request.minSize, request.maxSize);
   FontResponse response;
   response.faceName = chosen.family().toStdString();
   const int size = chosen.pointSize() > 0 ? chosen.pointSize() : RoundHalfEven(chosen.pointSizeF());
@@ -91,4 +103,20 @@ std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
   response.underline = chosen.underline();
   response.color = 0;
   return response;
+}
+
+QList<int> OfferedSizes(QFontDialog& dialog) {
+  QList<int> sizes;
+  QListView* view = SizeList(dialog);
+  if (!view) return sizes;
+  QAbstractItemModel* model = view->model();
+  for (int r = 0; r < model->rowCount(); ++r)
+    if (!view->isRowHidden(r)) sizes.push_back(model->data(model->index(r, 0)).toInt());
+  return sizes;
+}
+
+std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
+  std::unique_ptr<QFontDialog> dialog = MakeFontDialog(request, owner_);
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  return FontResponseOf(dialog->selectedFont(), request);
 }
