@@ -107,6 +107,20 @@ QJsonArray DumpPages(frmMain& window) {
   if (window.picComTable)
     for (const QWidget* w : window.picComTable->findChildren<QWidget*>())
       if (named(w)) all.append(DescribeControl(w, -1, &window));
+  if (QWidget* host = Control<QWidget>(&window, "TabStrip1")) {
+    QJsonObject o = DescribeControl(host, -1, &window);
+    o["kind"] = "tabstrip";
+    if (strip) {
+      QJsonArray tabs;
+      for (int i = 0; i < strip->TabsCount(); ++i) tabs.append(strip->TabCaption(i));
+      o["entries"] = tabs;
+      o["selected"] = before;
+      o["rows"] = strip->RowCount();
+      o["client"] = QJsonArray{strip->ClientLeft(), strip->ClientTop(), strip->ClientWidth(),
+                               strip->ClientHeight()};
+    }
+    all.append(o);
+  }
   if (strip && before > 0) {
     strip->SetSelectedItem(before);
     window.ShowPage();
