@@ -191,13 +191,15 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
   Picture(p, "Image1", 32, 128, kIconTip);
   auto* text2 = Line(p, "Text2", 88, 128, 217, 17);
   text2->setReadOnly(true);
-  text2->setText(U("メールソフト Tavi（作者: Tavi 開発チーム）"));
+  text2->setText(U("メールソフト Tavi（Tavi 開発チーム）"));
+  text2->setCursorPosition(0);
   text2->setToolTip(U(kVersionTip));
   Memo(p, "txtTaviVer", 96, 144, 177, 17, "最終対応バージョン ： $TAVIVER\r\n", nullptr);
   Picture(p, "Image2", 32, 184, kIconTip);
   auto* text3 = Line(p, "Text3", 88, 184, 217, 17);
   text3->setReadOnly(true);
-  text3->setText(U("メールソフト TaviQ（作者: TaviQ 開発チーム）"));
+  text3->setText(U("メールソフト TaviQ（TaviQ 開発チーム）"));
+  text3->setCursorPosition(0);
   text3->setToolTip(U(kVersionTip));
   Memo(p, "txtTaviQVer", 96, 200, 185, 17, "最終対応バージョン ： $TAVIQVER\r\n", nullptr);
   const QPixmap client =

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,11 +129,27 @@ TEST_F(Dialog, LogBoxSwitchesBetweenTheTwoHeights) {
   EXPECT_EQ(dlg.size(), QSize(357, 193));
 }
 
-TEST_F(Dialog, ClosingShutsTheSocketLayerDown) {
-  EXPECT_TRUE(WskIsStartedOn(Control<QWidget>(&dlg, "picSockIn")));
-  Button("comClose")->click();
-  EXPECT_FALSE(WskIsStartedOn(Control<QWidget>(&dlg, "picSockIn")));
-  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+TEST(DialogClose, EveryWayOfClosingShutsTheSocketLayerDown) {
+  const char* ways[] = {"comClose", "Esc", "close box"};
+  for (const char* way : ways) {
+    ScriptedDialogs dialogs;
+    OwnSettings own;
+    frmVerCheck dlg(dialogs, own, "01.04.02");
+    dlg.show();
+    QWidget* window = Control<QWidget>(&dlg, "picSockIn");
+    ASSERT_TRUE(WskIsStartedOn(window)) << way;
+    if (way == std::string("comClose")) {
+      Control<QPushButton>(&dlg, "comClose")->click();
+    } else if (way == std::string("Esc")) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(&dlg, &esc);
+    } else {
+      dlg.close();
+    }
+    EXPECT_FALSE(WskIsStartedOn(window)) << way;
+    EXPECT_FALSE(dlg.isVisible()) << way;
+    EXPECT_EQ(dlg.result(), QDialog::Rejected) << way;
+  }
 }
 
 struct ParseCase {
