@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/codepage.h"
@@ -192,8 +193,12 @@ PictureNames LoadPictureNames(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale icuLocale(locale.c_str());
   icu::DateFormatSymbols symbols(icuLocale, status);
-  // A locale ICU does not know at all is formatted as the tool's home locale.
-  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) {
+  // A locale ICU has no data for comes back as its default locale's (or the root's)
+  // data; such a language is formatted in the tool's home locale instead.
+  UErrorCode actualStatus = U_ZERO_ERROR;
+  const icu::Locale actual = symbols.getLocale(ULOC_ACTUAL_LOCALE, actualStatus);
+  if (U_FAILURE(status) || U_FAILURE(actualStatus) ||
+      std::strcmp(actual.getLanguage(), icuLocale.getLanguage()) != 0) {
     status = U_ZERO_ERROR;
     symbols = icu::DateFormatSymbols(icu::Locale("ja_JP"), status);
     icuLocale = icu::Locale("ja_JP");

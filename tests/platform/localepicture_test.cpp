@@ -245,3 +245,14 @@ TEST(LocalePicture, UserLocaleNamesFollowTheEnvironment) {
     EXPECT_EQ(FormatTimePicture(kThursday, "tt"), "AM");
   }
 }
+
+TEST(LocalePicture, UnknownLocaleTakesTheJapaneseNames) {
+  const PictureNames names = LoadPictureNames("xx_YY");
+  EXPECT_EQ(names.months[0], "1月");
+  EXPECT_EQ(names.shortMonths[11], "12");
+  EXPECT_EQ(names.weekdays[6], "土曜日");
+  EXPECT_EQ(names.am, "午前");
+  // A language ICU knows keeps its own names.
+  EXPECT_EQ(LoadPictureNames("de_DE").months[2], "März");
+  EXPECT_EQ(LoadPictureNames("en_GB").shortWeekdays[0], "Sun");
+}
