@@ -212,6 +212,30 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   }
 }
 
+TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
+  // After the fourth registration write the store file loses its write permission.
+  reg.afterSet = [this](int n) {
+    if (n == 4) {
+      ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
+    }
+  };
+  EXPECT_FALSE(Register(0));
+  reg.afterSet = nullptr;
+  ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
+  EXPECT_EQ(reg.setCalls, 4);
+  StoreSnapshot snap = Snapshot(reg);
+  const std::string client = kMailClientKey;
+  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
+  EXPECT_EQ(snap[client][""], (StoredValue{REG_SZ, "Tavi"}));
+  EXPECT_EQ(snap[client]["ExeName"], (StoredValue{REG_SZ, "Tavi.exe"}));
+  EXPECT_EQ(snap[client + "\\shell\\open\\command"][""],
+            (StoredValue{REG_SZ, "\"" + folder + "Tavi.exe\" %1"}));
+  EXPECT_FALSE(snap.count(client + "\\Protocols"));
+  EXPECT_FALSE(snap.count(kMailtoKey));
+}
+
 TEST_F(RegistrationTest, StoreWithoutAccessFailsAtTheFirstWrite) {
   WriteBytes(storePath, "");  // an empty file becomes a store at the first open
   ASSERT_TRUE(KeyExists(reg, HKLM, ""));

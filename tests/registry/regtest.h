@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -76,6 +77,8 @@ class FaultStore : public RegistryStore {
   int failSetNumber = 0;
   bool failDeletes = false;
   int setCalls = 0;
+  // Runs after every SetValueEx that reached the real store, with the number of the call.
+  std::function<void(int)> afterSet;
 
   std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
                          HKEY* result) override {
@@ -93,7 +96,9 @@ class FaultStore : public RegistryStore {
   std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
                           const unsigned char* data, std::uint32_t size) override {
     if (++setCalls == failSetNumber) return ERROR_ACCESS_DENIED;
-    return inner.SetValueEx(key, name, type, data, size);
+    std::int32_t rc = inner.SetValueEx(key, name, type, data, size);
+    if (afterSet) afterSet(setCalls);
+    return rc;
   }
   std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
     return inner.EnumKey(key, index, name, nameSize);
