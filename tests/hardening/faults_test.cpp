@@ -1,0 +1,182 @@
+// A full disk and a read-only folder during a save, an export, an import and a registration.
+#include <QPushButton>
+#include <memory>
+
+#include "addressbook/bookformat.h"
+#include "addressbook/exchange.h"
+#include "common/controls.h"
+#include "hardening.h"
+#include "platform/codepage.h"
+#include "registry/registrations.h"
+#include "support/install.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// An operation made ready on files in a folder, run once the fault is in place.
+struct Prepared {
+  std::string file;                          // must keep its bytes
+  std::function<std::string()> run;          // the messages shown, "text|title" per line
+  std::shared_ptr<void> keep;                // what the step needs to stay alive
+  std::function<std::string()> fileContent;  // how to read the file (bytes by default)
+};
+
+struct Operation {
+  const char* name;
+  std::function<Prepared(const std::string& folder)> prepare;
+  const char* message;
+  const char* title;
+  std::size_t sizeLimit;  // below every file the operation writes (above the import's backup)
+};
+
+// The reports shown (messages with only an OK button), not the questions before them.
+std::string MessagesOf(const ScriptedDialogs& dialogs) {
+  std::string out;
+  for (const DialogCall& c : dialogs.Messages())
+    if (c.buttons == MsgButtons::Ok) out += c.text + "|" + c.title + "\n";
+  return out;
+}
+
+std::string Definition() { return std::string(TAVI_BINARY_DIR) + "/TaviCust.opt"; }
+
+// A small book (its backup fits under the size limit below), a CSV whose book does not.
+void WriteBookAndCsv(const std::string& folder) {
+  std::string book;
+  AppendNewFormatRecord(book, "a@example.jp", ToCp932("メモ"));
+  WriteBytes(folder + "/Address.lst", book);
+  std::string csv = ToCp932("表示名,電子メール アドレス,メモ\r\n");
+  for (int i = 0; i < 20; ++i)
+    csv += ToCp932("名前" + std::to_string(i) + ",n" + std::to_string(i) + "@example.jp,新\r\n");
+  WriteBytes(folder + "/in.csv", csv);
+}
+
+Prepared PrepareSave(const std::string& folder) {
+  auto install = std::make_shared<TestInstall>();
+  WriteBytes(folder + "/Tavi.ini", ToCp932("[GENERAL]\r\nSaveMsg=1\r\nOther=値\r\n"));
+  WriteBytes(install->OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=" + folder + "/\r\n");
+  auto window = std::shared_ptr<frmMain>(install->MakeWindow());
+  EXPECT_EQ(window->Startup(), StartupResult::Ready);
+  window->SuppressOwnSave = true;
+  auto* comOK = Control<QPushButton>(window.get(), "comOK");
+  EXPECT_NE(comOK, nullptr);
+  auto keep = std::make_shared<std::pair<std::shared_ptr<TestInstall>, std::shared_ptr<frmMain>>>(
+      install, window);
+  return {folder + "/Tavi.ini",
+          [install, comOK] {
+            install->dialogs.Clear();
+            if (comOK) comOK->click();
+            return MessagesOf(install->dialogs);
+          },
+          keep,
+          {}};
+}
+
+Prepared PrepareExport(const std::string& folder) {
+  WriteBookAndCsv(folder);
+  WriteBytes(folder + "/out.csv", "previous export\r\n");
+  return {folder + "/out.csv",
+          [folder] {
+            ScriptedDialogs dialogs;
+            dialogs.AnswerText(folder + "/out.csv");
+            ExportAddressBook({folder + "/", false, Definition(), &dialogs});
+            return MessagesOf(dialogs);
+          },
+          nullptr,
+          {}};
+}
+
+Prepared PrepareImport(const std::string& folder) {
+  WriteBookAndCsv(folder);
+  return {folder + "/Address.lst",
+          [folder] {
+            ScriptedDialogs dialogs;
+            dialogs.Answer(MsgResult::Yes);
+            dialogs.AnswerText(folder + "/in.csv");
+            ImportAddressBook({folder + "/", false, Definition(), &dialogs});
+            return MessagesOf(dialogs);
+          },
+          nullptr,
+          {}};
+}
+
+Prepared PrepareRegistration(const std::string& folder) {
+  const std::string path = folder + "/registry.sqlite";
+  {
+    // Something registered before, so that there is a store to keep.
+    SqliteRegistryStore store(path);
+    HKEY key = 0;
+    EXPECT_EQ(store.CreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Clients\\Mail", 0, KEY_ALL_ACCESS,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string other = "Other Mail";
+    store.SetValueEx(key, "", REG_SZ, reinterpret_cast<const unsigned char*>(other.data()),
+                     static_cast<std::uint32_t>(other.size()));
+    store.CloseKey(key);
+  }
+  return {path,
+          [path] {
+            SqliteRegistryStore store(path);
+            ScriptedDialogs dialogs;
+            dialogs.Answer(MsgResult::No);
+            MailRegistration mail(store, dialogs, [] { return std::string("/opt/tavi/"); });
+            mail.Click(0, 0);
+            return MessagesOf(dialogs);
+          },
+          nullptr,
+          [path] {
+            SqliteRegistryStore store(path);
+            RegistrySnapshot snapshot = TakeSnapshot(store);
+            std::string out;
+            for (const auto& [key, values] : snapshot)
+              for (const auto& [name, value] : values) out += key + "|" + name + "=" + value + "\n";
+            return out;
+          }};
+}
+
+const Operation kOperations[] = {
+    {"Save", PrepareSave, "設定の書き込みに失敗しました", "Tavi カスタマイザ [失敗]", 16},
+    {"Export", PrepareExport, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]", 16},
+    {"Import", PrepareImport, "インポートに失敗しました", "Tavi カスタマイザ [失敗]", 32},
+    {"Registration", PrepareRegistration,
+     "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります",
+     "Tavi カスタマイザ [エラー]", 16},
+};
+
+void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
+
+std::string Content(const Prepared& p) {
+  return p.fileContent ? p.fileContent() : ReadBytes(p.file);
+}
+
+class Faults : public ::testing::TestWithParam<Operation> {};
+
+}  // namespace
+
+// Files may not grow past a few bytes: the writes the operation makes fail as on a full disk.
+TEST_P(Faults, FullDiskShowsTheFailureAndKeepsThePreviousFile) {
+  const Operation& op = GetParam();
+  TempDir dir;
+  Prepared prepared = op.prepare(dir.path());
+  const std::string before = Content(prepared);
+  const std::string beforeBytes = ReadBytes(prepared.file);
+  ChildOutcome outcome =
+      RunWithFileSizeLimit(op.sizeLimit, [&](int fd) { Report(fd, prepared.run()); });
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.output, std::string(op.message) + "|" + op.title + "\n");
+  EXPECT_EQ(Content(prepared), before);
+  EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
+}
+
+TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
+  const Operation& op = GetParam();
+  ReadOnlyFolder folder;
+  if (!folder.Usable()) GTEST_SKIP() << "no way to make a folder read-only here";
+  Prepared prepared = op.prepare(folder.path());
+  const std::string beforeBytes = ReadBytes(prepared.file);
+  ASSERT_TRUE(folder.MakeReadOnly());
+  EXPECT_EQ(prepared.run(), std::string(op.message) + "|" + op.title + "\n");
+  EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardening, Faults, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
