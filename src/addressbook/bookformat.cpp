@@ -32,9 +32,8 @@ std::string_view DropQuotes(std::string_view s) {
 SplitResult SplitAt(std::string_view text, std::size_t open, int step) {
   SplitResult r;
   r.step = step;
-  r.name = std::string(DropQuotes(TrimBlanks(text.substr(0, open))));
-  std::string_view rest = text.substr(open + 1);
-  r.address = std::string(DropLastCp932Char(rest));
+  r.name = DropQuotes(TrimBlanks(text.substr(0, open)));
+  r.address = DropLastCp932Char(text.substr(open + 1));
   return r;
 }
 
@@ -83,10 +82,15 @@ std::vector<std::string_view> SplitCrLf(std::string_view text) {
   }
 }
 
-AddressEntry ParseNewFormatLine(std::string_view line) {
+std::pair<std::string_view, std::string_view> SplitNewFormatLine(std::string_view line) {
   auto tab = line.find('\t');
-  if (tab == std::string_view::npos || tab == 0) return {std::string(line), {}};
-  return {std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
+  if (tab == std::string_view::npos || tab == 0) return {line, {}};
+  return {line.substr(0, tab), line.substr(tab + 1)};
+}
+
+AddressEntry ParseNewFormatLine(std::string_view line) {
+  auto [addressText, comment] = SplitNewFormatLine(line);
+  return {std::string(addressText), std::string(comment)};
 }
 
 std::vector<AddressEntry> ReadNewFormat(std::string_view text) {
@@ -95,25 +99,37 @@ std::vector<AddressEntry> ReadNewFormat(std::string_view text) {
   return entries;
 }
 
+bool NextOldFormatPiece(std::string_view text, std::size_t& pos, OldFormatPieceView& piece) {
+  // An empty text has no piece; otherwise there is one more piece than cuts.
+  if (text.empty() || pos > text.size()) return false;
+  constexpr std::string_view kCut = ".\r\n";
+  auto end = text.find(kCut, pos);
+  std::string_view rest = text.substr(pos, end == std::string_view::npos ? end : end - pos);
+  pos = end == std::string_view::npos ? text.size() + 1 : end + kCut.size();
+  piece.toTexts.clear();
+  piece.comment = {};
+  for (;;) {
+    auto lineEnd = rest.find(kCrLf);
+    std::string_view line = rest.substr(0, lineEnd);
+    if (StartsWith(line, "To:"))
+      piece.toTexts.push_back(line.substr(3));
+    else if (StartsWith(line, "Subject: "))
+      piece.comment = line.substr(9);
+    if (lineEnd == std::string_view::npos) return true;
+    rest.remove_prefix(lineEnd + 2);
+  }
+}
+
 std::vector<OldFormatPiece> ReadOldFormat(std::string_view text) {
   std::vector<OldFormatPiece> pieces;
-  if (text.empty()) return pieces;
-  constexpr std::string_view kCut = ".\r\n";
-  std::size_t start = 0;
-  for (;;) {
-    auto end = text.find(kCut, start);
-    std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
-    OldFormatPiece p;
-    for (auto line : SplitCrLf(piece)) {
-      if (StartsWith(line, "To:"))
-        p.toTexts.emplace_back(line.substr(3));
-      else if (StartsWith(line, "Subject: "))
-        p.comment = std::string(line.substr(9));
-    }
-    pieces.push_back(std::move(p));
-    if (end == std::string_view::npos) return pieces;
-    start = end + kCut.size();
+  OldFormatPieceView view;
+  for (std::size_t pos = 0; NextOldFormatPiece(text, pos, view);) {
+    OldFormatPiece piece;
+    piece.toTexts.assign(view.toTexts.begin(), view.toTexts.end());
+    piece.comment = std::string(view.comment);
+    pieces.push_back(std::move(piece));
   }
+  return pieces;
 }
 
 std::vector<AddressEntry> ReadBookEntries(std::string_view text, bool newFormat) {
@@ -158,7 +174,7 @@ SplitResult SplitAddress(std::string_view text) {
   SplitResult r;
   if (FindCp932Char(text, '@') != std::string_view::npos) {
     r.step = 3;
-    r.address = std::string(DropQuotes(TrimBlanks(text)));
+    r.address = DropQuotes(TrimBlanks(text));
   }
   return r;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Reads bytes as lines (CR LF or a lone CR ends a line, a lone LF stays inside the line) and
@@ -26,6 +27,8 @@ struct AddressEntry {
 
 // One line of Address.lst: a TAB at its second character or later separates the comment.
 AddressEntry ParseNewFormatLine(std::string_view line);
+// The same as two views into the line: address text, comment.
+std::pair<std::string_view, std::string_view> SplitNewFormatLine(std::string_view line);
 std::vector<AddressEntry> ReadNewFormat(std::string_view text);
 
 // One piece of Address.dat between full stops that end a line: every "To:" text in order and
@@ -36,6 +39,13 @@ struct OldFormatPiece {
   bool operator==(const OldFormatPiece&) const = default;
 };
 std::vector<OldFormatPiece> ReadOldFormat(std::string_view text);
+// The same piece as views into the text, for readers of large books: the piece starting at
+// pos goes into piece (its vector reused) and pos moves past it. False when no piece is left.
+struct OldFormatPieceView {
+  std::vector<std::string_view> toTexts;
+  std::string_view comment;
+};
+bool NextOldFormatPiece(std::string_view text, std::size_t& pos, OldFormatPieceView& piece);
 // The entries of either format as (address text, comment), a later "To:" or "Subject: " line
 // of a piece overriding an earlier one; a piece without a "To:" line gives an empty address.
 std::vector<AddressEntry> ReadBookEntries(std::string_view text, bool newFormat);
@@ -54,10 +64,11 @@ struct BookLocation {
 // then Address.dat, whether or not that file exists.
 BookLocation AddressBookPath(const std::string& clientFolder, bool oldAddressChecked);
 
-// step: 1 split at "<", 2 at "(", 3 a bare address with "@", 4 nothing found.
+// step: 1 split at "<", 2 at "(", 3 a bare address with "@", 4 nothing found. Name and
+// address are views into the text passed to SplitAddress.
 struct SplitResult {
-  std::string name;
-  std::string address;
+  std::string_view name;
+  std::string_view address;
   int step = 4;
 };
 // A first "<" or "(" with nothing after it gives an empty address, so the entry counts as one

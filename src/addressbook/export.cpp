@@ -14,8 +14,8 @@ namespace {
 
 using namespace addressbook_text;
 
-void AppendCsvLine(std::string& csv, const std::string& name, const std::string& address,
-                   const std::string& comment) {
+void AppendCsvLine(std::string& csv, std::string_view name, std::string_view address,
+                   std::string_view comment) {
   if (address.empty()) return;
   AppendWithFullWidthCommas(csv, name);
   csv.push_back(',');
@@ -27,10 +27,10 @@ void AppendCsvLine(std::string& csv, const std::string& name, const std::string&
 
 // Steps 1 and 2 give name and address, step 3 the address alone, step 4 nothing: a later
 // "To:" line of a piece only overrides what it yields.
-void ApplyToLine(std::string_view toText, std::string& name, std::string& address) {
+void ApplyToLine(std::string_view toText, std::string_view& name, std::string_view& address) {
   SplitResult split = SplitAddress(toText);
-  if (split.step <= 2) name = std::move(split.name);
-  if (split.step <= 3) address = std::move(split.address);
+  if (split.step <= 2) name = split.name;
+  if (split.step <= 3) address = split.address;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -56,16 +56,19 @@ std::optional<std::string> BuildCsv(std::string_view bookText, bool newFormat,
   csv.append("\r\n");
   const std::size_t headingSize = csv.size();
   csv.reserve(bookText.size() + bookText.size() / 8 + headingSize);
+  // Views into the book text throughout: a book of many thousand entries is not copied
+  // entry by entry.
   if (newFormat) {
     for (auto line : SplitCrLf(bookText)) {
-      AddressEntry entry = ParseNewFormatLine(line);
-      SplitResult split = SplitAddress(entry.addressText);
-      AppendCsvLine(csv, split.name, split.address, entry.comment);
+      auto [addressText, comment] = SplitNewFormatLine(line);
+      SplitResult split = SplitAddress(addressText);
+      AppendCsvLine(csv, split.name, split.address, comment);
     }
   } else {
-    for (auto& piece : ReadOldFormat(bookText)) {
-      std::string name, address;
-      for (auto& to : piece.toTexts) ApplyToLine(to, name, address);
+    OldFormatPieceView piece;
+    for (std::size_t pos = 0; NextOldFormatPiece(bookText, pos, piece);) {
+      std::string_view name, address;
+      for (auto to : piece.toTexts) ApplyToLine(to, name, address);
       AppendCsvLine(csv, name, address, piece.comment);
     }
   }

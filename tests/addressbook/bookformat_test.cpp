@@ -72,7 +72,8 @@ TEST(SplitAddress, Table) {
       {"two double quotes become empty", "\"\" <q@x>", "", "q@x", 1},
   };
   for (auto& c : cases) {
-    SplitResult r = SplitAddress(Sj(c.text));
+    const std::string text = Sj(c.text);  // the result views into it
+    SplitResult r = SplitAddress(text);
     EXPECT_EQ(r.name, Sj(c.name)) << c.what;
     EXPECT_EQ(r.address, Sj(c.address)) << c.what;
     EXPECT_EQ(r.step, c.step) << c.what;
@@ -81,7 +82,8 @@ TEST(SplitAddress, Table) {
 
 TEST(SplitAddress, BytesThatAreNotCp932PassThrough) {
   // A stray lead byte before "<" and an invalid pair at the end must not swallow anything.
-  SplitResult r = SplitAddress(std::string("N\x81 <a@x\xFF\x3E"));
+  const std::string text = "N\x81 <a@x\xFF\x3E";
+  SplitResult r = SplitAddress(text);
   EXPECT_EQ(r.name, "N\x81");
   EXPECT_EQ(r.address, "a@x\xFF");
   EXPECT_EQ(SplitAddress("\x81").step, 4);
