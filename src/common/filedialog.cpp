@@ -44,7 +44,11 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
   std::vector<std::string> filters;
   for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
     std::string patterns;
-    for (const std::string& p : entry.patterns) patterns += (patterns.empty() ? "" : " ") + p;
+    for (const std::string& p : entry.patterns) {
+      // "*.*" means every file in the Windows dialog; to Qt it would mean only names
+      // with a dot, hiding programs and files without an extension.
+      patterns += (patterns.empty() ? "" : " ") + (p == "*.*" ? std::string("*") : p);
+    }
     filters.push_back(entry.description + " (" + patterns + ")");
   }
   return filters;

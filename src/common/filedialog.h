@@ -30,7 +30,8 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
                            const std::string& initialName, bool open, bool preview = false);
 
-// The Qt form of a "|"-separated filter: "All (*.*)" entries, one per description.
+// The Qt form of a "|"-separated filter, one "description (patterns)" entry per
+// description; "*.*" becomes "*", every file, as it is in the Windows dialogs.
 std::vector<std::string> QtNameFilters(const std::string& filter);
 // Sets up a Qt file dialog for a request: title, filters (first one selected, patterns
 // matched without regard to letter case), initial file, open (the file must exist) or

@@ -52,9 +52,9 @@ TEST(FileDialog, FiltersBecomeQtNameFilters) {
   };
   const Case cases[] = {
       {"アプリケーションファイル|*.exe;*.com;*.bat|All|*.*",
-       {"アプリケーションファイル (*.exe *.com *.bat)", "All (*.*)"}},
-      {"サウンドファイル|*.Wav|All|*.*", {"サウンドファイル (*.Wav)", "All (*.*)"}},
-      {"CSVファイル|*.csv|All|*.*|", {"CSVファイル (*.csv)", "All (*.*)"}},
+       {"アプリケーションファイル (*.exe *.com *.bat)", "All (*)"}},
+      {"サウンドファイル|*.Wav|All|*.*", {"サウンドファイル (*.Wav)", "All (*)"}},
+      {"CSVファイル|*.csv|All|*.*|", {"CSVファイル (*.csv)", "All (*)"}},
       {"Only a description", {"Only a description (*)"}},
       {"Text|*.txt;;*.log", {"Text (*.txt *.log)"}},
       {"", {}},
@@ -91,7 +91,7 @@ std::set<std::string> ListedFiles(QFileDialog& dialog, const std::string& folder
 
 TEST(FileDialog, PreparedDialogMatchesPatternsWithoutRegardToCase) {
   TempDir dir;
-  for (const char* name : {"bell.wav", "CHIME.WAV", "Ding.Wav", "notes.txt"})
+  for (const char* name : {"bell.wav", "CHIME.WAV", "Ding.Wav", "notes.txt", "README"})
     WriteBytes(dir.File(name), "x");
   FileDialogRequest request;
   request.title = "Tavi カスタマイザ [テスト]";
@@ -100,7 +100,7 @@ TEST(FileDialog, PreparedDialogMatchesPatternsWithoutRegardToCase) {
   QFileDialog dialog;
   ConfigureFileDialog(dialog, request);
   EXPECT_EQ(dialog.windowTitle().toStdString(), request.title);
-  EXPECT_EQ(dialog.nameFilters(), (QStringList{"サウンドファイル (*.Wav)", "All (*.*)"}));
+  EXPECT_EQ(dialog.nameFilters(), (QStringList{"サウンドファイル (*.Wav)", "All (*)"}));
   EXPECT_EQ(dialog.selectedNameFilter(), "サウンドファイル (*.Wav)");
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
@@ -108,6 +108,10 @@ TEST(FileDialog, PreparedDialogMatchesPatternsWithoutRegardToCase) {
   EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), dir.File("bell.wav"));
   EXPECT_EQ(ListedFiles(dialog, dir.path()),
             (std::set<std::string>{"bell.wav", "CHIME.WAV", "Ding.Wav"}));
+  // "All" lists every file, one without an extension included.
+  dialog.selectNameFilter("All (*)");
+  EXPECT_EQ(ListedFiles(dialog, dir.path()),
+            (std::set<std::string>{"bell.wav", "CHIME.WAV", "Ding.Wav", "notes.txt", "README"}));
 }
 
 TEST(FileDialog, PreparedSaveDialogAsksBeforeOverwriting) {
