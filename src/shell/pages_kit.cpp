@@ -33,19 +33,8 @@ QCheckBox* Kit::Check(const QString& name, const QString& text, int x, int y, in
   return Place(new QCheckBox(text, parent_), name, x, y, w, h);
 }
 
-namespace {
-// A text put into a box from a file shows from its beginning, as a typed one does while typing.
-void ShowFromStart(QLineEdit* e) {
-  QObject::connect(e, &QLineEdit::textChanged, e, [e] {
-    if (!e->hasFocus()) e->setCursorPosition(0);
-  });
-}
-}  // namespace
-
 QLineEdit* Kit::Text(const QString& name, int x, int y, int w, int h) const {
-  auto* e = Place(new QLineEdit(parent_), name, x, y, w, h);
-  ShowFromStart(e);
-  return e;
+  return Place(new QLineEdit(parent_), name, x, y, w, h);
 }
 
 QLineEdit* Kit::Preview(const QString& name, int x, int y, int w, int h) const {
@@ -53,7 +42,6 @@ QLineEdit* Kit::Preview(const QString& name, int x, int y, int w, int h) const {
   e->setFrame(false);
   e->setReadOnly(true);
   e->setFocusPolicy(Qt::NoFocus);
-  ShowFromStart(e);
   QPalette pal = e->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   e->setPalette(pal);

@@ -362,22 +362,3 @@ TEST_F(PageControls, OldAddressCheckSitsBehindTheFrameCaption) {
 }
 
 }  // namespace
-
-namespace {
-
-class PageTexts : public PagesTest {};
-
-TEST_F(PageTexts, ATextSetFromOutsideShowsItsBeginningWhileTypingKeepsTheCaret) {
-  auto* box = Find<QLineEdit>("txtReplyTo");
-  box->setText(QString::fromUtf8("山田 太郎 <taro.yamada@mail.example.jp>"));
-  EXPECT_EQ(box->cursorPosition(), 0);
-  auto* typed = Find<QLineEdit>("txtBura");
-  Show(6);
-  typed->setFocus();
-  QApplication::processEvents();
-  ASSERT_TRUE(typed->hasFocus());
-  typed->insert("abc");
-  EXPECT_EQ(typed->cursorPosition(), typed->text().size());
-}
-
-}  // namespace
