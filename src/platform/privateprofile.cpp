@@ -2,6 +2,8 @@
 // (unknown keys, comments, spacing, line ends, bytes that are not valid CP932) survives.
 #include "platform/privateprofile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -17,19 +19,27 @@ struct Line {
 
 std::vector<Line> SplitLines(std::string_view data) {
   std::vector<Line> lines;
-  std::size_t start = 0, i = 0;
-  while (i < data.size()) {
-    char c = data[i];
-    if (c == '\r' || c == '\n') {
-      std::size_t endLen = (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ? 2 : 1;
-      lines.push_back({data.substr(start, i - start), data.substr(i, endLen)});
-      i += endLen;
-      start = i;
-    } else {
-      ++i;
+  lines.reserve(data.size() / 16 + 1);
+  const char* base = data.data();
+  const std::size_t n = data.size();
+  auto next = [&](char c, std::size_t from) {
+    const void* hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
+  };
+  // The next CR and LF are looked up with memchr and kept until passed.
+  std::size_t cr = next('\r', 0), lf = next('\n', 0), start = 0;
+  while (start < n) {
+    if (cr < start) cr = next('\r', start);
+    if (lf < start) lf = next('\n', start);
+    std::size_t i = std::min(cr, lf);
+    if (i == n) {
+      lines.push_back({data.substr(start), {}});
+      break;
     }
+    std::size_t endLen = (i == cr && i + 1 < n && base[i + 1] == '\n') ? 2 : 1;
+    lines.push_back({data.substr(start, i - start), data.substr(i, endLen)});
+    start = i + endLen;
   }
-  if (start < data.size()) lines.push_back({data.substr(start), {}});
   return lines;
 }
 
@@ -47,19 +57,24 @@ std::string_view TrimSpaces(std::string_view s) {
   return s;
 }
 
-// ASCII-only case folding that never touches the trail byte of a double-byte character,
-// so names differing only in a trail byte in the A-Z range stay different.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsCp932LeadByte(c) && i + 1 < out.size()) {
+// ASCII-only case-blind comparison that never folds the trail byte of a double-byte
+// character, so names differing only in a trail byte in the A-Z range stay different.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsCp932LeadByte(x) && i + 1 < a.size()) {
+      // Both lead bytes and trail bytes must match exactly.
+      if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
     }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+    if (lower(x) != lower(y)) return false;
   }
-  return out;
+  return true;
 }
 
 // Position of the first byte equal to ch that is not the trail byte of a double-byte
@@ -94,13 +109,13 @@ Parsed Parse(std::string_view text) {
     std::size_t close = FindSingleByte(inner, ']');
     if (close != std::string_view::npos) inner = inner.substr(0, close);
     p.kind = Kind::Section;
-    p.name = Fold(TrimBlanks(inner));
+    p.name = TrimBlanks(inner);
     return p;
   }
   std::size_t eq = text.find('=');  // '=' is never a trail byte
   if (eq == std::string_view::npos) return p;
   p.kind = Kind::Key;
-  p.name = Fold(TrimBlanks(text.substr(0, eq)));
+  p.name = TrimBlanks(text.substr(0, eq));
   p.valueStart = eq + 1;
   return p;
 }
@@ -125,11 +140,10 @@ struct Location {
 Location Locate(const std::vector<Line>& lines, const std::string& section,
                 const std::string& key) {
   Location loc;
-  std::string fSection = Fold(section), fKey = Fold(key);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Parsed p = Parse(lines[i].text);
     if (!loc.sectionFound) {
-      if (p.kind == Kind::Section && p.name == fSection) {
+      if (p.kind == Kind::Section && SameName(p.name, section)) {
         loc.sectionFound = true;
         loc.sectionLine = loc.lastKeyLine = i;
       }
@@ -138,9 +152,10 @@ Location Locate(const std::vector<Line>& lines, const std::string& section,
     if (p.kind == Kind::Section) break;
     if (p.kind == Kind::Key) {
       loc.lastKeyLine = i;
-      if (!loc.keyFound && p.name == fKey) {
+      if (SameName(p.name, key)) {
         loc.keyFound = true;
         loc.keyLine = i;
+        break;  // where a new key would go matters only when there is none
       }
     }
   }
