@@ -73,8 +73,10 @@ QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h
   return box;
 }
 
-// The small picture at the left of a link row.
-QLabel* RowPicture(QWidget* row) { return row->findChild<QLabel*>("RowPicture"); }
+// The small picture at the left of link row i.
+QLabel* RowPicture(QWidget* row, int i) {
+  return row->findChild<QLabel*>(ArrayName("RowPicture", i));
+}
 
 class PanelEdge : public QWidget {
  public:
@@ -172,7 +174,7 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
     row->setFont(QFont("MS UI Gothic", 9));
     row->setToolTip(U(kRowTips[i]));
     auto* picture = new QLabel(row);
-    picture->setObjectName("RowPicture");
+    picture->setObjectName(ArrayName("RowPicture", i));
     picture->setGeometry(0, 0, 16, 16);
     // A click on the picture is a click on its row.
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -232,7 +234,7 @@ void InfoPage::Fill() {
     address->setText(U(kLinkAddresses[i]));
     if (i <= 1) address->setToolTip(row->toolTip());
     if (i >= 1) row->setCursor(first->cursor());
-    if (i >= 2) RowPicture(row)->setPixmap(RowPicture(first)->pixmap());
+    if (i >= 2) RowPicture(row, i)->setPixmap(RowPicture(first, 0)->pixmap());
   }
 
   if (auto* icon = Control<QLabel>(p, "imgMeIcon")) {

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <map>
 
 #include "common/controls.h"
 #include "support/install.h"
@@ -119,7 +120,7 @@ TEST_F(InfoPageTest, VersionLines) {
 TEST_F(InfoPageTest, LinkRowsAfterStartUp) {
   const QColor blue(54, 83, 169), green(0, 128, 0);
   QWidget* first = At("WebInfo(0)");
-  const QImage firstPicture = first->findChild<QLabel*>("RowPicture")->pixmap().toImage();
+  const QImage firstPicture = first->findChild<QLabel*>("RowPicture(0)")->pixmap().toImage();
   ASSERT_FALSE(firstPicture.isNull());
   for (int i = 0; i < 4; ++i) {
     QWidget* row = At(ArrayName("WebInfo", i));
@@ -131,13 +132,39 @@ TEST_F(InfoPageTest, LinkRowsAfterStartUp) {
     EXPECT_EQ(address->palette().color(QPalette::Text), i == 1 ? green : blue) << i;
     EXPECT_EQ(row->cursor().shape(), first->cursor().shape()) << i;
     EXPECT_EQ(row->palette().color(QPalette::Window), QColor(Qt::white));
+    auto* picture = row->findChild<QLabel*>(ArrayName("RowPicture", i));
+    ASSERT_TRUE(picture) << i;
     if (i >= 2) {
-      EXPECT_EQ(row->findChild<QLabel*>("RowPicture")->pixmap().toImage(), firstPicture);
+      EXPECT_EQ(picture->pixmap().toImage(), firstPicture) << i;
     }
   }
   EXPECT_EQ(Control<QLineEdit>(picInfo, "txtMyAddress(0)")->toolTip(), At("WebInfo(0)")->toolTip());
   EXPECT_EQ(Control<QLineEdit>(picInfo, "txtMyAddress(1)")->toolTip(), At("WebInfo(1)")->toolTip());
   EXPECT_EQ(first->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(InfoPageTest, EveryControlOfThePageHasANameOfItsOwn) {
+  std::map<QString, int> seen;
+  for (QObject* o : picInfo->parentWidget()->findChildren<QObject*>()) {
+    const QString name = o->objectName();
+    // Qt names the inner parts of its composite widgets itself.
+    if (!o->isWidgetType() || name.isEmpty() || name.startsWith("qt_")) continue;
+    ++seen[name];
+  }
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name.toStdString();
+  EXPECT_EQ(seen.count("RowPicture(3)"), 1u);
+}
+
+TEST_F(InfoPageTest, CreditLinesShowTheirTextFromTheFirstCharacter) {
+  window->show();
+  QCoreApplication::processEvents();
+  for (const char* name : {"Text2", "Text3"}) {
+    auto* line = Control<QLineEdit>(picInfo, name);
+    ASSERT_TRUE(line) << name;
+    EXPECT_EQ(line->cursorPosition(), 0) << name;
+    // The whole line fits the box, so it is never scrolled and nothing is cut at either end.
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width() - 4) << name;
+  }
 }
 
 TEST_F(InfoPageTest, LinkRowsAreDesignedInTheirOwnFont) {
