@@ -196,14 +196,18 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
   text2->setText(U("メールソフト Tavi（Tavi 開発チーム）"));
   text2->setCursorPosition(0);
   text2->setToolTip(U(kVersionTip));
-  Memo(p, "txtTaviVer", 96, 144, 177, 17, "最終対応バージョン ： $TAVIVER\r\n", nullptr);
+  // Only the version text and the credit lines are locked; the supported-version lines are
+  // plain text boxes like the addresses.
+  Memo(p, "txtTaviVer", 96, 144, 177, 17, "最終対応バージョン ： $TAVIVER\r\n", nullptr)
+      ->setReadOnly(false);
   Picture(p, "Image2", 32, 184, kIconTip);
   auto* text3 = Line(p, "Text3", 88, 184, 217, 17);
   text3->setReadOnly(true);
   text3->setText(U("メールソフト TaviQ（TaviQ 開発チーム）"));
   text3->setCursorPosition(0);
   text3->setToolTip(U(kVersionTip));
-  Memo(p, "txtTaviQVer", 96, 200, 185, 17, "最終対応バージョン ： $TAVIQVER\r\n", nullptr);
+  Memo(p, "txtTaviQVer", 96, 200, 185, 17, "最終対応バージョン ： $TAVIQVER\r\n", nullptr)
+      ->setReadOnly(false);
   const QPixmap client =
       QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
   Control<QLabel>(p, "Image1")->setPixmap(client);

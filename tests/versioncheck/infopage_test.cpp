@@ -99,12 +99,19 @@ TEST_F(InfoPageTest, EveryControlInItsPlaceWithItsTooltip) {
   }
   EXPECT_EQ(Control<QPushButton>(picInfo, "cmdOLCheck")->text().toStdString(), "Online Check");
   EXPECT_FALSE(Control<QLabel>(picInfo, "imgMeIcon")->pixmap().isNull());
-  for (const char* locked : {"txtVerinfo", "Text2", "Text3"}) {
-    QWidget* w = At(locked);
+  const struct {
+    const char* name;
+    bool locked;
+  } boxes[] = {{"txtVerinfo", true},       {"Text2", true},           {"Text3", true},
+               {"txtTaviVer", false},      {"txtTaviQVer", false},    {"txtMyAddress(0)", false},
+               {"txtMyAddress(1)", false}, {"txtMyAddress(3)", false}};
+  for (const auto& b : boxes) {
+    QWidget* w = At(b.name);
+    ASSERT_TRUE(w) << b.name;
     const bool readOnly = qobject_cast<QPlainTextEdit*>(w)
                               ? qobject_cast<QPlainTextEdit*>(w)->isReadOnly()
                               : qobject_cast<QLineEdit*>(w)->isReadOnly();
-    EXPECT_TRUE(readOnly) << locked;
+    EXPECT_EQ(readOnly, b.locked) << b.name;
   }
 }
 
