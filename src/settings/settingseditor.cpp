@@ -343,7 +343,7 @@ void SettingsEditor::LoadSettings(bool reset) {
 void SettingsEditor::LoadAccounts(bool reset) {
   const std::string ini = host_.Target().ClientIniPath;
   const auto count = ToNumber(ReadIni(ini, "GENERAL", "MailBoxCnt", ""));
-  if (!count || *count - 1 < 0) {
+  if (!count || *count < 1) {  // count - 1 would overflow for the smallest number
     // The lists may hold another client's accounts after a reload; they must not be saved
     // into this client's file.
     EmptyAccounts();

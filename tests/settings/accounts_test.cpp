@@ -77,7 +77,8 @@ TEST_F(Accounts, ResetKeepsNamesAndEmptiesEveryReplyTo) {
 }
 
 TEST_F(Accounts, WithoutAccountCountNoAccountSectionIsWritten) {
-  for (const char* count : {"", "MailBoxCnt=0", "MailBoxCnt=-2", "MailBoxCnt=x"}) {
+  for (const char* count :
+       {"", "MailBoxCnt=0", "MailBoxCnt=-2", "MailBoxCnt=x", "MailBoxCnt=-2147483648"}) {
     std::vector<std::string> lines = {"[GENERAL]"};
     if (*count) lines.push_back(count);
     lines.insert(lines.end(), {"[MAILBOX-0]", "Name=a", "ReplyTo=a@example.jp"});
