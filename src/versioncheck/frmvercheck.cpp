@@ -397,7 +397,11 @@ void frmVerCheck::comSetup_Click() {
 void frmVerCheck::comClose_Click() { reject(); }
 
 void frmVerCheck::chkLog_Click() {
-  setFixedSize(Px(kWidth), Px(chkLog->isChecked() ? kHeightWithLog : kHeightWithoutLog));
+  const bool shown = chkLog->isChecked();
+  setFixedSize(Px(kWidth), Px(shown ? kHeightWithLog : kHeightWithoutLog));
+  // The short height is the outer height of the original window; as our client height it
+  // would still show the top of the list, so the list is hidden with it.
+  lstLog->setVisible(shown);
 }
 
 void frmVerCheck::txtInfo_Click(int index) {

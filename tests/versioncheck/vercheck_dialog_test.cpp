@@ -123,10 +123,25 @@ TEST_F(Dialog, LoadsIdleWithEveryControlInPlace) {
 
 TEST_F(Dialog, LogBoxSwitchesBetweenTheTwoHeights) {
   auto* chk = Control<QCheckBox>(&dlg, "chkLog");
+  auto* log = Control<QListWidget>(&dlg, "lstLog");
+  // Whatever shows lies wholly inside the dialog: the short form shows no strip of the log.
+  auto expectNothingCut = [&](const char* state) {
+    for (QWidget* w : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!w->isVisibleTo(&dlg)) continue;
+      EXPECT_TRUE(dlg.rect().contains(w->geometry()))
+          << state << " " << w->objectName().toStdString();
+    }
+  };
+  EXPECT_FALSE(log->isVisibleTo(&dlg));
+  expectNothingCut("at load");
   chk->setChecked(true);
   EXPECT_EQ(dlg.size(), QSize(357, 303));
+  EXPECT_TRUE(log->isVisibleTo(&dlg));
+  expectNothingCut("ticked");
   chk->setChecked(false);
   EXPECT_EQ(dlg.size(), QSize(357, 193));
+  EXPECT_FALSE(log->isVisibleTo(&dlg));
+  expectNothingCut("cleared");
 }
 
 TEST(DialogClose, EveryWayOfClosingShutsTheSocketLayerDown) {
