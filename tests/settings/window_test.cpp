@@ -287,3 +287,58 @@ TEST_F(Window, WriteResetAndRepairAreRefusedWhileTheClientRuns) {
   }
   ::unsetenv("DISPLAY");
 }
+
+TEST_F(Window, EachCheckBoxGreysOutExactlyItsOwnFields) {
+  // The table as the pages are meant to work, written out here rather than taken from the
+  // editor, so a wrong row in the editor's own table shows up.
+  struct Row {
+    const char* checkBox;
+    std::vector<const char*> fields;
+  };
+  const Row rows[] = {
+      {"chkDataFileDir", {"txtDataFileDir", "comDataFileDir"}},
+      {"chkNewMailSoundFile",
+       {"txtNewMailSoundFile", "comNewMailSoundFile", "comNewMailSoundFile_P"}},
+      {"chkExecEndSoundFile",
+       {"txtExecEndSoundFile", "comExecEndSoundFile", "comExecEndSoundFile_P"}},
+      {"chkLvFontName", {"txtLvFontName", "txtLvFontSize", "comLvFontName"}},
+      {"chkDateFormat", {"txtDateFormat", "comDateFormat"}},
+      {"chkTimeFormat", {"txtTimeFormat", "comTimeFormat"}},
+      {"chkTimeZone", {"txtTimeZone", "cmbTimezone", "comTimeZone"}},
+      {"chkTrayIconToggle", {"chkStartHide"}},
+      {"chkSendHelo", {"txtSendHelo"}},
+      {"chkReSubject", {"txtReSubject"}},
+      {"chkReplyTo", {"txtReplyTo"}},
+      {"chkViewApp",
+       {"txtViewApp", "comViewApp", "chkViewAppCmdLine", "txtViewFileSuffix", "txtViewFileHeader",
+        "comViewFileHeader", "txtViewFileHeaderPre", "chkDefViewApp", "chkViewAppClose",
+        "txtViewAppCmdLine"}},
+      {"chkViewAppCmdLine", {"txtViewAppCmdLine"}},
+      {"chkEditApp",
+       {"txtEditApp", "comEditApp", "chkEditAppCmdLine", "chkDefEditApp", "txtEditFileSuffix",
+        "txtEditAppCmdLine"}},
+      {"chkEditAppCmdLine", {"txtEditAppCmdLine"}},
+      {"chkURLApp", {"txtURLApp", "comURLApp"}},
+  };
+  Start({"[GENERAL]"});
+  QList<QWidget*> all;
+  for (int page = 0; page <= 5; ++page)
+    all += Control<QWidget>(window.get(), ArrayName("picTable", page))->findChildren<QWidget*>();
+  auto enabledNames = [&all] {
+    std::set<std::string> names;
+    for (QWidget* w : all)
+      if (w->isEnabled() && !w->objectName().isEmpty()) names.insert(w->objectName().toStdString());
+    return names;
+  };
+  for (const Row& row : rows) Chk(row.checkBox)->setChecked(true);
+  const std::set<std::string> allOn = enabledNames();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.checkBox);
+    Chk(row.checkBox)->setChecked(false);
+    std::set<std::string> expected = allOn;
+    for (const char* field : row.fields) EXPECT_EQ(expected.erase(field), 1u) << field;
+    EXPECT_EQ(enabledNames(), expected);
+    Chk(row.checkBox)->setChecked(true);
+    EXPECT_EQ(enabledNames(), allOn);
+  }
+}
