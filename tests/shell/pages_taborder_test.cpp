@@ -107,4 +107,40 @@ TEST_F(KeyboardOrder, TabListsNameExistingControls) {
   EXPECT_TRUE(pages::TabOrderNames(-1).isEmpty());
 }
 
+TEST(KeyboardOrderLists, EveryPageHasItsOwnOrder) {
+  // The orders written out by page, apart from the tool's own table.
+  const char* const kOrders[10] = {
+      "TabStrip1, lstSave, cmbLvDefSelectPos, cmbLvAutoSort, chkDataFileDir, txtDataFileDir, "
+      "comDataFileDir, chkNewMailSoundFile, txtNewMailSoundFile, comNewMailSoundFile, "
+      "comNewMailSoundFile_P, chkExecEndSoundFile, txtExecEndSoundFile, comExecEndSoundFile, "
+      "comExecEndSoundFile_P, cmbShell, comShell, comDir, comOK, comExit",
+      "TabStrip1, txtFontName, comFontName, txtFontSize, cmbFontCharset, chkLvFontName, "
+      "txtLvFontName, comLvFontName, txtLvFontSize, cmbLvFontCharset, chkDateFormat, comINTL(1), "
+      "txtDateFormat, comDateFormat, chkTimeFormat, comINTL(0), txtTimeFormat, comTimeFormat, "
+      "chkTimeZone, txtTimeZone, cmbTimezone, comTimeZone, cmbShell, comShell, comDir, comOK, "
+      "comExit",
+      "TabStrip1, chkTrayIconToggle, chkStartHide, cmbLvStyle, lstLvStyleEx, cmbShell, comShell, "
+      "comDir, comOK, comExit",
+      "TabStrip1, lstMail, chkSendHelo, txtSendHelo, chkReSubject, txtReSubject, "
+      "cmbPopBeforeSmtpIsLoginOnly, txtPopBeforeSmtpWait, cmbAccount, chkReplyTo, txtReplyTo, "
+      "cmbShell, comShell, comDir, comOK, comExit",
+      "TabStrip1, chkViewApp, txtViewApp, comViewApp, chkViewAppCmdLine, txtViewAppCmdLine, "
+      "txtViewFileSuffix, txtViewFileHeader, comViewFileHeader, chkDefViewApp, chkViewAppClose, "
+      "cmbShell, comShell, comDir, comOK, comExit",
+      "TabStrip1, chkEditApp, txtEditApp, comEditApp, chkEditAppCmdLine, txtEditAppCmdLine, "
+      "txtEditFileSuffix, chkDefEditApp, chkURLApp, txtURLApp, comURLApp, cmbShell, comShell, "
+      "comDir, comOK, comExit",
+      "TabStrip1, txtBura, txtOida, txtsBura, txtsOida, cmbHeadCharset, cmbBodyCharset, "
+      "cmbHeadEncoding, cmbBodyEncoding, cmbShell, comShell, comDir, comOK, comExit",
+      "TabStrip1, lstEVH, cmbShell, comShell, comDir, comOK, comExit",
+      "TabStrip1, chkOldAddress, comCsvtoAdd, comAddtoCsv, cmbMail, comMail(0), comMail(1), "
+      "cmbApps, comApps(0), comApps(1), comColumHead, comOpenLog, comOpenLogOP, cmbShell, "
+      "comShell, comDir, comOK, comExit",
+      "TabStrip1, txtMyAddress(0), txtMyAddress(1), txtMyAddress(2), txtMyAddress(3), cmdOLCheck, "
+      "comDef, comUnInstall, cmbShell, comShell, comDir, comOK, comExit",
+  };
+  for (int page = 0; page < 10; ++page)
+    EXPECT_EQ(pages::TabOrderNames(page), QString::fromUtf8(kOrders[page]).split(", ")) << page;
+}
+
 }  // namespace
