@@ -107,7 +107,9 @@ std::optional<Plan> MakePlan() {
   std::vector<const CatalogueEntry*> boxes, texts;
   for (const CatalogueEntry& e : kCatalogue) {
     if (e.form == ValueForm::Flag && e.entry < 0 && e.alsoRequires.empty()) boxes.push_back(&e);
-    if (e.form == ValueForm::Text) texts.push_back(&e);
+    // A font's name is chosen with the font dialog; a person types into the other boxes.
+    if (e.form == ValueForm::Text && e.key.find("Font") == std::string_view::npos)
+      texts.push_back(&e);
   }
   for (const CatalogueEntry* box : boxes) {
     for (const CatalogueEntry* text : texts) {
@@ -193,6 +195,7 @@ TEST(EndToEnd, PersonTicksTypesSavesAndQuitsOnTheInstalledTool) {
   const std::optional<Plan> plan = MakePlan();
   ASSERT_TRUE(plan) << "no check box and text box that save only their own lines";
   ASSERT_EQ(plan->tabs.size(), 12u);
+  SCOPED_TRACE("check box of " + plan->checkKey + ", text box of " + plan->textKey);
 
   // Installed as a user would: cmake --install into a prefix of their own.
   TempDir root;
