@@ -2,7 +2,63 @@
 #include "editors/datetimeformat.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QLineEdit>
+
+namespace {
+
+// What the box held and had selected when it last lost the focus. Only used while the text
+// is still the same: a text put in from outside since (a reload) has no such selection.
+class SelectionMemory : public QObject {
+ public:
+  explicit SelectionMemory(QLineEdit* box) : QObject(box) { setObjectName(Name()); }
+  static QString Name() { return QStringLiteral("SelectionMemory"); }
+  // Not a Q_OBJECT class, so findChild<SelectionMemory*> would take any child; look it up
+  // by name and type.
+  static SelectionMemory* Of(QLineEdit* box) {
+    return dynamic_cast<SelectionMemory*>(
+        box->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly));
+  }
+
+  void Restore(QLineEdit* box) const {
+    if (!recorded_ || box->text() != text_) return;
+    if (length_ > 0)
+      box->setSelection(start_, length_);
+    else
+      box->setCursorPosition(cursor_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Filters run before the box's own handling, which clears the selection.
+    if (event->type() == QEvent::FocusOut) {
+      auto* box = static_cast<QLineEdit*>(watched);
+      text_ = box->text();
+      start_ = box->selectionStart();
+      length_ = box->selectionLength();
+      cursor_ = box->cursorPosition();
+      recorded_ = true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool recorded_ = false;
+  QString text_;
+  int start_ = -1, length_ = 0, cursor_ = 0;
+};
+
+void RecallSelection(QLineEdit* box) {
+  if (box->hasFocus()) return;
+  if (const SelectionMemory* memory = SelectionMemory::Of(box)) memory->Restore(box);
+}
+
+}  // namespace
+
+void KeepSelectionWhileUnfocused(QLineEdit* box) {
+  if (!box || SelectionMemory::Of(box)) return;
+  box->installEventFilter(new SelectionMemory(box));
+}
 
 std::string TokenText(const TokenMenuEntry& entry, const std::string& selection) {
   return entry.token ? std::string(entry.token) : "'" + selection + "'";
@@ -10,6 +66,7 @@ std::string TokenText(const TokenMenuEntry& entry, const std::string& selection)
 
 void ReplaceSelection(QLineEdit* box, const std::string& text) {
   if (!box) return;
+  RecallSelection(box);
   box->setFocus();
   // insert() replaces the selection, or goes in at the caret, and leaves the caret
   // behind the new text.
@@ -18,6 +75,7 @@ void ReplaceSelection(QLineEdit* box, const std::string& text) {
 
 void InsertToken(QLineEdit* box, const TokenMenuEntry& entry) {
   if (!box) return;
+  RecallSelection(box);
   ReplaceSelection(box, TokenText(entry, box->selectedText().toStdString()));
 }
 

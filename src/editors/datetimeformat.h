@@ -54,8 +54,12 @@ std::string TokenText(const TokenMenuEntry& entry, const std::string& selection)
 // Focuses the box and replaces its selection (or inserts at the caret) with the entry's
 // text; the caret ends behind it.
 void InsertToken(QLineEdit* box, const TokenMenuEntry& entry);
-// Replaces the selection with a text, as every "<<" menu of the tool does.
+// Replaces the selection with a text, as every "<<" menu of the tool does. A box that has
+// lost the focus since gets back the selection it had then (KeepSelectionWhileUnfocused).
 void ReplaceSelection(QLineEdit* box, const std::string& text);
+// A Qt line edit drops its selection when another control takes the focus (a click on
+// "<<", Tab); the menus act on what the user had selected before, so the box remembers it.
+void KeepSelectionWhileUnfocused(QLineEdit* box);
 
 SystemTime ToSystemTime(const QDateTime& moment);
 // The moment formatted with the picture in the user's locale, or "".

@@ -34,6 +34,8 @@ void SetDisplayText(QWidget* widget, const std::string& text) {
   const QString value = Q(text);
   if (auto* line = qobject_cast<QLineEdit*>(widget)) {
     line->setText(value);
+    // A text box given its text shows it from the beginning; Qt would scroll to the end.
+    line->setCursorPosition(0);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(value);
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -98,6 +100,7 @@ void EditorsController::AttachPictures() {
     if (auto* button = Control<QAbstractButton>(root_, p.button))
       connect(button, &QAbstractButton::clicked, this, [menu] { PopUp(menu); });
     const QString boxName = QString::fromUtf8(p.box);
+    KeepSelectionWhileUnfocused(Control<QLineEdit>(root_, boxName));
     for (int k = 0; k < p.count; ++k) {
       const TokenMenuEntry entry = p.entries[k];
       if (QAction* action = MenuEntry(menu, p.entryName, k))
@@ -135,8 +138,12 @@ void EditorsController::OpenRegional(int index) {
 }
 
 void EditorsController::AttachTimeZones() {
-  if (auto* list = Control<QComboBox>(root_, "cmbTimezone"))
+  if (auto* list = Control<QComboBox>(root_, "cmbTimezone")) {
     connect(list, &QComboBox::currentIndexChanged, this, &EditorsController::ChooseZone);
+    // Choosing the zone that is already selected changes no index, but still overwrites
+    // what the user typed since.
+    connect(list, &QComboBox::activated, this, &EditorsController::ChooseZone);
+  }
   if (auto* button = Control<QAbstractButton>(root_, "comTimeZone"))
     connect(button, &QAbstractButton::clicked, this, &EditorsController::TakeComputerZone);
 }
@@ -172,8 +179,10 @@ void EditorsController::AttachHeaderTemplate() {
         ReplaceSelection(Control<QLineEdit>(root_, "txtViewFileHeader"), text);
       });
   }
-  if (auto* box = Control<QLineEdit>(root_, "txtViewFileHeader"))
+  if (auto* box = Control<QLineEdit>(root_, "txtViewFileHeader")) {
+    KeepSelectionWhileUnfocused(box);
     connect(box, &QLineEdit::textChanged, this, &EditorsController::RefreshHeaderPreview);
+  }
 }
 
 void EditorsController::RefreshHeaderPreview() {

@@ -1,15 +1,18 @@
 // The date and time picture editor on the real window: token menus, previews, regional settings.
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTime>
 #include <QTimer>
 
 #include "editors/datetimeformat.h"
 #include "editors_fixture.h"
+#include "widgets/tabstrip.h"
 
 namespace {
 
@@ -129,6 +132,79 @@ TEST_F(EditorsTest, ApostropheEntriesWrapTheSelection) {
   }
 }
 
+// Clicking "<<" or tabbing to it takes the focus from the box, which in Qt drops the
+// selection; the menus still act on what was selected before.
+TEST_F(EditorsTest, ArrowMenusActOnTheSelectionMadeBeforeTheFocusLeft) {
+  struct Case {
+    int page;  // 0-based
+    const char* box;
+    const char* button;
+    const char* entry;
+    const char* text;
+    int start, length;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1, "txtDateFormat", "comDateFormat", "menuDateDate(0)", "yyyy/MM/dd", 5, 2, "yyyy/yyyy/dd"},
+      {1, "txtDateFormat", "comDateFormat", "menuDateDate(13)", "yyyy年MM", 4, 1, "yyyy'年'MM"},
+      {1, "txtTimeFormat", "comTimeFormat", "menuTimeTime(11)", "HH時mm", 2, 1, "HH'時'mm"},
+      {1, "txtTimeFormat", "comTimeFormat", "menuTimeTime(4)", "HH:ss", 3, 0, "HH:mmss"},
+      {4, "txtViewFileHeader", "comViewFileHeader", "menuHeadHead(3)", "Subject: XX", 9, 2,
+       "Subject: %s"},
+  };
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* strip = window->findChild<cTabStrip*>("clsTabStrip", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(strip, nullptr);
+  for (const Case& c : cases) {
+    for (bool byMouse : {true, false}) {
+      strip->SetSelectedItem(c.page + 1);
+      window->ShowPage();
+      auto* box = Find<QLineEdit>(c.box);
+      auto* button = Find<QPushButton>(c.button);
+      auto* entry = window->findChild<QAction*>(c.entry);
+      ASSERT_TRUE(box && button && entry) << c.entry;
+      box->setEnabled(true);
+      button->setEnabled(true);
+      QApplication::setActiveWindow(window.get());
+      box->setFocus();
+      ASSERT_TRUE(box->hasFocus()) << c.entry;
+      box->setText(QString::fromUtf8(c.text));
+      box->setCursorPosition(c.start);
+      box->setSelection(c.start, c.length);
+      if (byMouse) {
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else {
+        button->setFocus(Qt::TabFocusReason);
+      }
+      ASSERT_FALSE(box->hasFocus()) << c.entry;
+      // A chosen entry closes its menu before it runs.
+      for (QMenu* menu : window->findChildren<QMenu*>()) menu->hide();
+      QApplication::processEvents();
+      entry->trigger();
+      EXPECT_EQ(box->text().toStdString(), c.expected) << c.entry << (byMouse ? " mouse" : " tab");
+      EXPECT_EQ(box->cursorPosition(), QString::fromUtf8(c.expected).size() -
+                                           (QString::fromUtf8(c.text).size() - c.start - c.length))
+          << c.entry;
+    }
+  }
+
+  // A text put into the box from outside since then has no such selection: the token goes
+  // in where Qt left the caret, behind the text.
+  strip->SetSelectedItem(2);
+  window->ShowPage();
+  auto* box = Find<QLineEdit>("txtDateFormat");
+  box->setFocus();
+  box->setText("yyyy/MM/dd");
+  box->setSelection(5, 2);
+  Find<QPushButton>("comDateFormat")->setFocus(Qt::TabFocusReason);
+  box->setText("dd.MM.");
+  window->findChild<QAction*>("menuDateDate(0)")->trigger();
+  EXPECT_EQ(box->text().toStdString(), "dd.MM.yyyy");
+  window->hide();
+}
+
 TEST_F(EditorsTest, PreviewLinesShowTheFormattedMomentAfterATick) {
   auto* timer = window->findChild<QTimer*>("Timer1");
   ASSERT_NE(timer, nullptr);
@@ -140,9 +216,18 @@ TEST_F(EditorsTest, PreviewLinesShowTheFormattedMomentAfterATick) {
   auto* dateLine = Find<QLineEdit>("lblDateFormat");
   auto* timeLine = Find<QLineEdit>("lblTimeFormat");
   ASSERT_TRUE(date && time && dateLine && timeLine);
-  // The previews run whatever the check boxes say, disabled boxes included.
-  date->setEnabled(false);
-  time->setEnabled(false);
+  // The previews run whatever the check boxes say: unchecked, they disable the picture
+  // box and its "<<" button only.
+  for (const char* check : {"chkDateFormat", "chkTimeFormat"}) {
+    auto* box = Find<QCheckBox>(check);
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    box->setChecked(false);
+  }
+  EXPECT_FALSE(date->isEnabled());
+  EXPECT_FALSE(time->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("comDateFormat")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("comTimeFormat")->isEnabled());
   date->setText("yyyy'年'");
   time->setText("'[' HH ']'");
   dateLine->clear();
@@ -164,6 +249,13 @@ TEST_F(EditorsTest, PreviewLinesShowTheFormattedMomentAfterATick) {
   ASSERT_TRUE(WaitFor([&] { return dateLine->text() != "stale" && timeLine->text() != "stale"; }));
   EXPECT_EQ(dateLine->text().toStdString(), "例）");
   EXPECT_EQ(timeLine->text().toStdString(), "例）");
+
+  // A preview wider than its line shows its beginning, as a text box given a text does.
+  date->setText("dddd dddd dddd dddd dddd dddd dddd dddd");
+  dateLine->setText("stale");
+  ASSERT_TRUE(WaitFor([&] { return dateLine->text() != "stale"; }));
+  EXPECT_TRUE(dateLine->text().startsWith(QString::fromUtf8("例）")));
+  EXPECT_EQ(dateLine->cursorPosition(), 0);
 }
 
 TEST_F(EditorsTest, PreviewOfAPictureTooLongForTheBufferIsTheLeadInAlone) {

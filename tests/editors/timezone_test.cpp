@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -86,6 +87,17 @@ TEST_F(EditorsTest, ChoosingAZoneOverwritesTheOffsetText) {
   box->setText("+0100");
   list->setCurrentIndex(-1);
   EXPECT_EQ(box->text().toStdString(), "+0100");
+
+  // The user chooses the zone that is still selected: the typed text goes all the same.
+  const int tokyo = IndexOfZone(list, "Asia/Tokyo");
+  list->setCurrentIndex(tokyo);
+  box->setText("+0800");
+  list->showPopup();
+  list->view()->setCurrentIndex(list->model()->index(tokyo, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->view(), &enter);
+  EXPECT_EQ(list->currentIndex(), tokyo);
+  EXPECT_EQ(box->text().toStdString(), "+0900");
 }
 
 TEST_F(EditorsTest, TakeWritesTheComputersStandardOffset) {
