@@ -126,3 +126,95 @@ TEST_F(FillTest, CharsetSuggestionsComeFromTheDefinitionFile) {
     }
   }
 }
+
+TEST_F(FillTest, EachKeyShowsInItsOwnControl) {
+  // Key to control, written out here rather than taken from the catalogue.
+  struct Entry {
+    const char* key;
+    const char* list;
+    int entry;
+  };
+  const Entry entries[] = {
+      {"SaveMsg", "lstSave", 0},
+      {"AutoSave", "lstSave", 1},
+      {"StartInit", "lstSave", 2},
+      {"RecvScroll", "lstSave", 3},
+      {"ActiveNewMailMessgae", "lstMail", 0},
+      {"StartCheck", "lstMail", 1},
+      {"CheckEndExec", "lstMail", 2},
+      {"CheckEndExecNoDelMsg", "lstMail", 3},
+      {"IPCache", "lstMail", 4},
+      {"SocLog", "lstMail", 5},
+      {"SendDate", "lstMail", 6},
+      {"ESMTP", "lstMail", 7},
+      {"EVH_From", "lstEVH", 0},
+      {"EVH_To", "lstEVH", 1},
+      {"EVH_Cc", "lstEVH", 2},
+      {"EVH_Bcc", "lstEVH", 3},
+      {"EVH_Date", "lstEVH", 4},
+      {"EVH_Subject", "lstEVH", 5},
+      {"EVH_ReplyTo", "lstEVH", 6},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.key);
+    WriteClient({"[GENERAL]", std::string(e.key) + "=1"});
+    editor->LoadSettings(false);
+    for (const char* list : {"lstSave", "lstMail", "lstEVH"})
+      for (int i = 0; i < Lst(list)->count(); ++i)
+        EXPECT_EQ(Ticked(list, i), list == std::string(e.list) && i == e.entry) << list << i;
+  }
+
+  struct Pair {
+    const char* key;
+    const char* checkBox;  // nullptr: a plain text box
+    const char* textBox;
+  };
+  const Pair pairs[] = {
+      {"DataFileDir", "chkDataFileDir", "txtDataFileDir"},
+      {"NewMailSoundFile", "chkNewMailSoundFile", "txtNewMailSoundFile"},
+      {"ExecEndSoundFile", "chkExecEndSoundFile", "txtExecEndSoundFile"},
+      {"LvFontName", "chkLvFontName", "txtLvFontName"},
+      {"DateFormat", "chkDateFormat", "txtDateFormat"},
+      {"TimeFormat", "chkTimeFormat", "txtTimeFormat"},
+      {"TimeZone", "chkTimeZone", "txtTimeZone"},
+      {"SendHelo", "chkSendHelo", "txtSendHelo"},
+      {"ReSubject", "chkReSubject", "txtReSubject"},
+      {"ViewApp", "chkViewApp", "txtViewApp"},
+      {"ViewAppCmdLine", "chkViewAppCmdLine", "txtViewAppCmdLine"},
+      {"EditApp", "chkEditApp", "txtEditApp"},
+      {"EditAppCmdLine", "chkEditAppCmdLine", "txtEditAppCmdLine"},
+      {"URLApp", "chkURLApp", "txtURLApp"},
+      {"FontName", nullptr, "txtFontName"},
+      {"ViewFileSuffix", nullptr, "txtViewFileSuffix"},
+      {"ViewFileHeader", nullptr, "txtViewFileHeader"},
+      {"EditFileSuffix", nullptr, "txtEditFileSuffix"},
+      {"Bura", nullptr, "txtBura"},
+      {"Oida", nullptr, "txtOida"},
+      {"sBura", nullptr, "txtsBura"},
+      {"sOida", nullptr, "txtsOida"},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.key);
+    WriteClient({"[GENERAL]", std::string(p.key) + "=v-" + p.key});
+    editor->LoadSettings(false);
+    for (const Pair& other : pairs) {
+      const bool mine = &other == &p;
+      EXPECT_EQ(Txt(other.textBox)->text().toStdString(), mine ? std::string("v-") + p.key : "")
+          << other.textBox;
+      if (other.checkBox) {
+        EXPECT_EQ(Chk(other.checkBox)->isChecked(), mine) << other.checkBox;
+      }
+    }
+  }
+  const std::pair<const char*, const char*> numbers[] = {
+      {"FontSize", "txtFontSize"},
+      {"LvFontSize", "txtLvFontSize"},
+      {"PopBeforeSmtpWait", "txtPopBeforeSmtpWait"}};
+  for (auto [key, box] : numbers) {
+    WriteClient({"[GENERAL]", std::string(key) + "=17"});
+    editor->LoadSettings(false);
+    for (const auto& other : numbers)
+      EXPECT_EQ(Txt(other.second)->text(), other.second == box ? "17" : "")
+          << key << " " << other.second;
+  }
+}
