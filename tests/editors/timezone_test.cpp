@@ -119,4 +119,16 @@ TEST_F(EditorsTest, TakeWritesTheComputersStandardOffset) {
     EXPECT_EQ(box->text().toStdString(), c.text) << c.tz;
   }
   EXPECT_TRUE(dialogs.calls.empty());
+
+  // A zone that cannot be determined (ICU takes an empty TZ as unknown): the error, and the
+  // text stays.
+  EnvVar unknown("TZ", "");
+  box->setText("+0100");
+  button->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "タイムゾーンの取得に失敗しました");
+  EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [Error]");
+  EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Error);
+  EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(box->text().toStdString(), "+0100");
 }
