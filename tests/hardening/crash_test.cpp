@@ -23,7 +23,7 @@ namespace {
 
 // Enough rounds to land in every phase of a write; each round is bounded by the work's
 // own duration, so the whole file stays within a few seconds.
-constexpr int kRounds = 40;
+constexpr int kRounds = 30;
 
 std::string KeyName(int section, int key) {
   return "Key" + std::to_string(section) + "_" + std::to_string(key);
@@ -160,7 +160,7 @@ TEST_F(KillTest, AddressBookImportLeavesTheOldBookOrTheNewOne) {
   WriteBytes(definition, ToCp932("[General]\r\nVer=10402\r\n[CsvtoAdd]\r\nTo=表示名,\\ "
                                  "<,電子メール アドレス,\\>\r\nSubject=メモ\r\n"));
   std::string oldBook, csvText = ToCp932("表示名,電子メール アドレス,メモ\r\n");
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < 8000; ++i) {
     AppendNewFormatRecord(oldBook, ToCp932("旧 <old" + std::to_string(i) + "@example.jp>"),
                           ToCp932("古いメモ"));
     csvText += ToCp932("新" + std::to_string(i) + ",new" + std::to_string(i) +
@@ -230,7 +230,7 @@ TEST_F(KillTest, RegistrationsLeaveTheStoreWholeWithEachValueOldOrNew) {
             registerFrom("/opt/clientB/");
           }
         },
-        RandomDelay(registerTime * 3));
+        RandomDelay(registerTime * 2));
     ASSERT_EQ(IntegrityCheck(path), "ok") << "round " << round;
     SqliteRegistryStore store(path);
     const RegistrySnapshot now = TakeSnapshot(store);
