@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/codepage.h"
+#include "profile/ini.h"
 #include "support/install.h"
 
 namespace {
@@ -194,6 +195,25 @@ TEST_F(Startup, ExitWritesTheEightKeysInOrder) {
             "[General]\r\nVer=10402\r\nTaviDir=" + install.ClientFolder() +
                 "\r\nPort=\r\ncmbMail=" + std::to_string(mail) + "\r\ncmbApps=" +
                 std::to_string(apps) + "\r\ncmbShell=-1\r\nOpenExe=NotePad.exe\r\nHost=\r\n");
+}
+
+TEST_F(Startup, PortIsReadAsANumberAndWrittenBackOnlyWhenPositive) {
+  struct Case {
+    const char* stored;
+    int read;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"0", 0, ""}, {"8080", 8080, "8080"}, {"abc", -1, ""}, {"-5", -5, ""}, {"", -1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    install.WriteReadyOwnIni(std::string("Port=") + c.stored + "\r\n");
+    auto window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    EXPECT_EQ(window->Own.Port, c.read);
+    window->comExit->click();
+    EXPECT_EQ(ReadIni(install.OwnIni(), "General", "Port", "<missing>"), c.written);
+  }
 }
 
 TEST_F(Startup, SecondInstanceIsRefusedAndWritesNothing) {
