@@ -109,10 +109,11 @@ TEST_F(EditorsTest, TakeWritesTheComputersStandardOffset) {
     const char* tz;
     const char* text;
   };
-  // New York is -0500 in summer and winter alike: the base offset, not daylight time.
-  for (const Case& c :
-       {Case{"Asia/Tokyo", "+0900"}, Case{"America/New_York", "-0500"},
-        Case{"Asia/Kolkata", "+0530"}, Case{"America/St_Johns", "-0330"}, Case{"UTC", "+0000"}}) {
+  // New York is -0500 and Sydney +1000 in summer and winter alike: the base offset, not
+  // daylight time. One of the two keeps daylight time on any day of the year.
+  for (const Case& c : {Case{"Asia/Tokyo", "+0900"}, Case{"America/New_York", "-0500"},
+                        Case{"Australia/Sydney", "+1000"}, Case{"Asia/Kolkata", "+0530"},
+                        Case{"America/St_Johns", "-0330"}, Case{"UTC", "+0000"}}) {
     EnvVar tz("TZ", c.tz);
     box->setText("");
     button->click();
