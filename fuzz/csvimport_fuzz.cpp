@@ -11,8 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const bool newFormat = in.ConsumeBool();
   CsvRecipes recipes;
-  recipes.to = in.ConsumeRandomLengthString(60);
-  recipes.subject = in.ConsumeRandomLengthString(60);
+  // A recipe is one value of the definition file, so it holds no line end.
+  auto recipe = [&in] {
+    std::string r;
+    for (char c : in.ConsumeRandomLengthString(60))
+      if (c != '\r' && c != '\n') r += c;
+    return r;
+  };
+  recipes.to = recipe();
+  recipes.subject = recipe();
   const std::string csv = JoinReadLines(in.ConsumeRemainingBytesAsString());
   if (auto book = BuildBookFromCsv(csv, recipes, newFormat)) {
     // One record per data line of the CSV, as the reader counts them (an old-format text
