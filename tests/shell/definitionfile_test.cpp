@@ -13,8 +13,12 @@ TEST(DefinitionFile, IsCp932WithCrLf) {
   std::string bytes = ReadBytes(kOpt);
   ASSERT_NE(bytes, "<missing>");
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
-    if (bytes[i] == '\r') ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << i;
+    if (bytes[i] == '\n') {
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
+    }
+    if (bytes[i] == '\r') {
+      ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+    }
   }
   ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   // Decoding and encoding again gives the same bytes: nothing is outside CP932.
