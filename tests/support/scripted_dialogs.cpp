@@ -3,17 +3,15 @@
 
 #include <gtest/gtest.h>
 
-template <class T>
-std::optional<T> ScriptedDialogs::Next() {
+std::optional<DialogAnswer> ScriptedDialogs::Next(DialogAnswer::Kind kind) {
   if (answers_.empty()) return std::nullopt;
-  if (!std::holds_alternative<T>(answers_.front())) {
+  DialogAnswer a = std::move(answers_.front());
+  answers_.pop_front();
+  if (a.kind != kind) {
     ADD_FAILURE() << "scripted answer of the wrong kind for " << calls.back().kind;
-    answers_.pop_front();
     return std::nullopt;
   }
-  T v = std::get<T>(answers_.front());
-  answers_.pop_front();
-  return v;
+  return a;
 }
 
 std::vector<DialogCall> ScriptedDialogs::Messages() const {
@@ -32,7 +30,7 @@ MsgResult ScriptedDialogs::Message(const std::string& text, const std::string& t
   c.icon = icon;
   c.buttons = buttons;
   calls.push_back(c);
-  if (auto r = Next<MsgResult>()) return *r;
+  if (auto r = Next(DialogAnswer::Message)) return r->message;
   return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
 }
 
@@ -42,7 +40,8 @@ std::string ScriptedDialogs::OpenFile(const FileDialogRequest& request) {
   c.title = request.title;
   c.file = request;
   calls.push_back(c);
-  return Next<std::string>().value_or("");
+  if (auto r = Next(DialogAnswer::Text)) return r->text;
+  return {};
 }
 
 std::string ScriptedDialogs::SaveFile(const FileDialogRequest& request) {
@@ -51,7 +50,8 @@ std::string ScriptedDialogs::SaveFile(const FileDialogRequest& request) {
   c.title = request.title;
   c.file = request;
   calls.push_back(c);
-  return Next<std::string>().value_or("");
+  if (auto r = Next(DialogAnswer::Text)) return r->text;
+  return {};
 }
 
 std::string ScriptedDialogs::BrowseFolder(const FolderDialogRequest& request) {
@@ -61,7 +61,8 @@ std::string ScriptedDialogs::BrowseFolder(const FolderDialogRequest& request) {
   c.title = request.caption;
   c.folder = request;
   calls.push_back(c);
-  return Next<std::string>().value_or("");
+  if (auto r = Next(DialogAnswer::Text)) return r->text;
+  return {};
 }
 
 std::optional<FontResponse> ScriptedDialogs::ChooseFont(const FontRequest& request) {
@@ -69,7 +70,8 @@ std::optional<FontResponse> ScriptedDialogs::ChooseFont(const FontRequest& reque
   c.kind = "ChooseFont";
   c.font = request;
   calls.push_back(c);
-  return Next<std::optional<FontResponse>>().value_or(std::nullopt);
+  if (auto r = Next(DialogAnswer::Font)) return r->font;
+  return std::nullopt;
 }
 
 std::optional<std::string> ScriptedDialogs::InputText(const std::string& prompt,
@@ -81,7 +83,8 @@ std::optional<std::string> ScriptedDialogs::InputText(const std::string& prompt,
   c.title = title;
   c.defaultText = defaultText;
   calls.push_back(c);
-  return Next<std::optional<std::string>>().value_or(std::nullopt);
+  if (auto r = Next(DialogAnswer::Input)) return r->input;
+  return std::nullopt;
 }
 
 std::optional<IconChoice> ScriptedDialogs::PickIcon(const std::string& file, int index) {
@@ -89,5 +92,6 @@ std::optional<IconChoice> ScriptedDialogs::PickIcon(const std::string& file, int
   c.kind = "PickIcon";
   c.icon_in = {file, index};
   calls.push_back(c);
-  return Next<std::optional<IconChoice>>().value_or(std::nullopt);
+  if (auto r = Next(DialogAnswer::Icon)) return r->icon;
+  return std::nullopt;
 }

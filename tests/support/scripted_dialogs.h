@@ -3,7 +3,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -22,18 +21,25 @@ struct DialogCall {
   IconChoice icon_in;       // PickIcon arguments
 };
 
-using DialogAnswer = std::variant<MsgResult, std::string, std::optional<std::string>,
-                                  std::optional<FontResponse>, std::optional<IconChoice>>;
+// One scripted answer; kind says which of the fields holds it.
+struct DialogAnswer {
+  enum Kind { Message, Text, Input, Font, Icon } kind = Message;
+  MsgResult message = MsgResult::Cancel;
+  std::string text;
+  std::optional<std::string> input;
+  std::optional<FontResponse> font;
+  std::optional<IconChoice> icon;
+};
 
 class ScriptedDialogs : public Dialogs {
  public:
   // Answers are consumed in order. An unscripted call answers Cancel / empty / nullopt
   // (an unscripted Message with Ok buttons answers Ok) and is recorded all the same.
-  void Answer(MsgResult r) { answers_.push_back(r); }
-  void AnswerText(const std::string& s) { answers_.push_back(s); }  // file, folder
-  void AnswerInput(std::optional<std::string> s) { answers_.push_back(std::move(s)); }
-  void AnswerFont(std::optional<FontResponse> f) { answers_.push_back(std::move(f)); }
-  void AnswerIcon(std::optional<IconChoice> i) { answers_.push_back(std::move(i)); }
+  void Answer(MsgResult r) { Push(DialogAnswer::Message).message = r; }
+  void AnswerText(const std::string& s) { Push(DialogAnswer::Text).text = s; }  // file, folder
+  void AnswerInput(std::optional<std::string> s) { Push(DialogAnswer::Input).input = std::move(s); }
+  void AnswerFont(std::optional<FontResponse> f) { Push(DialogAnswer::Font).font = std::move(f); }
+  void AnswerIcon(std::optional<IconChoice> i) { Push(DialogAnswer::Icon).icon = std::move(i); }
 
   std::vector<DialogCall> calls;
   std::size_t Pending() const { return answers_.size(); }
@@ -55,7 +61,12 @@ class ScriptedDialogs : public Dialogs {
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
 
  private:
-  template <class T>
-  std::optional<T> Next();
+  // The next answer when it is of the given kind; a wrong kind fails the test.
+  std::optional<DialogAnswer> Next(DialogAnswer::Kind kind);
+  DialogAnswer& Push(DialogAnswer::Kind kind) {
+    answers_.emplace_back();
+    answers_.back().kind = kind;
+    return answers_.back();
+  }
   std::deque<DialogAnswer> answers_;
 };
