@@ -35,6 +35,9 @@ void SetTextOf(QWidget* w, const std::string& text) {
   const QString q = QString::fromStdString(text);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->setText(q);
+    // A loaded value shows from its first character, as the client's own boxes do; Qt
+    // would leave the caret at the end and scroll a long path or address out of sight.
+    e->setCursorPosition(0);
   } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
     if (p->toPlainText() != q) p->setPlainText(q);
   } else if (auto* t = qobject_cast<QTextEdit*>(w)) {

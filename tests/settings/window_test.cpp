@@ -342,3 +342,14 @@ TEST_F(Window, EachCheckBoxGreysOutExactlyItsOwnFields) {
     EXPECT_EQ(enabledNames(), allOn);
   }
 }
+
+TEST_F(Window, LoadedTextsShowFromTheirFirstCharacter) {
+  const std::string longPath = "/home/user/" + std::string(120, 'm') + "/viewer";
+  Start({"[GENERAL]", "ViewApp=" + longPath, "MailBoxCnt=1", "[MAILBOX-0]", "Name=a",
+         "ReplyTo=山田 太郎 <taro.yamada.very.long.address@example.jp>"});
+  for (const char* name : {"txtViewApp", "txtReplyTo"}) {
+    auto* box = C<QLineEdit>(name);
+    EXPECT_FALSE(box->text().isEmpty()) << name;
+    EXPECT_EQ(box->cursorPosition(), 0) << name;
+  }
+}
