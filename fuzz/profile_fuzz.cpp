@@ -3,6 +3,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,9 @@ std::string TempFile() {
     char* used = tmpl;
     if (fd < 0) fd = ::mkstemp(used = fallback);
     if (fd >= 0) ::close(fd);
-    return std::string(used);
+    static std::string made = used;
+    std::atexit([] { ::unlink(made.c_str()); });
+    return made;
   }();
   return path;
 }
