@@ -15,30 +15,13 @@
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
+#include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
 extern char** environ;
 
 namespace {
-
-// Answers Yes to every question and the prepared path to every file dialog.
-class BenchDialogs : public Dialogs {
- public:
-  std::string path;
-  MsgResult Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
-    return MsgResult::Yes;
-  }
-  std::string OpenFile(const FileDialogRequest&) override { return path; }
-  std::string SaveFile(const FileDialogRequest&) override { return path; }
-  std::string BrowseFolder(const FolderDialogRequest&) override { return {}; }
-  std::optional<FontResponse> ChooseFont(const FontRequest&) override { return std::nullopt; }
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
-};
 
 // One client folder per (format, size): the book, its CSV and the definition file.
 struct Workspace {
@@ -105,8 +88,8 @@ void RunIconv(benchmark::State& state, const std::string& file, const std::strin
 
 void BM_Export(benchmark::State& state) {
   Workspace& w = Prepare(state.range(0), static_cast<int>(state.range(1)));
-  BenchDialogs dialogs;
-  dialogs.path = w.out;
+  UnattendedDialogs dialogs{MsgResult::Yes};
+  dialogs.filePath = w.out;
   AddressExchange exchange{w.folder, !w.newFormat, w.definition, &dialogs};
   for (auto _ : state)
     if (!ExportAddressBook(exchange)) state.SkipWithError("export failed");
@@ -128,8 +111,8 @@ void BM_ExportIconv(benchmark::State& state) {
 
 void BM_Import(benchmark::State& state) {
   Workspace& w = Prepare(state.range(0), static_cast<int>(state.range(1)));
-  BenchDialogs dialogs;
-  dialogs.path = w.csv;
+  UnattendedDialogs dialogs{MsgResult::Yes};
+  dialogs.filePath = w.csv;
   AddressExchange exchange{w.folder, !w.newFormat, w.definition, &dialogs};
   for (auto _ : state)
     if (!ImportAddressBook(exchange)) state.SkipWithError("import failed");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "settings/catalogue.h"
@@ -19,22 +20,6 @@
 #include "shell/frmmain.h"
 
 namespace {
-
-class SilentDialogs : public Dialogs {
- public:
-  MsgResult Message(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
-    return MsgResult::Yes;
-  }
-  std::string OpenFile(const FileDialogRequest&) override { return {}; }
-  std::string SaveFile(const FileDialogRequest&) override { return {}; }
-  std::string BrowseFolder(const FolderDialogRequest&) override { return {}; }
-  std::optional<FontResponse> ChooseFont(const FontRequest&) override { return std::nullopt; }
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
-};
 
 constexpr int kAccounts = 100;
 constexpr int kLines = 3000;
@@ -64,7 +49,7 @@ std::string ClientIni() {
 
 struct Setup {
   QTemporaryDir dir;
-  SilentDialogs dialogs;
+  UnattendedDialogs dialogs{MsgResult::Yes};
   std::unique_ptr<frmMain> window;
   SettingsEditor* editor = nullptr;
   std::string ini;

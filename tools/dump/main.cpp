@@ -11,39 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/dialogs.h"
+#include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "shell/frmmain.h"
 #include "shell/pages_dump.h"
 
 namespace {
-
-// Answers every dialog without showing it: OK, No, Cancel or nothing; messages go to stderr.
-class SilentDialogs : public Dialogs {
- public:
-  MsgResult Message(const std::string& text, const std::string& title, MsgIcon,
-                    MsgButtons buttons) override {
-    std::fprintf(stderr, "message %s: %s\n", title.c_str(), text.c_str());
-    switch (buttons) {
-      case MsgButtons::Ok:
-        return MsgResult::Ok;
-      case MsgButtons::OkCancel:
-        return MsgResult::Cancel;
-      default:
-        return MsgResult::No;
-    }
-  }
-  std::string OpenFile(const FileDialogRequest&) override { return {}; }
-  std::string SaveFile(const FileDialogRequest&) override { return {}; }
-  std::string BrowseFolder(const FolderDialogRequest&) override { return {}; }
-  std::optional<FontResponse> ChooseFont(const FontRequest&) override { return std::nullopt; }
-  std::optional<std::string> InputText(const std::string&, const std::string&,
-                                       const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
-};
 
 int Usage() {
   std::fprintf(stderr, "usage: tavi_dump EXE_FOLDER CLIENT_FOLDER [--png DIR]\n");
@@ -77,7 +51,7 @@ int main(int argc, char** argv) {
       "/\r\ncmbShell=0\r\n";
   if (!WriteFileAtomic(scratch.filePath("TaviCust.ini").toStdString(), own)) return 1;
 
-  SilentDialogs dialogs;
+  UnattendedDialogs dialogs(MsgResult::No, true);
   AppContext context{scratch.path().toStdString(), "TaviCust", &dialogs,
                      scratch.filePath("registry.sqlite").toStdString()};
   frmMain window(context);
