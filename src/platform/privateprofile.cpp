@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -168,6 +169,28 @@ std::string CutTo(std::string_view s, std::size_t bufferSize) {
   return std::string(s);
 }
 
+struct Pending {
+  std::string data;
+  bool exists = false;
+  bool changed = false;
+};
+
+// Open batches by file path.
+std::map<std::string, Pending>& Batches() {
+  static std::map<std::string, Pending> batches;
+  return batches;
+}
+
+// The file's current bytes: those of an open batch, else those on disk.
+bool CurrentBytes(const std::string& path, std::string& data) {
+  auto& batches = Batches();
+  if (auto it = batches.find(path); it != batches.end()) {
+    data = it->second.data;
+    return it->second.exists;
+  }
+  return ReadFileBytes(path, data);
+}
+
 }  // namespace
 
 std::string GetPrivateProfileBytes(const std::string& section, const std::string& key,
@@ -176,7 +199,7 @@ std::string GetPrivateProfileBytes(const std::string& section, const std::string
   std::string_view def = defaultValue;
   while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
   std::string data;
-  if (!ReadFileBytes(filePath, data)) return CutTo(def, bufferSize);
+  if (!CurrentBytes(filePath, data)) return CutTo(def, bufferSize);
   auto lines = SplitLines(data);
   Location loc = Locate(lines, std::string(TrimSpaces(section)), std::string(TrimSpaces(key)));
   if (!loc.keyFound) return CutTo(def, bufferSize);
@@ -188,8 +211,7 @@ bool WritePrivateProfileBytes(const std::string& sectionArg, const std::string& 
                               const std::string& value, const std::string& filePath) {
   std::string section(TrimSpaces(sectionArg)), key(TrimSpaces(keyArg));
   std::string data;
-  bool exists = ReadFileBytes(filePath, data);
-  if (!exists) data.clear();
+  if (!CurrentBytes(filePath, data)) data.clear();
   auto lines = SplitLines(data);
   Location loc = Locate(lines, section, key);
 
@@ -226,5 +248,26 @@ bool WritePrivateProfileBytes(const std::string& sectionArg, const std::string& 
     out.append("[").append(section).append("]\r\n");
     out.append(key).append("=").append(value).append("\r\n");
   }
+  auto& batches = Batches();
+  if (auto it = batches.find(filePath); it != batches.end()) {
+    it->second.data = std::move(out);
+    it->second.exists = it->second.changed = true;
+    return true;
+  }
   return WriteFileAtomic(filePath, out);
+}
+
+ProfileWriteBatch::ProfileWriteBatch(const std::string& filePath) : path_(filePath) {
+  Pending pending;
+  pending.exists = ReadFileBytes(filePath, pending.data);
+  Batches()[path_] = std::move(pending);
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() { Batches().erase(path_); }
+
+bool ProfileWriteBatch::Commit() {
+  auto it = Batches().find(path_);
+  if (it == Batches().end() || !it->second.changed) return true;
+  it->second.changed = false;
+  return WriteFileAtomic(path_, it->second.data);
 }

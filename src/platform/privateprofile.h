@@ -13,3 +13,21 @@ std::string GetPrivateProfileBytes(const std::string& section, const std::string
 // original file untouched.
 bool WritePrivateProfileBytes(const std::string& section, const std::string& key,
                               const std::string& value, const std::string& filePath);
+
+// While a batch is open for a file, reads and writes of that file work on a copy in memory
+// and the file is replaced once, atomically, by Commit: a save of many keys then costs one
+// write instead of one per key, and a failure or a crash leaves the whole old file. Batches
+// are for one thread (the window's) and one file each; a batch left without Commit discards
+// its writes.
+class ProfileWriteBatch {
+ public:
+  explicit ProfileWriteBatch(const std::string& filePath);
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+  // Writes the changed file; true when nothing changed or the write succeeded.
+  bool Commit();
+
+ private:
+  std::string path_;
+};

@@ -434,6 +434,8 @@ bool SettingsEditor::RepairZeroColumnWidths() {
 
 bool SettingsEditor::SaveSettings() {
   const std::string ini = host_.Target().ClientIniPath;
+  // Every key of the save goes into Tavi.ini with one atomic replacement of the file.
+  IniWriteBatch batch(ini);
   bool ok = true;
   const auto [style, styleEx] = GetListViewStyles();
   const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
@@ -451,6 +453,7 @@ bool SettingsEditor::SaveSettings() {
   }
   ok &= SaveAccounts();
   ok &= RepairZeroColumnWidths();
+  ok &= batch.Commit();
   return ok;
 }
 

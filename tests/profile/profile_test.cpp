@@ -187,3 +187,52 @@ TEST(ProfileWriteFile, SeenByTheNextRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileBatch, WritesLandTogetherAtCommit) {
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  const std::string before = "[GENERAL]\r\nSaveMsg=1\r\n; keep\r\n[MAILBOX-0]\r\nName=a\r\n";
+  WriteBytes(path, before);
+  {
+    IniWriteBatch batch(path);
+    EXPECT_TRUE(WriteIni(path, "GENERAL", "SaveMsg", "0"));
+    EXPECT_TRUE(WriteIni(path, "GENERAL", "AutoSave", "1"));
+    EXPECT_TRUE(WriteIni(path, "MAILBOX-0", "ReplyTo", "返信先"));
+    // Reads see the pending writes; the file itself is still the old one.
+    EXPECT_EQ(ReadIni(path, "GENERAL", "SaveMsg", ""), "0");
+    EXPECT_EQ(ReadIni(path, "MAILBOX-0", "ReplyTo", ""), "返信先");
+    EXPECT_EQ(ReadBytes(path), before);
+    ASSERT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(ReadBytes(path),
+            "[GENERAL]\r\nSaveMsg=0\r\nAutoSave=1\r\n; keep\r\n[MAILBOX-0]\r\nName=a\r\n" +
+                ToCp932("ReplyTo=返信先\r\n"));
+  // After the batch, writes go straight to the file again.
+  EXPECT_TRUE(WriteIni(path, "GENERAL", "SaveMsg", "1"));
+  EXPECT_EQ(ReadIni(path, "GENERAL", "SaveMsg", ""), "1");
+}
+
+TEST(ProfileBatch, FailedCommitAndAbandonedBatchLeaveTheFile) {
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  WriteBytes(path, "[S]\r\na=1\r\n");
+  {
+    IniWriteBatch batch(path);
+    WriteIni(path, "S", "a", "2");
+  }  // no Commit: nothing is written
+  EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
+  ::chmod(path.c_str(), 0444);
+  IniWriteBatch batch(path);
+  EXPECT_TRUE(WriteIni(path, "S", "a", "3"));
+  EXPECT_FALSE(batch.Commit());
+  EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
+  // A batch on a file in a missing folder fails at Commit and creates nothing.
+  IniWriteBatch missing(dir.File("gone/Tavi.ini"));
+  WriteIni(dir.File("gone/Tavi.ini"), "S", "a", "1");
+  EXPECT_FALSE(missing.Commit());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+}
+
+}  // namespace
