@@ -11,10 +11,8 @@ namespace {
 class AddressBookWindow : public ::testing::Test {
  protected:
   void Start() {
-    install.WriteReadyOwnIni();
-    window = install.MakeWindow();
-    ASSERT_EQ(window->Startup(), StartupResult::Ready);
-    install.dialogs.Clear();
+    window = install.StartWindow();
+    ASSERT_TRUE(window);
   }
   void TearDown() override {
     if (window) window->SuppressOwnSave = true;

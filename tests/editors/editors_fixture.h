@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/controls.h"
+#include "support/envvar.h"
 #include "support/install.h"
 
 // frmMain with its protected start-up steps opened for the tests.
@@ -22,25 +23,6 @@ class EditorsWindow : public frmMain {
   using frmMain::BuildTimeZonesStep;
   using frmMain::DecorateEditorsStep;
   using frmMain::frmMain;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 // A shell script at dir/name that writes its arguments, one a line, to dir/name.args.

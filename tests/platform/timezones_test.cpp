@@ -11,28 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/envvar.h"
+
 namespace {
-
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 std::map<std::string, ZoneInfo> ById(const std::vector<ZoneInfo>& zones) {
   std::map<std::string, ZoneInfo> map;

@@ -23,10 +23,8 @@ class Window : public ::testing::Test {
  protected:
   void Start(const std::vector<std::string>& client) {
     WriteBytes(install.clientDir.File("Tavi.ini"), IniBytes(client));
-    install.WriteReadyOwnIni();
-    window = install.MakeWindow();
-    ASSERT_EQ(window->Startup(), StartupResult::Ready);
-    install.dialogs.Clear();
+    window = install.StartWindow();
+    ASSERT_TRUE(window);
   }
   void TearDown() override {
     if (window) window->SuppressOwnSave = true;

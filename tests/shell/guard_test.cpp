@@ -57,10 +57,8 @@ class Guard : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
     ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    install.WriteReadyOwnIni();
-    window = install.MakeWindow();
-    ASSERT_EQ(window->Startup(), StartupResult::Ready);
-    install.dialogs.Clear();
+    window = install.StartWindow();
+    ASSERT_TRUE(window);
   }
   void TearDown() override {
     if (window) window->SuppressOwnSave = true;

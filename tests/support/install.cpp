@@ -1,6 +1,8 @@
 // A temporary executable folder and client folder for window tests.
 #include "support/install.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 TestInstall::TestInstall() {
@@ -21,4 +23,16 @@ std::unique_ptr<frmMain> TestInstall::MakeWindow(const std::string& registryStor
   context.registryStorePath =
       registryStore.empty() ? exeDir.File("registry.sqlite") : registryStore;
   return std::make_unique<frmMain>(context);
+}
+
+std::unique_ptr<frmMain> TestInstall::StartWindow() {
+  WriteReadyOwnIni();
+  auto window = MakeWindow();
+  if (window->Startup() != StartupResult::Ready) {
+    ADD_FAILURE() << "start-up did not finish";
+    window->SuppressOwnSave = true;
+    return nullptr;
+  }
+  dialogs.Clear();
+  return window;
 }

@@ -19,4 +19,7 @@ struct TestInstall {
   // An own settings file that needs no question: Ver=10402 and TaviDir = the client folder.
   void WriteReadyOwnIni(const std::string& extraLines = "");
   std::unique_ptr<frmMain> MakeWindow(const std::string& registryStore = "");
+  // A ready own settings file, the window, start-up run to the end (null, with a test
+  // failure, when it stops early), and the dialogs it showed forgotten.
+  std::unique_ptr<frmMain> StartWindow();
 };
