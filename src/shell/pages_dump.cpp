@@ -22,7 +22,13 @@ namespace {
 
 QJsonArray Rect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
-QString Kind(const QWidget* w) {
+cTabStrip* Strip(const frmMain& window) {
+  return window.findChild<cTabStrip*>("clsTabStrip", Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+QString ControlKind(const QWidget* w) {
   if (qobject_cast<const QCheckBox*>(w)) return "check";
   if (qobject_cast<const QPushButton*>(w)) return "button";
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable() ? "combo" : "dropdown";
@@ -34,17 +40,11 @@ QString Kind(const QWidget* w) {
   return "panel";
 }
 
-cTabStrip* Strip(const frmMain& window) {
-  return window.findChild<cTabStrip*>("clsTabStrip", Qt::FindDirectChildrenOnly);
-}
-
-}  // namespace
-
 QJsonObject DescribeControl(const QWidget* w, int page, const QWidget* window) {
   QJsonObject o;
   o["page"] = page;
   o["objectName"] = w->objectName();
-  o["kind"] = Kind(w);
+  o["kind"] = ControlKind(w);
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) o["caption"] = b->text();
   if (auto* l = qobject_cast<const QLabel*>(w)) o["caption"] = l->text();
   if (auto* g = qobject_cast<const QGroupBox*>(w)) o["caption"] = g->title();

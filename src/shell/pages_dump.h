@@ -9,6 +9,10 @@ class frmMain;
 
 namespace pages {
 
+// The kind of a control as the description names it: check, button, combo, dropdown, list,
+// text, memo, label, frame or panel.
+QString ControlKind(const QWidget* control);
+
 // One control: page, objectName, kind, caption or text, tooltip, enabled, visible, checked
 // or selected entry, list entries, geometry in its parent and in the window.
 QJsonObject DescribeControl(const QWidget* control, int page, const QWidget* window);

@@ -12,6 +12,7 @@
 #include <QStyleOptionGroupBox>
 
 #include "shell/pages_build.h"
+#include "shell/pages_dump.h"
 #include "shell/pages_fixture.h"
 
 namespace {
@@ -158,18 +159,6 @@ const Expected kControls[] = {
      "当ソフトにより設定したレジストリ項目を全てリセットします。"},
 };
 
-QString KindOf(const QWidget* w) {
-  if (qobject_cast<const QCheckBox*>(w)) return "check";
-  if (qobject_cast<const QPushButton*>(w)) return "button";
-  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable() ? "combo" : "dropdown";
-  if (qobject_cast<const QListWidget*>(w)) return "list";
-  if (qobject_cast<const QLineEdit*>(w)) return "text";
-  if (qobject_cast<const QPlainTextEdit*>(w)) return "memo";
-  if (qobject_cast<const QGroupBox*>(w)) return "frame";
-  if (qobject_cast<const QLabel*>(w)) return "label";
-  return "panel";
-}
-
 QString CaptionOf(const QWidget* w) {
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
   if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
@@ -216,7 +205,7 @@ TEST_F(PageControls, EveryControlHasItsNameKindPageCaptionAndTooltip) {
     SCOPED_TRACE(e.name);
     QWidget* w = Find(e.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(KindOf(w), e.kind);
+    EXPECT_EQ(pages::ControlKind(w), e.kind);
     EXPECT_EQ(PageOf(w), e.page);
     if (e.caption) {
       EXPECT_EQ(CaptionOf(w), U(e.caption));
