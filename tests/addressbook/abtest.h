@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "addressbook/exchange.h"
 #include "platform/atomicfile.h"
@@ -31,6 +34,14 @@ inline void Put(const std::string& path, const std::string& bytes) {
 // dialogs, all fresh for every test.
 class ExchangeTest : public ::testing::Test {
  protected:
+  // Names of every entry in the client folder, sorted.
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     folder = dir_.path().toStdString() + "/";

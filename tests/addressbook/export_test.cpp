@@ -16,14 +16,6 @@ using namespace addressbook_text;
 class ExportTest : public ExchangeTest {
  protected:
   std::string Csv() const { return folder + "out.csv"; }
-  // Entries of the folder other than the fixtures a test put there.
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(ExportTest, NewFormatByteForByte) {

@@ -28,13 +28,6 @@ class ImportTest : public ExchangeTest {
     ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]",
                       MsgIcon::Error);
   }
-  std::vector<std::string> FolderNames() const {
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
