@@ -1,24 +1,16 @@
 // TaviCust: builds the application object and the main window.
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <clocale>
 
 #include "common/dialogs.h"
 #include "shell/frmmain.h"
+#include "shell/qttexts.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   QApplication app(argc, argv);
-  // The tool speaks Japanese whatever the desktop's language, Qt's own dialog texts
-  // included (はい / いいえ / キャンセル, the file dialog); without the translations installed
-  // Qt falls back to English.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtTexts);
+  InstallJapaneseQtTexts(app);
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
   AppContext context;
