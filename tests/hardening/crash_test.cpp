@@ -111,7 +111,7 @@ TEST_F(KillTest, ProfileWritesLeaveEveryKeyOldOrNew) {
   EXPECT_GT(changed, 0);
 }
 
-TEST_F(KillTest, SettingsSaveOfTheWindowLeavesEveryKeyOldOrNew) {
+TEST_F(KillTest, SettingsSaveOfTheWindowLeavesTheOldFileOrTheNewOne) {
   TestInstall install;
   const std::string ini = install.clientDir.File("Tavi.ini");
   WriteBytes(ini, ToCp932("[GENERAL]\r\nSaveMsg=1\r\n") + LargeProfile(10, 300, "未知"));
@@ -139,15 +139,19 @@ TEST_F(KillTest, SettingsSaveOfTheWindowLeavesEveryKeyOldOrNew) {
   const std::string complete = ReadBytes(ini);
   ASSERT_NE(complete, before);
 
-  int changed = 0;
+  // The save replaces the file once, so a kill leaves the whole old file or the whole new
+  // one. Kills are spread over twice the save's time so that both outcomes occur.
+  int oldFiles = 0, newFiles = 0;
   for (int round = 0; round < kRounds; ++round) {
     WriteBytes(ini, before);
-    RunInChild(save, RandomDelay(saveTime));
-    ExpectEachLineOldOrNew(ReadBytes(ini), before, complete, &changed);
+    RunInChild(save, RandomDelay(saveTime * 2));
+    const std::string after = ReadBytes(ini);
+    ASSERT_TRUE(after == before || after == complete) << "round " << round << ": a mixed file";
+    ++(after == before ? oldFiles : newFiles);
     EXPECT_EQ(ReadIni(ini, "Section9", "Key9_299", "<missing>"), "未知値2999");
-    if (HasFailure()) break;
   }
-  EXPECT_GT(changed, 0);
+  EXPECT_GT(newFiles, 0);
+  EXPECT_GT(oldFiles, 0);
   window->SuppressOwnSave = true;
 }
 

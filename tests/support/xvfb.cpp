@@ -24,8 +24,10 @@ XvfbServer::XvfbServer() {
     if (pid == 0) {
       ::close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
-               "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
+      // -noreset: without it the server resets whenever its last client leaves (every window
+      // lookup opens and closes a connection), and a client connecting meanwhile is refused.
+      ::execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten",
+               "tcp", "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
