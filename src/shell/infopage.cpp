@@ -190,24 +190,28 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
     address->installEventFilter(this);
   }
 
-  Picture(p, "Image1", 32, 128, kIconTip);
-  auto* text2 = Line(p, "Text2", 88, 128, 217, 17);
-  text2->setReadOnly(true);
-  text2->setText(U("メールソフト Tavi（Tavi 開発チーム）"));
-  text2->setCursorPosition(0);
-  text2->setToolTip(U(kVersionTip));
-  // Only the version text and the credit lines are locked; the supported-version lines are
-  // plain text boxes like the addresses.
-  Memo(p, "txtTaviVer", 96, 144, 177, 17, "最終対応バージョン ： $TAVIVER\r\n", nullptr)
-      ->setReadOnly(false);
-  Picture(p, "Image2", 32, 184, kIconTip);
-  auto* text3 = Line(p, "Text3", 88, 184, 217, 17);
-  text3->setReadOnly(true);
-  text3->setText(U("メールソフト TaviQ（TaviQ 開発チーム）"));
-  text3->setCursorPosition(0);
-  text3->setToolTip(U(kVersionTip));
-  Memo(p, "txtTaviQVer", 96, 200, 185, 17, "最終対応バージョン ： $TAVIQVER\r\n", nullptr)
-      ->setReadOnly(false);
+  // The two client rows: an icon, a locked credit line, and the supported-version line (a
+  // plain text box like the addresses; only the version text and the credits are locked).
+  struct ClientRow {
+    const char *image, *credit, *creditText, *version, *versionText;
+    int y, versionWidth;
+  };
+  static const ClientRow kClientRows[] = {
+      {"Image1", "Text2", "メールソフト Tavi（Tavi 開発チーム）", "txtTaviVer",
+       "最終対応バージョン ： $TAVIVER\r\n", 128, 177},
+      {"Image2", "Text3", "メールソフト TaviQ（TaviQ 開発チーム）", "txtTaviQVer",
+       "最終対応バージョン ： $TAVIQVER\r\n", 184, 185},
+  };
+  for (const ClientRow& row : kClientRows) {
+    Picture(p, row.image, 32, row.y, kIconTip);
+    auto* credit = Line(p, row.credit, 88, row.y, 217, 17);
+    credit->setReadOnly(true);
+    credit->setText(U(row.creditText));
+    credit->setCursorPosition(0);
+    credit->setToolTip(U(kVersionTip));
+    Memo(p, row.version, 96, row.y + 16, row.versionWidth, 17, row.versionText, nullptr)
+        ->setReadOnly(false);
+  }
   const QPixmap client =
       QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
   Control<QLabel>(p, "Image1")->setPixmap(client);
