@@ -3,9 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QComboBox>
-#include <QListWidget>
-
 #include "platform/codepage.h"
 
 std::string MakeTitle(const std::string& word) {
@@ -90,14 +87,4 @@ bool FileExists(const std::string& path) {
   if (path.empty() || !Cp932CanHold(path)) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-void SetListIndex(QComboBox* box, std::int64_t index) {
-  if (!box) return;
-  box->setCurrentIndex(index >= 0 && index < box->count() ? static_cast<int>(index) : -1);
-}
-
-void SetListIndex(QListWidget* list, std::int64_t index) {
-  if (!list) return;
-  list->setCurrentRow(index >= 0 && index < list->count() ? static_cast<int>(index) : -1);
 }

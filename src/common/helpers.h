@@ -1,13 +1,10 @@
-// Message titles, escape expansion, the numeric test and the small path and list helpers.
+// Message titles, escape expansion, the numeric test and the small path helpers.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "common/dialogs.h"
-
-class QComboBox;
-class QListWidget;
 
 inline constexpr const char* kAppTitle = "Tavi カスタマイザ";
 
@@ -25,6 +22,3 @@ inline bool IsNumber(const std::string& text) { return ToNumber(text).has_value(
 std::string AddBackslash(const std::string& path);
 // A file or folder exists at the path; false for "" and for paths CP932 cannot hold.
 bool FileExists(const std::string& path);
-// Selects the entry at index, or clears the selection when index is outside the list.
-void SetListIndex(QComboBox* box, std::int64_t index);
-void SetListIndex(QListWidget* list, std::int64_t index);

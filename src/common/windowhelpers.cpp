@@ -72,3 +72,13 @@ void SetNumericInput(QLineEdit* box) {
   box->installEventFilter(new DigitsOnlyFilter(box));
   box->setProperty("numericInput", true);
 }
+
+void SetListIndex(QComboBox* box, std::int64_t index) {
+  if (!box) return;
+  box->setCurrentIndex(index >= 0 && index < box->count() ? static_cast<int>(index) : -1);
+}
+
+void SetListIndex(QListWidget* list, std::int64_t index) {
+  if (!list) return;
+  list->setCurrentRow(index >= 0 && index < list->count() ? static_cast<int>(index) : -1);
+}

@@ -1,5 +1,7 @@
-// Small helpers on single controls: drop-down width, list scroll width, digits-only input.
+// Small helpers on single controls: drop-down width, list scroll width, digits-only input,
+// selection by index.
 #pragma once
+#include <cstdint>
 
 class QComboBox;
 class QListWidget;
@@ -12,3 +14,6 @@ void FitDropWidth(QComboBox* box);
 void SetListScrollWidth(QListWidget* list);
 // The box takes digits only from the keyboard; text set by the program is not checked.
 void SetNumericInput(QLineEdit* box);
+// Selects the entry at index, or clears the selection when index is outside the list.
+void SetListIndex(QComboBox* box, std::int64_t index);
+void SetListIndex(QListWidget* list, std::int64_t index);

@@ -8,6 +8,7 @@
 
 #include "common/controls.h"
 #include "common/helpers.h"
+#include "common/windowhelpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/process.h"

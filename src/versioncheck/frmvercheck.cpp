@@ -17,6 +17,7 @@
 
 #include "common/helpers.h"
 #include "platform/codepage.h"
+#include "versioncheck/versionfile.h"
 #include "versioncheck/weblink.h"
 #include "versioncheck/wsk.h"
 
@@ -27,33 +28,6 @@ constexpr int Px(int twips) { return twips / 15; }
 constexpr int kWidth = 5355;
 constexpr int kHeightWithLog = 4545;
 constexpr int kHeightWithoutLog = 2895;
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The text from its (count + 1)-th character on, counting UTF-8 characters.
-std::string SkipCharacters(const std::string& text, int count) {
-  std::size_t i = 0;
-  while (count > 0 && i < text.size()) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    --count;
-  }
-  return text.substr(i);
-}
 
 std::string TrimBlanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -88,27 +62,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 }
 
 }  // namespace
-
-VersionFileInfo ReadVersionFile(const std::string& body) {
-  VersionFileInfo info;
-  bool inSection = false;
-  for (const std::string& line : SplitCrLf(body)) {
-    if (!line.empty() && line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      inSection = line == "[Tavi Cust]";
-      continue;
-    }
-    if (!inSection) continue;
-    if (StartsWith(line, "ver="))
-      info.ver = line.substr(4);
-    else if (StartsWith(line, "date="))
-      info.date = line.substr(5);
-    else if (StartsWith(line, "comment="))
-      info.comment = line.substr(8);
-    else if (StartsWith(line, "dlpage="))
-      info.dlpage = line.substr(7);
-  }
-  return info;
-}
 
 frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVersion,
                          QWidget* parent, std::string versionUrl, int timeoutMs)
@@ -284,43 +237,13 @@ void frmVerCheck::WSK_Events(int, std::int32_t lParam) {
 }
 
 void frmVerCheck::ParseVersionResponse(const std::string& response) {
-  bool statusSeen = false;
-  std::int32_t code = 0;
-  std::int32_t length = 0;
-  for (const std::string& line : SplitCrLf(response)) {
-    if (StartsWith(line, "Content-Length: ")) {
-      if (const auto n = ToNumber(line.substr(16))) length = *n;
-    } else if (StartsWith(line, "HTTP/")) {
-      statusSeen = true;
-      const std::size_t blank = line.find(' ');
-      if (blank == std::string::npos) continue;
-      const std::string after = line.substr(blank + 1);
-      const std::size_t second = after.find(' ');
-      if (second == std::string::npos) continue;
-      if (const auto n = ToNumber(after.substr(0, second))) code = *n;
-    }
-  }
-  const std::size_t headEnd = response.find("\r\n\r\n");
-  const std::string body =
-      headEnd != std::string::npos ? response.substr(headEnd + 4) : SkipCharacters(response, 3);
-
-  if (!statusSeen) {
-    WskLastError = "ProxyサーバがHTTP用ではない可能性が有ります";
+  const VersionAnswer answer = ParseVersionAnswer(response);
+  if (!answer.ok) {
+    WskLastError = answer.error;
     FinishCheck(true);
     return;
   }
-  if (static_cast<std::int64_t>(length) != static_cast<std::int64_t>(Cp932Length(body))) {
-    WskLastError = "情報を全種得出来ませんでした";
-    FinishCheck(true);
-    return;
-  }
-  if (code < 200 || code > 299) {
-    WskLastError = "サーバからエラーが帰ってきました\r\nCode = " + std::to_string(code);
-    FinishCheck(true);
-    return;
-  }
-
-  const VersionFileInfo info = ReadVersionFile(body);
+  const VersionFileInfo& info = answer.info;
   const bool differs = info.ver != toolVersion_;
   SetInfo(0, differs ? "\t* 更新されてます *" : "\t* 最新です *");
   SetTextColor(txtInfo0, differs ? QColor(255, 0, 0) : QColor(0, 0, 0));

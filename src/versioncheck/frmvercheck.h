@@ -22,12 +22,6 @@ inline constexpr const char* VersionFileUrl = "http://www.tavicust.example/file/
 inline constexpr const char* kVersionCheckAgent = "Zek Version Check";
 inline constexpr int kVersionCheckTimeoutMs = 30000;
 
-// What the [Tavi Cust] section of a version file holds; missing keys are empty.
-struct VersionFileInfo {
-  std::string ver, date, comment, dlpage;
-};
-VersionFileInfo ReadVersionFile(const std::string& body);
-
 class frmVerCheck : public QDialog {
   Q_OBJECT
  public:

@@ -1,11 +1,8 @@
-// Message titles, escapes, the numeric test, paths and list selection.
+// Message titles, escapes, the numeric test and paths.
 #include "common/helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
-#include <QSignalSpy>
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -92,29 +89,4 @@ TEST(Helpers, FileExists) {
   WriteBytes(emoji, "");
   ASSERT_TRUE(std::filesystem::exists(emoji));
   EXPECT_FALSE(FileExists(emoji));
-}
-
-TEST(Helpers, SetListIndexSelectsOnlyInsideTheList) {
-  QComboBox box;
-  box.addItems({"Tavi", "TaviQ"});
-  QSignalSpy changed(&box, &QComboBox::currentIndexChanged);
-  const std::pair<std::int64_t, int> cases[] = {{1, 1}, {0, 0},      {-1, -1},       {2, -1},
-                                                {1, 1}, {70000, -1}, {INT64_MAX, -1}};
-  for (const auto& [in, out] : cases) {
-    SetListIndex(&box, in);
-    EXPECT_EQ(box.currentIndex(), out) << in;
-  }
-  // Each selection raised the change handling as a user's selection would.
-  EXPECT_GE(changed.count(), 5);
-
-  QComboBox empty;
-  SetListIndex(&empty, 0);
-  EXPECT_EQ(empty.currentIndex(), -1);
-
-  QListWidget list;
-  list.addItems({"a", "b", "c"});
-  SetListIndex(&list, 2);
-  EXPECT_EQ(list.currentRow(), 2);
-  SetListIndex(&list, 3);
-  EXPECT_EQ(list.currentRow(), -1);
 }

@@ -1,4 +1,4 @@
-// FitDropWidth, SetListScrollWidth and SetNumericInput on bare widgets.
+// FitDropWidth, SetListScrollWidth, SetNumericInput and SetListIndex on bare widgets.
 #include "common/windowhelpers.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <cstdint>
+#include <utility>
 
 TEST(WindowHelpers, FitDropWidthTakesTheWidestEntryWithItsMargin) {
   QComboBox box;
@@ -65,4 +68,29 @@ TEST(WindowHelpers, NumericInputRefusesTypedLettersOnly) {
   EXPECT_EQ(box.selectedText(), "2");
   box.setText("abc");
   EXPECT_EQ(box.text(), "abc");
+}
+
+TEST(WindowHelpers, SetListIndexSelectsOnlyInsideTheList) {
+  QComboBox box;
+  box.addItems({"Tavi", "TaviQ"});
+  QSignalSpy changed(&box, &QComboBox::currentIndexChanged);
+  const std::pair<std::int64_t, int> cases[] = {{1, 1}, {0, 0},      {-1, -1},       {2, -1},
+                                                {1, 1}, {70000, -1}, {INT64_MAX, -1}};
+  for (const auto& [in, out] : cases) {
+    SetListIndex(&box, in);
+    EXPECT_EQ(box.currentIndex(), out) << in;
+  }
+  // Each selection raised the change handling as a user's selection would.
+  EXPECT_GE(changed.count(), 5);
+
+  QComboBox empty;
+  SetListIndex(&empty, 0);
+  EXPECT_EQ(empty.currentIndex(), -1);
+
+  QListWidget list;
+  list.addItems({"a", "b", "c"});
+  SetListIndex(&list, 2);
+  EXPECT_EQ(list.currentRow(), 2);
+  SetListIndex(&list, 3);
+  EXPECT_EQ(list.currentRow(), -1);
 }

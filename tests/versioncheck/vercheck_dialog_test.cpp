@@ -430,24 +430,6 @@ TEST_F(Links, DownloadAddressOpensOnlyWebAddresses) {
   EXPECT_TRUE(recorder.opened.empty());
 }
 
-TEST(VersionFile, ShippedBytesAreCp932WithCrLf) {
-  const std::string shipped = ReadBytes(std::string(TAVI_SOURCE_DIR) + "/deploy/softsdata.ini");
-  EXPECT_EQ(
-      shipped,
-      Cp932Lines(
-          "; Tavi カスタマイザの公開バージョン情報（オンラインチェックが読むファイル、"
-          "CP932・CR LF）\n"
-          "[Tavi Cust]\n"
-          "ver=01.04.02\n"
-          "date=2002/01/19\n"
-          "comment=Tavi カスタマイザの最新版です。\\n不具合やご要望は作者までお知らせください。\n"
-          "dlpage=http://www.tavicust.example/download.html\n"));
-  const VersionFileInfo info = ReadVersionFile(FromCp932(shipped));
-  EXPECT_EQ(info.ver, "01.04.02");
-  EXPECT_EQ(info.date, "2002/01/19");
-  EXPECT_EQ(info.dlpage, "http://www.tavicust.example/download.html");
-}
-
 TEST(VersionFile, UrlIsOursOnAReservedDomain) {
   const std::string url = VersionFileUrl;
   EXPECT_EQ(url.rfind("http://", 0), 0u);
