@@ -8,7 +8,8 @@ TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
 
 TAVI_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libsqlite3-dev
   libx11-dev fonts-ipafont-gothic qt6-translations-l10n libgtest-dev libgmock-dev xvfb xdotool nginx tinyproxy
-  libbenchmark-dev clang libclang-rt-14-dev)
+  libbenchmark-dev clang libclang-rt-dev
+  dpkg-dev lintian desktop-file-utils appstream man-db x11-utils)
 
 tavi_install_packages() {
   local missing=() p

@@ -1,21 +1,98 @@
-// TaviCust: builds the application object and the main window.
+// TaviCust: reads the command line, then builds the application object and the main window.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <clocale>
+#include <cstdio>
+#include <optional>
 
 #include "common/dialogs.h"
+#include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/qttexts.h"
 
+namespace {
+
+struct CommandLine {
+  std::string clientFolder;  // --client-folder; empty when not given
+};
+
+// Parses the command line with a core application only, so --help, --version and a wrong
+// option are answered without a display. Returns the exit code when the tool ends here.
+std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
+  QCoreApplication core(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromUtf8(
+      "Tavi カスタマイザ: edits the settings of the Tavi / TaviQ mail client (Tavi.ini), "
+      "converts its address book to and from CSV and registers it as the mail program."));
+  // Qt's own options (-platform, -style, ...) are read by QApplication later; accept them
+  // here in the single-dash form Qt documents.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help({"h", "help"}, "Displays this help.");
+  const QCommandLineOption version({"v", "version"}, "Displays the version.");
+  const QCommandLineOption folder(
+      "client-folder", "Opens the client installation in <DIR> (a folder holding Tavi.ini).",
+      "DIR");
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addOption(folder);
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
+                           "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "style",
+                           "stylesheet", "session", "name", "title"}) {
+    QCommandLineOption qt(name, QString(), "value");
+    qt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt);
+  }
+  for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+    QCommandLineOption qt(name);
+    qt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt);
+  }
+
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::fprintf(stderr, "tavicust: %s\n\n%s", qPrintable(parser.errorText()),
+                 qPrintable(parser.helpText()));
+    return 2;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "tavicust: unexpected argument '%s'\n\n%s",
+                 qPrintable(parser.positionalArguments().first()), qPrintable(parser.helpText()));
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("TaviCust %s\n", kToolVersion);
+    return 0;
+  }
+  if (parser.isSet(folder)) {
+    const QFileInfo given(parser.value(folder));
+    out.clientFolder = given.absoluteFilePath().toStdString();
+    if (!QFileInfo::exists(given.absoluteFilePath() + "/Tavi.ini"))
+      std::fprintf(stderr, "tavicust: %s holds no Tavi.ini; choose the client folder instead\n",
+                   qPrintable(given.absoluteFilePath()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  CommandLine commandLine;
+  if (std::optional<int> code = ParseCommandLine(argc, argv, commandLine)) return *code;
+
   QApplication app(argc, argv);
   InstallJapaneseQtTexts(app);
+  ApplyAppIdentity();
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
   AppContext context;
   context.exeFolder = exe.absolutePath().toStdString();
   context.exeName = exe.completeBaseName().toStdString();
+  context.clientFolder = commandLine.clientFolder;
   context.dialogs = &dialogs;
   frmMain window(context);
   dialogs.SetOwner(&window);

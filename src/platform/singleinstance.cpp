@@ -13,11 +13,13 @@ InstanceLockFile::InstanceLockFile(const std::string& ownIniPath) {
   std::string primary = ownIniPath + ".lock";
   fd_ = ::open(primary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = runtime && *runtime ? runtime : "/tmp";
-    std::string fallback = dir + "/tavicust-" + std::to_string(::getuid()) + "-" +
-                           std::to_string(std::hash<std::string>{}(ownIniPath)) + ".lock";
-    fd_ = ::open(fallback.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Only the user's own runtime folder: a predictable name in a shared folder such as
+    // /tmp could be created and held by another user to keep the tool from starting.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+      std::string fallback = std::string(runtime) + "/tavicust-" +
+                             std::to_string(std::hash<std::string>{}(ownIniPath)) + ".lock";
+      fd_ = ::open(fallback.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
   }
   // Without any lock file at all the tool still runs: refusing to start would be worse.
   acquired_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;

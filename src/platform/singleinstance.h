@@ -5,7 +5,7 @@
 class InstanceLockFile {
  public:
   // Locks a file named after the own settings file; when that folder is not writable, a
-  // file in the user's runtime folder keyed by the same path.
+  // file in the user's runtime folder ($XDG_RUNTIME_DIR) keyed by the same path.
   explicit InstanceLockFile(const std::string& ownIniPath);
   ~InstanceLockFile();
   InstanceLockFile(const InstanceLockFile&) = delete;

@@ -4,9 +4,13 @@
 
 class Dialogs;
 
+// The tool's version as the information page and --version show it.
+inline constexpr const char* kToolVersion = "01.04.02";
+
 struct AppContext {
   std::string exeFolder;          // folder of the executable, without a trailing '/'
   std::string exeName;            // executable name without extension ("TaviCust")
   Dialogs* dialogs = nullptr;     // every message box and dialog
   std::string registryStorePath;  // registry store file; empty: the platform default
+  std::string clientFolder;       // --client-folder: the client folder of this run, or empty
 };

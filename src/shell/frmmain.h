@@ -41,7 +41,7 @@ class frmMain : public QWidget {
   const AppContext& context() const { return context_; }
 
   // State owned by the window.
-  const std::string ToolVersion = "01.04.02";
+  const std::string ToolVersion = kToolVersion;
   std::string DefinitionFilePath;
   std::string OwnIniPath;
   OwnSettings Own;

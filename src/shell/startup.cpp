@@ -11,6 +11,7 @@
 #include "common/windowhelpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/ownfolder.h"
 #include "platform/process.h"
 #include "platform/singleinstance.h"
 #include "platform/windows.h"
@@ -60,7 +61,7 @@ StartupResult frmMain::Startup() {
   };
   SuppressOwnSave = false;
 
-  OwnIniPath = AddBackslash(context_.exeFolder) + context_.exeName + ".ini";
+  OwnIniPath = AddBackslash(OwnFilesFolder(context_.exeFolder)) + context_.exeName + ".ini";
   instanceLock_ = std::make_unique<InstanceLockFile>(OwnIniPath);
   if (!instanceLock_->Acquired()) {
     dlg.Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
@@ -96,12 +97,22 @@ StartupResult frmMain::Startup() {
   Own.Port = NumberOr(ReadIni(OwnIniPath, "General", "Port", ""), -1);
 
   std::string folder = ReadIni(OwnIniPath, "General", "TaviDir", "");
+  std::string browseFrom;
+  if (!context_.clientFolder.empty()) {
+    // A folder named on the command line replaces the stored one; without a Tavi.ini it
+    // is only where the folder dialog opens.
+    folder = context_.clientFolder;
+    if (!FileExists(AddBackslash(folder) + "Tavi.ini")) {
+      if (FileExists(folder)) browseFrom = folder;
+      folder.clear();
+    }
+  }
   if (!folder.empty()) {
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (!FileExists(folder)) folder.clear();
   }
   if (folder.empty()) {
-    folder = SelectClientFolder("");
+    folder = SelectClientFolder(browseFrom);
     if (folder.empty()) {
       dlg.Message("当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。",
                   MakeTitle("Error"), MsgIcon::Error, MsgButtons::Ok);

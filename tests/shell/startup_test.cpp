@@ -27,7 +27,7 @@ TEST_F(Startup, MissingDefinitionFileShowsItsPathAndWritesNothing) {
   TempDir odd;
   std::string exe = odd.File("a\\new");
   std::filesystem::create_directory(exe);
-  AppContext context{exe, "TaviCust", &dialogs, ""};
+  AppContext context{exe, "TaviCust", &dialogs, "", ""};
   frmMain window(context);
   EXPECT_EQ(window.Startup(), StartupResult::GaveUp);
   ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(Startup, SecondInstanceIsRefusedAndWritesNothing) {
   auto first = install.MakeWindow();
   ASSERT_EQ(first->Startup(), StartupResult::Ready);
   ScriptedDialogs secondDialogs;
-  AppContext context{install.exeDir.path(), "TaviCust", &secondDialogs, ""};
+  AppContext context{install.exeDir.path(), "TaviCust", &secondDialogs, "", ""};
   frmMain second(context);
   EXPECT_EQ(second.Startup(), StartupResult::SecondInstance);
   ASSERT_EQ(secondDialogs.calls.size(), 1u);

@@ -1,5 +1,6 @@
-// Test entry point around GoogleTest: a QApplication (offscreen unless a platform is set) for
-// the tests of the window, a QCoreApplication for the tests of the core.
+// Test entry point around GoogleTest: a private home and XDG folders, then a QApplication
+// (offscreen unless a platform is set) for the tests of the window, a QCoreApplication for
+// the tests of the core.
 #include <gtest/gtest.h>
 
 #if TAVI_TEST_WIDGETS
@@ -11,8 +12,45 @@ using TestApplication = QCoreApplication;
 #endif
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Everything a test or Qt writes below the user's home (Qt's file dialog history, the
+// registry store, desktop entries) lands in a folder of this process, removed at exit.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    std::string pattern = std::filesystem::temp_directory_path() / "tavitest-home-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    setenv("HOME", root_.c_str(), 1);
+    for (auto [name, sub] : {std::pair{"XDG_CONFIG_HOME", ".config"},
+                             {"XDG_DATA_HOME", ".local/share"},
+                             {"XDG_CACHE_HOME", ".cache"},
+                             {"XDG_STATE_HOME", ".local/state"},
+                             {"XDG_RUNTIME_DIR", "runtime"}}) {
+      const std::filesystem::path dir = std::filesystem::path(root_) / sub;
+      std::filesystem::create_directories(dir);
+      setenv(name, dir.c_str(), 1);
+    }
+    std::filesystem::permissions(std::filesystem::path(root_) / "runtime",
+                                 std::filesystem::perms::owner_all);
+  }
+  ~PrivateHome() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+ private:
+  std::string root_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  PrivateHome home;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::setlocale(LC_ALL, "C.UTF-8");
   TestApplication app(argc, argv);

@@ -52,8 +52,11 @@ int main(int argc, char** argv) {
   if (!WriteFileAtomic(scratch.filePath("TaviCust.ini").toStdString(), own)) return 1;
 
   UnattendedDialogs dialogs(MsgResult::No, true);
-  AppContext context{scratch.path().toStdString(), "TaviCust", &dialogs,
-                     scratch.filePath("registry.sqlite").toStdString()};
+  AppContext context{scratch.path().toStdString(),
+                     "TaviCust",
+                     &dialogs,
+                     scratch.filePath("registry.sqlite").toStdString(),
+                     {}};
   frmMain window(context);
   if (window.Startup() != StartupResult::Ready) {
     std::fprintf(stderr, "tavi_dump: start-up did not finish\n");

@@ -1,0 +1,45 @@
+// Own files folder: beside the executable or in the user's configuration folder.
+#include "platform/ownfolder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool BelowUsr(const std::string& folder) {
+  return folder == "/usr" || folder.rfind("/usr/", 0) == 0;
+}
+
+// mkdir -p with the given mode for the folders it creates.
+void MakeFolders(const std::string& path, mode_t mode) {
+  for (std::size_t p = path.find('/', 1);; p = path.find('/', p + 1)) {
+    const std::string part = path.substr(0, p);
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return;
+    if (p == std::string::npos) return;
+  }
+}
+
+}  // namespace
+
+std::string UserConfigFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h) {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  return home + "/.config";
+}
+
+std::string OwnFilesFolder(const std::string& exeFolder) {
+  if (!BelowUsr(exeFolder) && ::access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+  std::string folder = UserConfigFolder() + "/tavicust";
+  // The configuration folder is private to the user, as the base directory rules ask.
+  MakeFolders(folder, 0700);
+  return folder;
+}

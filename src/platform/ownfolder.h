@@ -1,0 +1,13 @@
+// Where the tool keeps its own settings file and its single-instance lock.
+#pragma once
+#include <string>
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// ~/.config (the home folder from $HOME, else the password database).
+std::string UserConfigFolder();
+
+// The executable's folder when the user can write it and it is not below /usr (a source
+// build, a portable copy); otherwise UserConfigFolder()/tavicust, created with mode 0700 when
+// missing. An installed copy thus never writes next to its executable, even when run by root.
+// The result has no trailing '/'.
+std::string OwnFilesFolder(const std::string& exeFolder);

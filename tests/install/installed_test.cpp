@@ -1,0 +1,289 @@
+// The installed tool as a user meets it: the command line, and own settings kept in the
+// user's configuration folder when the install folder is read-only.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <filesystem>
+#include <map>
+
+#include "support/tempdir.h"
+#include "support/xvfb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct ToolRun {
+  int exitCode = -1;
+  bool finished = false;
+  QString out, err;
+};
+
+ToolRun RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  ToolRun r;
+  r.finished = p.waitForFinished(30000);
+  if (!r.finished) p.kill(), p.waitForFinished();
+  r.exitCode = p.exitCode();
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+// Without DISPLAY and without a Qt platform: the command line is answered before any
+// window system is needed.
+QProcessEnvironment NoDisplay() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  return env;
+}
+
+const QString kBuiltTool = QStringLiteral(TAVI_BINARY_DIR "/TaviCust");
+
+}  // namespace
+
+TEST(CommandLine, AnswersWithoutADisplay) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    QString outHas, errHas;
+  } cases[] = {
+      {{"--version"}, 0, "TaviCust 01.04.02\n", ""},
+      {{"-v"}, 0, "TaviCust 01.04.02\n", ""},
+      {{"--help"}, 0, "--client-folder <DIR>", ""},
+      {{"--bogus"}, 2, "", "Unknown option 'bogus'"},
+      {{"--client-folder"}, 2, "", "Missing value after '--client-folder'"},
+      {{"stray"}, 2, "", "unexpected argument 'stray'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ToolRun r = RunTool(kBuiltTool, c.args, NoDisplay());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(r.out.contains(c.outHas)) << r.out.toStdString();
+      EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    } else {
+      // A wrong command line gets the usage on stderr and nothing on stdout.
+      EXPECT_TRUE(r.err.contains(c.errHas)) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains("Usage:")) << r.err.toStdString();
+      EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+  }
+  EXPECT_EQ(RunTool(kBuiltTool, {"--version"}, NoDisplay()).out, "TaviCust 01.04.02\n");
+}
+
+namespace {
+
+// A copy installed with cmake --install into a temporary prefix, run by an ordinary user: as
+// root the runs drop to the nobody user (setpriv), since root writes through any mode bits;
+// otherwise the install folder is made read-only for the user running the tests.
+class InstalledCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(x_.Display().empty()) << "Xvfb could not start";
+    ASSERT_FALSE(root_.path().empty());
+    asRoot_ = ::geteuid() == 0;
+    if (asRoot_ && QProcess::execute("setpriv", {"--version"}) != 0)
+      GTEST_SKIP() << "running as root without setpriv";
+    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    prefix_ = root_.File("prefix");
+    ASSERT_EQ(QProcess::execute("cmake", {"--install", TAVI_BINARY_DIR, "--prefix",
+                                          QString::fromStdString(prefix_)}),
+              0);
+    appFolder_ = prefix_ + "/lib/tavicust";
+    ASSERT_TRUE(fs::exists(appFolder_ + "/TaviCust.opt"));
+    if (!asRoot_) {
+      for (const std::string& dir : {appFolder_, prefix_ + "/bin"})
+        fs::permissions(dir,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    home_ = root_.File("home");
+    client_ = root_.File("client");
+    for (const std::string& dir : {home_, client_, home_ + "/runtime"}) fs::create_directories(dir);
+    WriteBytes(client_ + "/Tavi.ini", "[GENERAL]\r\nVer=0.9.4\r\n");
+    fs::permissions(home_ + "/runtime", fs::perms::owner_all);
+    if (asRoot_) {
+      for (const std::string& dir : {home_, home_ + "/runtime", client_, client_ + "/Tavi.ini"})
+        ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << dir;
+    }
+    before_ = Listing(prefix_);
+  }
+
+  // Every file below a folder with its size and modification time.
+  static std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> Listing(
+      const std::string& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      const auto size = e.is_regular_file() ? e.file_size() : 0;
+      files[e.path().string()] = {size,
+                                  fs::symlink_status(e.path()).type() == fs::file_type::symlink
+                                      ? fs::file_time_type()
+                                      : e.last_write_time()};
+    }
+    return files;
+  }
+
+  QProcessEnvironment UserEnv() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", QString::fromStdString(x_.Display()));
+    env.insert("HOME", QString::fromStdString(home_));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_ + "/.config"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_ + "/runtime"));
+    return env;
+  }
+
+  void Start(QProcess& tool, const QStringList& args) {
+    tool.setProcessEnvironment(UserEnv());
+    const QString exe = QString::fromStdString(prefix_ + "/bin/tavicust");
+    if (asRoot_)
+      tool.start("setpriv",
+                 QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", exe} + args);
+    else
+      tool.start(exe, args);
+    ASSERT_TRUE(tool.waitForStarted());
+  }
+
+  QString Xdo(const QStringList& args) const {
+    QProcess p;
+    p.setProcessEnvironment(UserEnv());
+    p.start("xdotool", args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+
+  QString XProp(const QString& window, const QStringList& names) const {
+    QProcess p;
+    p.setProcessEnvironment(UserEnv());
+    p.start("xprop", QStringList{"-id", window} + names);
+    if (!p.waitForFinished(10000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  // The first shown top-level window whose title matches, waited for up to 30 s.
+  QString WaitForWindow(const QString& titlePattern) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+      const QString found = Xdo({"search", "--onlyvisible", "--name", titlePattern});
+      if (!found.isEmpty()) return found.split('\n').first();
+      QThread::msleep(100);
+    }
+    return {};
+  }
+
+  // A key pressed with the pointer over the window (without a window manager the keyboard
+  // follows the pointer).
+  void KeyIn(const QString& window, const char* key) {
+    Xdo({"mousemove", "--window", window, "20", "20"});
+    QThread::msleep(200);
+    Xdo({"key", key});
+  }
+
+  // "終了" in the bottom bar, as a user clicks it.
+  void ClickExit(const QString& window) {
+    QThread::msleep(300);
+    const QString geometry = Xdo({"getwindowgeometry", "--shell", window});
+    int height = 0;
+    for (const QString& line : geometry.split('\n'))
+      if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+    ASSERT_GT(height, 41);
+    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20)});
+    QThread::msleep(100);
+    Xdo({"click", "1"});
+  }
+
+  static void Finish(QProcess& tool) {
+    const bool ended = tool.waitForFinished(20000);
+    if (!ended) tool.kill(), tool.waitForFinished();
+    EXPECT_TRUE(ended) << "the tool did not end";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  }
+
+  std::string OwnIni() const { return home_ + "/.config/tavicust/TaviCust.ini"; }
+
+  XvfbServer x_;
+  TempDir root_;
+  bool asRoot_ = false;
+  std::string prefix_, appFolder_, home_, client_;
+  std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> before_;
+};
+
+}  // namespace
+
+TEST_F(InstalledCopy, KeepsOwnSettingsInTheConfigFolderAndNothingInTheInstallFolder) {
+  const QString mainTitle = QString::fromStdString("^カスタマイズ対象 " + client_ + "/Tavi.ini$");
+  {
+    SCOPED_TRACE("first start on the folder given on the command line, answered Yes");
+    QProcess tool;
+    Start(tool, {"--client-folder", QString::fromStdString(client_)});
+    const QString question = WaitForWindow("^Tavi カスタマイザ \\[設定ファイル\\]$");
+    ASSERT_FALSE(question.isEmpty()) << "no first-start question";
+    KeyIn(question, "Return");  // Yes is the default button
+    const QString window = WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << "the main window was never shown";
+    ClickExit(window);
+    Finish(tool);
+  }
+  const std::string saved = ReadBytes(OwnIni());
+  EXPECT_NE(saved.find("\r\nVer =10402\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nTaviDir=" + client_ + "/\r\n"), std::string::npos) << saved;
+  EXPECT_TRUE(fs::exists(OwnIni() + ".lock"));
+  // The folder holds the user's settings only: private to the user.
+  EXPECT_EQ(fs::status(home_ + "/.config/tavicust").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  {
+    SCOPED_TRACE("second start: straight on the client folder");
+    QProcess tool;
+    Start(tool, {});
+    const QString window = WaitForWindow(QString::fromStdString("^カスタマイズ対象 "));
+    ASSERT_FALSE(window.isEmpty()) << "the main window was never shown";
+    EXPECT_EQ(Xdo({"getwindowname", window}).toStdString(),
+              "カスタマイズ対象 " + client_ + "/Tavi.ini");
+    // Task bars find the menu entry tavicust.desktop through the window class, and show the
+    // window's own icon.
+    const QString props = XProp(window, {"WM_CLASS", "_NET_WM_ICON"});
+    EXPECT_TRUE(props.contains("WM_CLASS(STRING) = \"tavicust\"")) << props.left(300).toStdString();
+    EXPECT_TRUE(props.contains("_NET_WM_ICON(CARDINAL) = \tIcon ("))
+        << props.left(300).toStdString();
+    ClickExit(window);
+    Finish(tool);
+  }
+  EXPECT_EQ(ReadBytes(OwnIni()), saved);
+  EXPECT_EQ(Listing(prefix_), before_) << "something was written into the install folder";
+}
+
+TEST_F(InstalledCopy, AFolderWithoutTaviIniOnTheCommandLineAsksForTheFolder) {
+  const std::string empty = root_.File("empty");
+  fs::create_directories(empty);
+  QProcess tool;
+  Start(tool, {"--client-folder", QString::fromStdString(empty)});
+  const QString dialog = WaitForWindow("^Tavi カスタマイザ \\[フォルダ選択\\]$");
+  ASSERT_FALSE(dialog.isEmpty()) << "no folder dialog";
+  KeyIn(dialog, "Escape");
+  const QString message = WaitForWindow("^Tavi カスタマイザ \\[Error\\]$");
+  ASSERT_FALSE(message.isEmpty()) << "no message after the cancelled folder dialog";
+  KeyIn(message, "Return");
+  Finish(tool);
+  EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("holds no Tavi.ini"));
+  // Giving up writes no own settings.
+  EXPECT_FALSE(fs::exists(OwnIni()));
+  EXPECT_EQ(Listing(prefix_), before_);
+}
