@@ -1,6 +1,9 @@
-// cTabStrip: layout into rows, painting through the widget style, and the Click dispatch.
+// cTabStrip: layout into rows, painting through the widget style, the Click dispatch, the page
+// keys and what assistive technology sees of the tabs.
 #include "widgets/tabstrip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -8,10 +11,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
 #include <algorithm>
+#include <map>
 
 namespace {
 // Horizontal padding of a caption inside its tab, and vertical padding above and below.
@@ -32,6 +37,9 @@ class TabStripWindow : public QWidget {
     setAttribute(Qt::WA_Hover, owner->hotTracking_);
   }
   int hot = -1;
+  cTabStrip* Owner() const { return owner_; }
+  // A tab pressed through assistive technology: selected as a click selects it.
+  void Press(int index) { owner_->UserSelect(index); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -159,6 +167,108 @@ void TabStripWindow::keyPressEvent(QKeyEvent* e) {
   }
 }
 
+namespace {
+
+// One tab: a page tab named by its caption; pressing it selects it as a click does.
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TabAccessible(TabStripWindow* strip, int index) : strip_(strip), index_(index) {}
+
+  bool isValid() const override { return strip_ && index_ < strip_->Owner()->TabsCount(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(strip_.data());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!isValid() || t != QAccessible::Name) return {};
+    // The caption as painted: "&&" shows one ampersand, a single one marks the mnemonic.
+    QString name = strip_->Owner()->TabCaption(index_);
+    return name.replace("&&", QChar(1)).remove('&').replace(QChar(1), '&');
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = strip_->Owner()->TabRect(index_);
+    return QRect(strip_->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) return s;
+    const bool selected = strip_->Owner()->SelectedItem() == index_ + 1;
+    s.selectable = true;
+    s.selected = selected;
+    s.focusable = true;
+    s.focused = selected && strip_->hasFocus();
+    s.invisible = !strip_->isVisible();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                             : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (isValid() && name == pressAction()) strip_->Press(index_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<TabStripWindow> strip_;
+  int index_;
+};
+
+// The tab window: a page tab list whose children are the tabs.
+class TabStripAccessible : public QAccessibleWidget {
+ public:
+  explicit TabStripAccessible(TabStripWindow* strip)
+      : QAccessibleWidget(strip, QAccessible::PageTabList), strip_(strip) {}
+  ~TabStripAccessible() override {
+    for (const auto& [index, id] : children_) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return strip_->Owner()->TabsCount(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (auto it = children_.find(index); it != children_.end())
+      return QAccessible::accessibleInterface(it->second);
+    auto* tab = new TabAccessible(strip_, index);
+    children_[index] = QAccessible::registerAccessibleInterface(tab);
+    return tab;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (const auto& [index, id] : children_)
+      if (QAccessible::accessibleInterface(id) == child) return index;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint at = strip_->mapFromGlobal(QPoint(x, y));
+    for (int i = 0; i < childCount(); ++i)
+      if (strip_->Owner()->TabRect(i).contains(at)) return child(i);
+    return nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    const int selected = strip_->Owner()->SelectedItem() - 1;
+    return strip_->hasFocus() ? child(selected) : nullptr;
+  }
+
+ private:
+  TabStripWindow* strip_;
+  mutable std::map<int, QAccessible::Id> children_;
+};
+
+QAccessibleInterface* TabStripAccessibleFactory(const QString&, QObject* object) {
+  if (auto* strip = dynamic_cast<TabStripWindow*>(object)) return new TabStripAccessible(strip);
+  return nullptr;
+}
+
+}  // namespace
+
 cTabStrip::cTabStrip(QObject* parent) : QObject(parent) {}
 
 cTabStrip::~cTabStrip() { ReleaseWindow(); }
@@ -182,12 +292,30 @@ void cTabStrip::SetPictureBox(QWidget* host) {
     return;
   }
   if (auto* frame = qobject_cast<QFrame*>(host)) frame->setFrameShape(QFrame::NoFrame);
+  // Before the tab window exists, so that no plain widget interface is cached for it.
+  static const bool accessible = [] {
+    QAccessible::installFactory(TabStripAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   window_ = new TabStripWindow(this, host);
   window_->setFont(host->font());
   window_->setGeometry(0, 0, host->width(), host->height());
   window_->show();
   host->setFocusProxy(window_);
   host->installEventFilter(this);
+  // The page keys of every tabbed Qt dialog, anywhere in the window: Ctrl+Tab and Ctrl+PgDn
+  // to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous one, wrapping around.
+  auto pageKeys = [this](QKeySequence::StandardKey standard, QKeyCombination extra, int step) {
+    auto* shortcut = new QShortcut(window_);
+    shortcut->setContext(Qt::WindowShortcut);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    keys.append(QKeySequence(extra));
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, this, [this, step] { StepSelection(step); });
+  };
+  pageKeys(QKeySequence::NextChild, Qt::CTRL | Qt::Key_PageDown, 1);
+  pageKeys(QKeySequence::PreviousChild, Qt::CTRL | Qt::Key_PageUp, -1);
   Layout();
   ComputeDisplayArea();
 }
@@ -227,6 +355,7 @@ void cTabStrip::SetSelectedItem(int item) {
   if (item < 1 || item > static_cast<int>(tabs_.size()) || !window_) return;
   selected_ = item - 1;
   Layout();
+  NotifySelection();
 }
 
 QRect cTabStrip::TabRect(int index) const {
@@ -239,12 +368,32 @@ QString cTabStrip::TabCaption(int index) const {
   return tabs_[index].caption;
 }
 
+void cTabStrip::StepSelection(int step) {
+  const int count = static_cast<int>(tabs_.size());
+  if (count == 0 || !window_) return;
+  const int from = selected_ < 0 ? (step > 0 ? -1 : 0) : selected_;
+  UserSelect(((from + step) % count + count) % count);
+}
+
+void cTabStrip::NotifySelection() {
+  if (!window_ || selected_ < 0 || !QAccessible::isActive()) return;
+  QAccessibleEvent selection(window_.data(), QAccessible::Selection);
+  selection.setChild(selected_);
+  QAccessible::updateAccessibility(&selection);
+  if (window_->hasFocus()) {
+    QAccessibleEvent focus(window_.data(), QAccessible::Focus);
+    focus.setChild(selected_);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
 void cTabStrip::UserSelect(int index) {
   if (index == selected_ || index < 0 || index >= static_cast<int>(tabs_.size())) return;
   if (dispatching_) {
     // A change made while a handler runs is shown in the strip but raises nothing.
     selected_ = index;
     Layout();
+    NotifySelection();
     return;
   }
   QPointer<cTabStrip> alive(this);
@@ -254,6 +403,7 @@ void cTabStrip::UserSelect(int index) {
   if (!alive) return;
   selected_ = index;
   Layout();
+  NotifySelection();
   emit Click();
   if (!alive) return;
   dispatching_ = false;

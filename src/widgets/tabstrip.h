@@ -37,7 +37,9 @@ class cTabStrip : public QObject {
   int TabWidthStyle() const { return tabWidthStyle_; }
 
   // Attaches to the host (replacing an earlier tab window) and creates the tab window over
-  // the whole host, in the host's font. The host's focus passes on to the tab window.
+  // the whole host, in the host's font. The host's focus passes on to the tab window. The
+  // page keys (Ctrl+Tab, Ctrl+PgDn, Ctrl+Shift+Tab, Ctrl+PgUp) work anywhere in the host's
+  // window, and assistive technology sees a page tab list with one named tab per page.
   void SetPictureBox(QWidget* host);
   QWidget* PictureBox() const { return host_; }
   // The tab window itself (null until a host is attached): the widget that takes the focus.
@@ -51,6 +53,8 @@ class cTabStrip : public QObject {
   // changes nothing.
   int SelectedItem() const { return selected_ + 1; }
   void SetSelectedItem(int item);
+  // Moves the selection by step tabs, wrapping around, as a user's change (raises Click).
+  void StepSelection(int step);
 
   // The display area below the tabs in the host's container coordinates, as last computed.
   double ClientLeft() const { return clientLeft_; }
@@ -81,6 +85,7 @@ class cTabStrip : public QObject {
     int row = 0;
   };
   void UserSelect(int index);
+  void NotifySelection();
   void Layout();
   void ComputeDisplayArea();
   void ReleaseWindow();

@@ -1,12 +1,16 @@
 // cTabStrip: 1-based selection, Click only after a user's change and never re-entrant, rows and
-// display area.
+// display area, the page keys, and the tabs as assistive technology sees them.
 #include "widgets/tabstrip.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -217,6 +221,84 @@ TEST_F(TabStrip, AttachingAgainReplacesTheTabWindowAndReleaseRemovesIt) {
     EXPECT_EQ(host->focusProxy(), nullptr);
   }
   EXPECT_FALSE(second.isNull());
+}
+
+TEST_F(TabStrip, PageKeysSwitchPagesFromAnywhereInTheWindowAndWrapAround) {
+  Attach();
+  auto* edit = new QLineEdit(&window);
+  auto* memo = new QPlainTextEdit(&window);
+  edit->setGeometry(10, 330, 100, 20);
+  memo->setGeometry(120, 330, 100, 30);
+  edit->show();
+  memo->show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int from, to;
+  } cases[] = {
+      {Qt::Key_Tab, Qt::ControlModifier, 1, 2},
+      {Qt::Key_Tab, Qt::ControlModifier, 10, 1},
+      {Qt::Key_PageDown, Qt::ControlModifier, 4, 5},
+      {Qt::Key_PageDown, Qt::ControlModifier, 10, 1},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 5, 4},
+      {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1, 10},
+      {Qt::Key_PageUp, Qt::ControlModifier, 2, 1},
+      {Qt::Key_PageUp, Qt::ControlModifier, 1, 10},
+  };
+  for (QWidget* focus :
+       {strip.TabWindow(), static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+    focus->setFocus();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + " in " +
+                   focus->metaObject()->className());
+      strip.SetSelectedItem(c.from);
+      clicks = 0;
+      QTest::keyClick(focus, c.key, c.modifiers);
+      EXPECT_EQ(strip.SelectedItem(), c.to);
+      EXPECT_EQ(clicks, 1);  // a user's change: the page follows
+    }
+  }
+  // PgDn without Ctrl leaves the page alone.
+  strip.SetSelectedItem(3);
+  QTest::keyClick(strip.TabWindow(), Qt::Key_PageDown);
+  EXPECT_EQ(strip.SelectedItem(), 3);
+}
+
+TEST_F(TabStrip, AssistiveTechnologySeesAPageTabListWithNamedTabs) {
+  Attach();
+  strip.SetSelectedItem(3);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip.TabWindow());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::PageTabList);
+  ASSERT_EQ(list->childCount(), 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    QAccessibleInterface* tab = list->child(i);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), QString::fromUtf8(kCaptions[i]));
+    EXPECT_EQ(tab->state().selected, i == 2);
+    EXPECT_TRUE(tab->state().selectable);
+    EXPECT_EQ(tab->parent(), list);
+    EXPECT_EQ(list->indexOfChild(tab), i);
+    EXPECT_EQ(list->child(i), tab);  // the same object each time
+    EXPECT_TRUE(list->rect().contains(tab->rect())) << i;
+    EXPECT_EQ(list->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+  }
+  // The strip is part of the window's accessible tree.
+  QAccessibleInterface* hostIface = QAccessible::queryAccessibleInterface(host);
+  ASSERT_NE(hostIface, nullptr);
+  EXPECT_GE(hostIface->indexOfChild(list), 0);
+  // Pressing a tab through its action is a user's selection.
+  QAccessibleActionInterface* press = list->child(5)->actionInterface();
+  ASSERT_NE(press, nullptr);
+  press->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(strip.SelectedItem(), 6);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(list->child(5)->state().selected);
+  EXPECT_FALSE(list->child(2)->state().selected);
 }
 
 }  // namespace
