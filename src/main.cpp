@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallJapaneseQtTexts(app);
   ApplyAppIdentity();
+  ApplyPaletteFromEnvironment();
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
   AppContext context;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Renders each of the ten pages of the main window to PNG, on a copy of the demo installation.
+# Renders each of the ten pages of the main window to PNG, on a copy of the demo installation:
+# OUT_DIR/page<k>.png with the default palette, OUT_DIR/dark/page<k>.png with the dark Fusion
+# palette (TAVICUST_PALETTE=dark).
 # usage: tools/screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: ./build, ./screenshots)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +18,8 @@ done
 cp "$build/tools/tavi_standin_client" "$client/Tavi.exe"
 cp "$build/tools/tavi_standin_client" "$client/TaviQ.exe"
 
-mkdir -p "$out"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
-  "$build/tools/tavi_dump" "$build" "$client" --png "$out" >"$out/controls.json"
-echo "Pictures of the ten pages and controls.json in $out"
+mkdir -p "$out/dark"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+env -u TAVICUST_PALETTE "$build/tools/tavi_dump" "$build" "$client" --png "$out" >"$out/controls.json"
+TAVICUST_PALETTE=dark "$build/tools/tavi_dump" "$build" "$client" --png "$out/dark" >/dev/null
+echo "Pictures of the ten pages in $out (dark palette: $out/dark) and controls.json"

@@ -1,5 +1,5 @@
-// The application's identity on the desktop: the icon of its windows and the desktop file
-// that task bars and docks match its windows to.
+// The application's identity on the desktop: the icon of its windows, the desktop file that
+// task bars and docks match its windows to, and the palette chosen for pictures.
 #pragma once
 
 // Name of the installed desktop file without ".desktop" (data/tavicust.desktop).
@@ -7,3 +7,8 @@ inline constexpr const char* kDesktopFileName = "tavicust";
 
 // Sets the window icon and the desktop file name on the running QGuiApplication.
 void ApplyAppIdentity();
+
+// With TAVICUST_PALETTE=dark in the environment: the Fusion style with a dark palette (for
+// pictures of the pages and for checking that every colour follows the palette). True when
+// it was applied.
+bool ApplyPaletteFromEnvironment();

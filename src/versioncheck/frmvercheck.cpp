@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/helpers.h"
+#include "common/textcolor.h"
 #include "platform/codepage.h"
 #include "versioncheck/versionfile.h"
 #include "versioncheck/weblink.h"
@@ -35,9 +36,18 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void SetTextColor(QWidget* w, const QColor& color) {
+// The info lines sit on the button-face colour: their plain text is the button text colour,
+// a designed colour is kept readable on it.
+void SetTextColor(QWidget* w, const QColor& designed) {
   QPalette p = w->palette();
-  p.setColor(QPalette::Text, color);
+  const QColor background = p.color(QPalette::Base);
+  p.setColor(QPalette::Text, DesignedTextColor(designed, background));
+  w->setPalette(p);
+}
+
+void SetPlainTextColor(QWidget* w) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Text, p.color(QPalette::ButtonText));
   w->setPalette(p);
 }
 
@@ -246,7 +256,10 @@ void frmVerCheck::ParseVersionResponse(const std::string& response) {
   const VersionFileInfo& info = answer.info;
   const bool differs = info.ver != toolVersion_;
   SetInfo(0, differs ? "\t* 更新されてます *" : "\t* 最新です *");
-  SetTextColor(txtInfo0, differs ? QColor(255, 0, 0) : QColor(0, 0, 0));
+  if (differs)
+    SetTextColor(txtInfo0, QColor(255, 0, 0));
+  else
+    SetPlainTextColor(txtInfo0);
   if (differs) {
     Timer1->start();
   } else {

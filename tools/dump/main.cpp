@@ -14,6 +14,7 @@
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/pages_dump.h"
 
@@ -29,6 +30,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  ApplyPaletteFromEnvironment();
   if (argc != 3 && argc != 5) return Usage();
   const QString exeFolder = QString::fromLocal8Bit(argv[1]);
   const QString clientFolder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
