@@ -10,13 +10,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
-#include "common/controls.h"
 #include "common/dialogs.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
+#include "common/windowhelpers.h"
 #include "editors/datetimeformat.h"
 #include "editors/externalprograms.h"
 #include "editors/headertemplate.h"
@@ -46,20 +47,15 @@ void SetDisplayText(QWidget* widget, const std::string& text) {
 }
 
 template <std::size_t N, class Entry>
-QMenu* EnsureMenu(QWidget* root, const char* menuName, const char* entryName,
-                  const std::array<Entry, N>& entries) {
-  if (auto* existing = Control<QMenu>(root, menuName)) return existing;
+QMenu* MakeMenu(QWidget* root, const char* menuName, const char* entryName,
+                const std::array<Entry, N>& entries) {
   auto* menu = new QMenu(root);
   menu->setObjectName(QString::fromUtf8(menuName));
   for (std::size_t k = 0; k < N; ++k) {
     QAction* action = menu->addAction(QString::fromUtf8(entries[k].caption));
-    action->setObjectName(ArrayName(entryName, static_cast<int>(k)));
+    action->setObjectName(QString::fromUtf8(entryName) + "(" + QString::number(k) + ")");
   }
   return menu;
-}
-
-QAction* MenuEntry(QMenu* menu, const char* entryName, int k) {
-  return menu ? menu->findChild<QAction*>(ArrayName(entryName, k)) : nullptr;
 }
 
 void PopUp(QMenu* menu) {
@@ -68,8 +64,16 @@ void PopUp(QMenu* menu) {
 
 }  // namespace
 
-EditorsController::EditorsController(QWidget* root, Dialogs& dialogs, EditorsHost host)
-    : QObject(root), root_(root), dialogs_(dialogs), host_(std::move(host)) {
+EditorsController::EditorsController(QWidget* root, const pages::Pages& pages, Dialogs& dialogs,
+                                     const TargetClient& target,
+                                     const std::string& definitionFilePath, OwnSettings& own)
+    : QObject(root),
+      root_(root),
+      pages_(pages),
+      dialogs_(dialogs),
+      target_(target),
+      definitionFilePath_(definitionFilePath),
+      own_(own) {
   setObjectName(QStringLiteral("EditorsController"));
   AttachPictures();
   AttachTimeZones();
@@ -78,59 +82,52 @@ EditorsController::EditorsController(QWidget* root, Dialogs& dialogs, EditorsHos
 }
 
 void EditorsController::AttachPictures() {
-  menuDate_ = EnsureMenu(root_, "menuDate", "menuDateDate", kDateMenu);
-  menuTime_ = EnsureMenu(root_, "menuTime", "menuTimeTime", kTimeMenu);
+  menuDate_ = MakeMenu(root_, "menuDate", "menuDateDate", kDateMenu);
+  menuTime_ = MakeMenu(root_, "menuTime", "menuTimeTime", kTimeMenu);
 
+  const pages::DisplayPage1& d = *pages_.display1;
   struct Picture {
     QMenu* menu;
-    const char* entryName;
-    const char* button;
-    const char* box;
+    QAbstractButton* button;
+    QLineEdit* box;
     const TokenMenuEntry* entries;
     int count;
   };
   const Picture pictures[] = {
-      {menuDate_, "menuDateDate", "comDateFormat", "txtDateFormat", kDateMenu.data(),
+      {menuDate_, d.comDateFormat, d.txtDateFormat, kDateMenu.data(),
        static_cast<int>(kDateMenu.size())},
-      {menuTime_, "menuTimeTime", "comTimeFormat", "txtTimeFormat", kTimeMenu.data(),
+      {menuTime_, d.comTimeFormat, d.txtTimeFormat, kTimeMenu.data(),
        static_cast<int>(kTimeMenu.size())},
   };
   for (const Picture& p : pictures) {
     QMenu* menu = p.menu;
-    if (auto* button = Control<QAbstractButton>(root_, p.button))
-      connect(button, &QAbstractButton::clicked, this, [menu] { PopUp(menu); });
-    const QString boxName = QString::fromUtf8(p.box);
-    KeepSelectionWhileUnfocused(Control<QLineEdit>(root_, boxName));
+    connect(p.button, &QAbstractButton::clicked, this, [menu] { PopUp(menu); });
+    QLineEdit* box = p.box;
+    KeepSelectionWhileUnfocused(box);
+    const QList<QAction*> actions = menu->actions();
     for (int k = 0; k < p.count; ++k) {
       const TokenMenuEntry entry = p.entries[k];
-      if (QAction* action = MenuEntry(menu, p.entryName, k))
-        connect(action, &QAction::triggered, this,
-                [this, boxName, entry] { InsertToken(Control<QLineEdit>(root_, boxName), entry); });
+      connect(actions[k], &QAction::triggered, this, [box, entry] { InsertToken(box, entry); });
     }
   }
 
-  for (int index = 0; index < 2; ++index) {
-    if (auto* button = Control<QAbstractButton>(root_, ArrayName("comINTL", index)))
-      connect(button, &QAbstractButton::clicked, this, [this, index] { OpenRegional(index); });
-  }
+  for (int index = 0; index < 2; ++index)
+    connect(d.comINTL[static_cast<std::size_t>(index)], &QAbstractButton::clicked, this,
+            [this, index] { OpenRegional(index); });
 
-  timer_ = root_->findChild<QTimer*>(QStringLiteral("Timer1"), Qt::FindDirectChildrenOnly);
-  if (!timer_) {
-    timer_ = new QTimer(root_);
-    timer_->setObjectName(QStringLiteral("Timer1"));
-  }
+  timer_ = new QTimer(root_);
+  timer_->setObjectName(QStringLiteral("Timer1"));
   timer_->setInterval(500);
   connect(timer_, &QTimer::timeout, this, &EditorsController::RefreshPreviews);
   timer_->start();
 }
 
 void EditorsController::RefreshPreviews() {
-  const std::string datePicture = TextOf(Control<QLineEdit>(root_, "txtDateFormat"));
-  SetDisplayText(Control<QWidget>(root_, "lblDateFormat"),
-                 kPreviewPrefix + FormatDateText(QDateTime::currentDateTime(), datePicture));
-  const std::string timePicture = TextOf(Control<QLineEdit>(root_, "txtTimeFormat"));
-  SetDisplayText(Control<QWidget>(root_, "lblTimeFormat"),
-                 kPreviewPrefix + FormatTimeText(QDateTime::currentDateTime(), timePicture));
+  const pages::DisplayPage1& d = *pages_.display1;
+  SetDisplayText(d.lblDateFormat, kPreviewPrefix + FormatDateText(QDateTime::currentDateTime(),
+                                                                  TextOf(d.txtDateFormat)));
+  SetDisplayText(d.lblTimeFormat, kPreviewPrefix + FormatTimeText(QDateTime::currentDateTime(),
+                                                                  TextOf(d.txtTimeFormat)));
 }
 
 void EditorsController::OpenRegional(int index) {
@@ -138,25 +135,25 @@ void EditorsController::OpenRegional(int index) {
 }
 
 void EditorsController::AttachTimeZones() {
-  if (auto* list = Control<QComboBox>(root_, "cmbTimezone")) {
-    connect(list, &QComboBox::currentIndexChanged, this, &EditorsController::ChooseZone);
-    // Choosing the zone that is already selected changes no index, but still overwrites
-    // what the user typed since.
-    connect(list, &QComboBox::activated, this, &EditorsController::ChooseZone);
-  }
-  if (auto* button = Control<QAbstractButton>(root_, "comTimeZone"))
-    connect(button, &QAbstractButton::clicked, this, &EditorsController::TakeComputerZone);
+  QComboBox* list = pages_.display1->cmbTimezone;
+  connect(list, &QComboBox::currentIndexChanged, this, &EditorsController::ChooseZone);
+  // Choosing the zone that is already selected changes no index, but still overwrites
+  // what the user typed since.
+  connect(list, &QComboBox::activated, this, &EditorsController::ChooseZone);
+  connect(pages_.display1->comTimeZone, &QAbstractButton::clicked, this,
+          &EditorsController::TakeComputerZone);
 }
 
 bool EditorsController::BuildTimeZoneList() {
-  return ::BuildTimeZoneList(Control<QComboBox>(root_, "cmbTimezone"));
+  if (!::BuildTimeZoneList(pages_.display1->cmbTimezone)) return false;
+  FitDropWidth(pages_.display1->cmbTimezone);
+  return true;
 }
 
 void EditorsController::ChooseZone(int index) {
-  auto* list = Control<QComboBox>(root_, "cmbTimezone");
-  auto* box = Control<QLineEdit>(root_, "txtTimeZone");
-  if (!list || !box || index < 0) return;
-  box->setText(Q(FormatZoneOffset(list->itemData(index).toInt())));
+  QComboBox* list = pages_.display1->cmbTimezone;
+  if (index < 0) return;
+  pages_.display1->txtTimeZone->setText(Q(FormatZoneOffset(list->itemData(index).toInt())));
 }
 
 void EditorsController::TakeComputerZone() {
@@ -165,54 +162,62 @@ void EditorsController::TakeComputerZone() {
     ShowError(dialogs_, "タイムゾーンの取得に失敗しました");
     return;
   }
-  if (auto* box = Control<QLineEdit>(root_, "txtTimeZone")) box->setText(Q(*offset));
+  pages_.display1->txtTimeZone->setText(Q(*offset));
 }
 
 void EditorsController::AttachHeaderTemplate() {
-  menuHead_ = EnsureMenu(root_, "menuHead", "menuHeadHead", kHeaderMenu);
-  if (auto* button = Control<QAbstractButton>(root_, "comViewFileHeader"))
-    connect(button, &QAbstractButton::clicked, this, [this] { PopUp(menuHead_); });
+  menuHead_ = MakeMenu(root_, "menuHead", "menuHeadHead", kHeaderMenu);
+  QLineEdit* box = pages_.external1->txtViewFileHeader;
+  connect(pages_.external1->comViewFileHeader, &QAbstractButton::clicked, this,
+          [this] { PopUp(menuHead_); });
+  const QList<QAction*> actions = menuHead_->actions();
   for (int k = 0; k < static_cast<int>(kHeaderMenu.size()); ++k) {
-    const std::string text = kHeaderMenu[k].text;
-    if (QAction* action = MenuEntry(menuHead_, "menuHeadHead", k))
-      connect(action, &QAction::triggered, this, [this, text] {
-        ReplaceSelection(Control<QLineEdit>(root_, "txtViewFileHeader"), text);
-      });
+    const std::string text = kHeaderMenu[static_cast<std::size_t>(k)].text;
+    connect(actions[k], &QAction::triggered, this, [box, text] { ReplaceSelection(box, text); });
   }
-  if (auto* box = Control<QLineEdit>(root_, "txtViewFileHeader")) {
-    KeepSelectionWhileUnfocused(box);
-    connect(box, &QLineEdit::textChanged, this, &EditorsController::RefreshHeaderPreview);
-  }
+  KeepSelectionWhileUnfocused(box);
+  connect(box, &QLineEdit::textChanged, this, &EditorsController::RefreshHeaderPreview);
 }
 
 void EditorsController::RefreshHeaderPreview() {
-  const std::string definitionFile = host_.definitionFilePath ? host_.definitionFilePath() : "";
   SetDisplayText(
-      Control<QWidget>(root_, "txtViewFileHeaderPre"),
-      ExpandHeaderTemplate(TextOf(Control<QLineEdit>(root_, "txtViewFileHeader")), definitionFile));
+      pages_.external1->txtViewFileHeaderPre,
+      ExpandHeaderTemplate(TextOf(pages_.external1->txtViewFileHeader), definitionFilePath_));
 }
 
 void EditorsController::AttachPickers() {
-  for (int row = 0; row < static_cast<int>(kPickerRows.size()); ++row) {
-    if (auto* button = Control<QAbstractButton>(root_, kPickerRows[row].button))
-      connect(button, &QAbstractButton::clicked, this, [this, row] { PickIntoBox(row); });
+  const pages::FilePage& f = *pages_.file;
+  const pages::ExternalPage1& e1 = *pages_.external1;
+  const pages::ExternalPage2& e2 = *pages_.external2;
+  struct Row {
+    QAbstractButton* button;
+    QLineEdit* box;
+    const PathPicker& picker;
+  };
+  const Row rows[] = {
+      {e2.comEditApp, e2.txtEditApp, kEditAppPicker},
+      {e1.comViewApp, e1.txtViewApp, kViewAppPicker},
+      {e2.comURLApp, e2.txtURLApp, kUrlAppPicker},
+      {f.comNewMailSoundFile, f.txtNewMailSoundFile, kNewMailSoundPicker},
+      {f.comExecEndSoundFile, f.txtExecEndSoundFile, kExecEndSoundPicker},
+  };
+  for (const Row& row : rows) {
+    const PathPicker* picker = &row.picker;
+    QLineEdit* box = row.box;
+    connect(row.button, &QAbstractButton::clicked, this,
+            [this, picker, box] { PickIntoBox(*picker, box); });
   }
-  if (auto* button = Control<QAbstractButton>(root_, "comOpenLogOP"))
-    connect(button, &QAbstractButton::clicked, this, &EditorsController::PickViewer);
-  if (auto* button = Control<QAbstractButton>(root_, "comDataFileDir"))
-    connect(button, &QAbstractButton::clicked, this, &EditorsController::PickDataFolder);
-  for (int k = 0; k < static_cast<int>(kSoundButtons.size()); ++k) {
-    if (auto* button = Control<QAbstractButton>(root_, kSoundButtons[k].button))
-      connect(button, &QAbstractButton::clicked, this, [this, k] { PlaySound(k); });
-  }
-  if (auto* button = Control<QAbstractButton>(root_, "comOpenLog"))
-    connect(button, &QAbstractButton::clicked, this, &EditorsController::OpenLog);
+  connect(pages_.other->comOpenLogOP, &QAbstractButton::clicked, this,
+          &EditorsController::PickViewer);
+  connect(f.comDataFileDir, &QAbstractButton::clicked, this, &EditorsController::PickDataFolder);
+  // The "♪" buttons play the file their row names.
+  for (auto [button, source] : {std::pair{f.comNewMailSoundFile_P, f.txtNewMailSoundFile},
+                                std::pair{f.comExecEndSoundFile_P, f.txtExecEndSoundFile}})
+    connect(button, &QAbstractButton::clicked, this, [this, source] { PlaySound(source); });
+  connect(pages_.other->comOpenLog, &QAbstractButton::clicked, this, &EditorsController::OpenLog);
 }
 
-void EditorsController::PickIntoBox(int row) {
-  const PickerRow& picker = kPickerRows[row];
-  auto* box = Control<QLineEdit>(root_, picker.target);
-  if (!box) return;
+void EditorsController::PickIntoBox(const PathPicker& picker, QLineEdit* box) {
   const std::string current = box->text().toStdString();
   const std::string initial =
       picker.initialName == InitialName::WhenExists && FileExists(current) ? current : "";
@@ -222,29 +227,26 @@ void EditorsController::PickIntoBox(int row) {
 }
 
 void EditorsController::PickViewer() {
-  const std::string current = host_.openExe ? host_.openExe() : "";
   const std::string chosen = ShowFileDialog(dialogs_, MakeTitle(kViewerPickerTitleWord),
-                                            kProgramsFilter, current, true, false);
-  if (!chosen.empty() && host_.setOpenExe) host_.setOpenExe(chosen);
+                                            kProgramsFilter, own_.OpenExe, true, false);
+  if (!chosen.empty()) own_.OpenExe = chosen;
 }
 
 void EditorsController::PickDataFolder() {
-  auto* box = Control<QLineEdit>(root_, "txtDataFileDir");
-  if (!box) return;
+  QLineEdit* box = pages_.file->txtDataFileDir;
   const std::string current = box->text().toStdString();
   FolderDialogRequest request;
   request.caption = MakeTitle("データ保存先");
   request.prompt = "データを保存する先を選択";
-  request.startFolder =
-      FileExists(current) ? current : (host_.clientFolder ? host_.clientFolder() : "");
+  request.startFolder = FileExists(current) ? current : target_.ClientFolder;
   request.extraWidth = 0;
   request.extraHeight = 100;
   const std::string folder = dialogs_.BrowseFolder(request);
   if (!folder.empty()) box->setText(Q(folder));
 }
 
-void EditorsController::PlaySound(int index) {
-  const std::string path = TextOf(Control<QLineEdit>(root_, kSoundButtons[index].source));
+void EditorsController::PlaySound(QLineEdit* source) {
+  const std::string path = TextOf(source);
   if (FileExists(path)) {
     PlayWaveFile(path, kSndAsync);
     return;
@@ -254,11 +256,10 @@ void EditorsController::PlaySound(int index) {
 }
 
 void EditorsController::OpenLog() {
-  const std::string log = (host_.clientFolder ? host_.clientFolder() : "") + "Tavi.log";
+  const std::string log = target_.ClientFolder + "Tavi.log";
   if (!FileExists(log)) {
     ShowError(dialogs_, "ログファイルが見つかりませんでした");
     return;
   }
-  if (!RunWithFile(host_.openExe ? host_.openExe() : "", log))
-    ShowError(dialogs_, "ログファイルのオープンに失敗しました");
+  if (!RunWithFile(own_.OpenExe, log)) ShowError(dialogs_, "ログファイルのオープンに失敗しました");
 }

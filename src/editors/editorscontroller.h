@@ -1,59 +1,58 @@
 // The format editors and pickers wired to the controls of the main window.
 #pragma once
 #include <QObject>
-#include <functional>
 #include <string>
 
+#include "common/target.h"
+#include "pages/pages.h"
+
 class Dialogs;
+struct PathPicker;
+class QLineEdit;
 class QMenu;
 class QTimer;
 class QWidget;
 
-// What the editors need of the window that owns the controls.
-struct EditorsHost {
-  std::function<std::string()> clientFolder;        // ends in '/'
-  std::function<std::string()> definitionFilePath;  // TaviCust.opt
-  std::function<std::string()> openExe;             // the log viewer
-  std::function<void(const std::string&)> setOpenExe;
-};
-
-// Finds its controls by objectName under root and connects their handlers. The menus
-// menuDate, menuTime and menuHead and the timer Timer1 are created under root when root
-// does not have them yet.
+// Connects the handlers of the pickers, the pictures, the zone list and the header template
+// to the page controls. The menus menuDate, menuTime and menuHead and the timer Timer1 are
+// created under root, the window that owns the pages.
 class EditorsController : public QObject {
   Q_OBJECT
  public:
-  EditorsController(QWidget* root, Dialogs& dialogs, EditorsHost host);
+  // target, definitionFilePath and own are the window's, read at each use: a reload may
+  // point the window at another client, and the log viewer picker sets own.OpenExe.
+  EditorsController(QWidget* root, const pages::Pages& pages, Dialogs& dialogs,
+                    const TargetClient& target, const std::string& definitionFilePath,
+                    OwnSettings& own);
 
   // Timer1's tick: both preview lines.
   void RefreshPreviews();
-  // Fills cmbTimezone; false when the zone database gave no list.
+  // Fills cmbTimezone and widens its drop-down list; false when the zone database gave no
+  // list.
   bool BuildTimeZoneList();
   // txtViewFileHeader's Change.
   void RefreshHeaderPreview();
-
-  QMenu* menuDate() const { return menuDate_; }
-  QMenu* menuTime() const { return menuTime_; }
-  QMenu* menuHead() const { return menuHead_; }
-  QTimer* timer() const { return timer_; }
 
  private:
   void AttachPictures();
   void AttachTimeZones();
   void AttachHeaderTemplate();
   void AttachPickers();
-  void PickIntoBox(int row);
+  void PickIntoBox(const PathPicker& picker, QLineEdit* box);
   void PickViewer();
   void PickDataFolder();
-  void PlaySound(int index);
+  void PlaySound(QLineEdit* source);
   void OpenLog();
   void OpenRegional(int index);
   void ChooseZone(int index);
   void TakeComputerZone();
 
   QWidget* root_;
+  pages::Pages pages_;
   Dialogs& dialogs_;
-  EditorsHost host_;
+  const TargetClient& target_;
+  const std::string& definitionFilePath_;
+  OwnSettings& own_;
   QMenu* menuDate_ = nullptr;
   QMenu* menuTime_ = nullptr;
   QMenu* menuHead_ = nullptr;

@@ -14,38 +14,26 @@ enum class InitialName {
   None,        // never one
 };
 
-// A "..." button that fills a text box.
-struct PickerRow {
-  const char* button;
-  const char* target;
+// What a "..." button that fills a text box asks in its file dialog.
+struct PathPicker {
   const char* titleWord;  // MakeTitle(titleWord)
   const char* filter;
   InitialName initialName;
   bool preview;
 };
 
-inline constexpr std::array<PickerRow, 5> kPickerRows = {{
-    {"comEditApp", "txtEditApp", "外部エディタ", kProgramsFilter, InitialName::WhenExists, false},
-    {"comViewApp", "txtViewApp", "外部ビューア", kProgramsFilter, InitialName::WhenExists, false},
-    {"comURLApp", "txtURLApp", "ブラウザ", kProgramsFilter, InitialName::None, false},
-    {"comNewMailSoundFile", "txtNewMailSoundFile", "メール到着時に再生するWavファイル",
-     kSoundsFilter, InitialName::WhenExists, true},
-    {"comExecEndSoundFile", "txtExecEndSoundFile", "実行終了時に再生するwavファイル", kSoundsFilter,
-     InitialName::WhenExists, true},
-}};
+inline constexpr PathPicker kEditAppPicker = {"外部エディタ", kProgramsFilter,
+                                              InitialName::WhenExists, false};
+inline constexpr PathPicker kViewAppPicker = {"外部ビューア", kProgramsFilter,
+                                              InitialName::WhenExists, false};
+inline constexpr PathPicker kUrlAppPicker = {"ブラウザ", kProgramsFilter, InitialName::None, false};
+inline constexpr PathPicker kNewMailSoundPicker = {"メール到着時に再生するWavファイル",
+                                                   kSoundsFilter, InitialName::WhenExists, true};
+inline constexpr PathPicker kExecEndSoundPicker = {"実行終了時に再生するwavファイル", kSoundsFilter,
+                                                   InitialName::WhenExists, true};
 
 // The log viewer picker (its target is OpenExe of the own settings).
 inline constexpr const char* kViewerPickerTitleWord = "ログファイル用ビュワ";
-
-// The "♪" buttons and the boxes they play.
-struct SoundButton {
-  const char* button;
-  const char* source;
-};
-inline constexpr std::array<SoundButton, 2> kSoundButtons = {{
-    {"comNewMailSoundFile_P", "txtNewMailSoundFile"},
-    {"comExecEndSoundFile_P", "txtExecEndSoundFile"},
-}};
 
 // The argument vector that opens file with program: program then file. The default
 // viewer "NotePad.exe" (any letter case) stands for the desktop's default viewer.

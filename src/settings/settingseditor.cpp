@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
-#include "common/controls.h"
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "profile/ini.h"
@@ -107,108 +109,203 @@ std::string AccountSection(int n) { return "MAILBOX-" + std::to_string(n); }
 
 }  // namespace
 
-template <class T>
-T* SettingsEditor::Find(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  return Control<T>(pages_, Q(name));
+SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar& bar,
+                               SettingsHost host, QObject* parent)
+    : QObject(parent),
+      pages_(pages),
+      host_(std::move(host)),
+      cmbAccount_(pages.sendReceive->cmbAccount),
+      chkReplyTo_(pages.sendReceive->chkReplyTo),
+      txtReplyTo_(pages.sendReceive->txtReplyTo),
+      cmbLvStyle_(pages.display2->cmbLvStyle),
+      lstLvStyleEx_(pages.display2->lstLvStyleEx) {
+  Bind();
+  Connect(bar);
 }
 
-SettingsEditor::SettingsEditor(QWidget* pages, SettingsHost host, QObject* parent)
-    : QObject(parent), pages_(pages), host_(std::move(host)) {
-  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-    const CatalogueEntry& e = kCatalogue[i];
-    bound_[i].control = Find<QWidget>(e.control);
-    bound_[i].textBox = Find<QWidget>(e.textBox);
-    bound_[i].alsoRequires = Find<QCheckBox>(e.alsoRequires);
+void SettingsEditor::Bind() {
+  const pages::FilePage& f = *pages_.file;
+  const pages::DisplayPage1& d1 = *pages_.display1;
+  const pages::DisplayPage2& d2 = *pages_.display2;
+  const pages::SendReceivePage& sr = *pages_.sendReceive;
+  const pages::ExternalPage1& e1 = *pages_.external1;
+  const pages::ExternalPage2& e2 = *pages_.external2;
+  const pages::TextPage& t = *pages_.text;
+  const pages::TaviQPage& q = *pages_.taviQ;
+  struct Row {
+    std::string_view key;
+    Bound bound;
+  };
+  // The control of every catalogued key; the catalogue's control column names the same ones.
+  const Row rows[] = {
+      {"SaveMsg", {f.lstSave}},
+      {"AutoSave", {f.lstSave}},
+      {"StartInit", {f.lstSave}},
+      {"RecvScroll", {f.lstSave}},
+      {"LvDefSelectPos", {f.cmbLvDefSelectPos}},
+      {"LvAutoSort", {f.cmbLvAutoSort}},
+      {"DataFileDir", {f.chkDataFileDir, f.txtDataFileDir}},
+      {"NewMailSoundFile", {f.chkNewMailSoundFile, f.txtNewMailSoundFile}},
+      {"ExecEndSoundFile", {f.chkExecEndSoundFile, f.txtExecEndSoundFile}},
+      {"FontName", {d1.txtFontName}},
+      {"FontSize", {d1.txtFontSize}},
+      {"FontCharset", {d1.cmbFontCharset}},
+      {"LvFontName", {d1.chkLvFontName, d1.txtLvFontName}},
+      {"LvFontSize", {d1.txtLvFontSize}},
+      {"LvFontCharset", {d1.cmbLvFontCharset}},
+      {"DateFormat", {d1.chkDateFormat, d1.txtDateFormat}},
+      {"TimeFormat", {d1.chkTimeFormat, d1.txtTimeFormat}},
+      {"TimeZone", {d1.chkTimeZone, d1.txtTimeZone}},
+      {"TrayIconToggle", {d2.chkTrayIconToggle}},
+      {"StartHide", {d2.chkStartHide}},
+      {"LvStyle", {d2.cmbLvStyle}},
+      {"LvStyleEx", {d2.lstLvStyleEx}},
+      {"ActiveNewMailMessgae", {sr.lstMail}},
+      {"StartCheck", {sr.lstMail}},
+      {"CheckEndExec", {sr.lstMail}},
+      {"CheckEndExecNoDelMsg", {sr.lstMail}},
+      {"IPCache", {sr.lstMail}},
+      {"SocLog", {sr.lstMail}},
+      {"SendDate", {sr.lstMail}},
+      {"ESMTP", {sr.lstMail}},
+      {"SendHelo", {sr.chkSendHelo, sr.txtSendHelo}},
+      {"ReSubject", {sr.chkReSubject, sr.txtReSubject}},
+      {"PopBeforeSmtpIsLoginOnly", {sr.cmbPopBeforeSmtpIsLoginOnly}},
+      {"PopBeforeSmtpWait", {sr.txtPopBeforeSmtpWait}},
+      {"ViewApp", {e1.chkViewApp, e1.txtViewApp}},
+      {"ViewAppCmdLine", {e1.chkViewAppCmdLine, e1.txtViewAppCmdLine}},
+      {"ViewFileSuffix", {e1.txtViewFileSuffix}},
+      {"ViewFileHeader", {e1.txtViewFileHeader}},
+      {"DefViewApp", {e1.chkDefViewApp, nullptr, e1.chkViewApp}},
+      {"ViewAppClose", {e1.chkViewAppClose}},
+      {"EditApp", {e2.chkEditApp, e2.txtEditApp}},
+      {"EditAppCmdLine", {e2.chkEditAppCmdLine, e2.txtEditAppCmdLine}},
+      {"EditFileSuffix", {e2.txtEditFileSuffix}},
+      {"DefEditApp", {e2.chkDefEditApp, nullptr, e2.chkEditApp}},
+      {"URLApp", {e2.chkURLApp, e2.txtURLApp}},
+      {"Bura", {t.txtBura}},
+      {"Oida", {t.txtOida}},
+      {"sBura", {t.txtsBura}},
+      {"sOida", {t.txtsOida}},
+      {"HeadCharset", {t.cmbHeadCharset}},
+      {"BodyCharset", {t.cmbBodyCharset}},
+      {"HeadEncoding", {t.cmbHeadEncoding}},
+      {"BodyEncoding", {t.cmbBodyEncoding}},
+      {"EVH_From", {q.lstEVH}},
+      {"EVH_To", {q.lstEVH}},
+      {"EVH_Cc", {q.lstEVH}},
+      {"EVH_Bcc", {q.lstEVH}},
+      {"EVH_Date", {q.lstEVH}},
+      {"EVH_Subject", {q.lstEVH}},
+      {"EVH_ReplyTo", {q.lstEVH}},
+  };
+  static_assert(std::size(rows) == kCatalogueSize);
+  for (const Row& row : rows) {
+    const CatalogueEntry* e = FindEntry(row.key);
+    if (!e) throw std::logic_error("not a catalogued key: " + std::string(row.key));
+    bound_[static_cast<std::size_t>(e - kCatalogue.data())] = row.bound;
   }
-  cmbAccount_ = Find<QComboBox>("cmbAccount");
-  chkReplyTo_ = Find<QCheckBox>("chkReplyTo");
-  txtReplyTo_ = Find<QWidget>("txtReplyTo");
-  cmbLvStyle_ = Find<QComboBox>("cmbLvStyle");
-  lstLvStyleEx_ = Find<QListWidget>("lstLvStyleEx");
-  Connect();
+
+  // The rows of kInterlocks, in its order: inner rows after their outer row.
+  locks_ = {
+      {f.chkDataFileDir, {f.txtDataFileDir, f.comDataFileDir}},
+      {f.chkNewMailSoundFile,
+       {f.txtNewMailSoundFile, f.comNewMailSoundFile, f.comNewMailSoundFile_P}},
+      {f.chkExecEndSoundFile,
+       {f.txtExecEndSoundFile, f.comExecEndSoundFile, f.comExecEndSoundFile_P}},
+      {d1.chkLvFontName, {d1.txtLvFontName, d1.txtLvFontSize, d1.comLvFontName}},
+      {d1.chkDateFormat, {d1.txtDateFormat, d1.comDateFormat}},
+      {d1.chkTimeFormat, {d1.txtTimeFormat, d1.comTimeFormat}},
+      {d1.chkTimeZone, {d1.txtTimeZone, d1.cmbTimezone, d1.comTimeZone}},
+      {d2.chkTrayIconToggle, {d2.chkStartHide}},
+      {sr.chkSendHelo, {sr.txtSendHelo}},
+      {sr.chkReSubject, {sr.txtReSubject}},
+      {sr.chkReplyTo, {sr.txtReplyTo}},
+      {e1.chkViewApp,
+       {e1.txtViewApp, e1.comViewApp, e1.chkViewAppCmdLine, e1.txtViewFileSuffix,
+        e1.txtViewFileHeader, e1.comViewFileHeader, e1.txtViewFileHeaderPre, e1.chkDefViewApp,
+        e1.chkViewAppClose}},
+      {e1.chkViewAppCmdLine, {e1.txtViewAppCmdLine}, e1.chkViewApp},
+      {e2.chkEditApp,
+       {e2.txtEditApp, e2.comEditApp, e2.chkEditAppCmdLine, e2.chkDefEditApp,
+        e2.txtEditFileSuffix}},
+      {e2.chkEditAppCmdLine, {e2.txtEditAppCmdLine}, e2.chkEditApp},
+      {e2.chkURLApp, {e2.txtURLApp, e2.comURLApp}},
+  };
 }
 
-void SettingsEditor::Connect() {
-  for (const Interlock& row : kInterlocks) {
-    if (row.checkBox == "chkReplyTo") continue;  // its Click also stores the account's mark
-    auto* box = Find<QCheckBox>(row.checkBox);
-    if (!box) continue;
-    connect(box, &QCheckBox::toggled, this, [this, &row] {
+void SettingsEditor::Connect(const pages::BottomBar& bar) {
+  for (const Lock& row : locks_) {
+    if (row.checkBox == chkReplyTo_) continue;  // its Click also stores the account's mark
+    connect(row.checkBox, &QCheckBox::toggled, this, [this, &row] {
       RunInterlock(row);
-      for (const Interlock& inner : kInterlocks)
+      for (const Lock& inner : locks_)
         if (inner.outer == row.checkBox) RunInterlock(inner);
     });
   }
-  if (chkReplyTo_) connect(chkReplyTo_, &QCheckBox::toggled, this, [this] { chkReplyTo_Click(); });
-  if (cmbAccount_)
-    connect(cmbAccount_, &QComboBox::currentIndexChanged, this, [this] { cmbAccount_Click(); });
-  if (auto* e = qobject_cast<QLineEdit*>(txtReplyTo_))
-    connect(e, &QLineEdit::textChanged, this, [this] { txtReplyTo_Change(); });
+  connect(chkReplyTo_, &QCheckBox::toggled, this, [this] { chkReplyTo_Click(); });
+  connect(cmbAccount_, &QComboBox::currentIndexChanged, this, [this] { cmbAccount_Click(); });
+  connect(txtReplyTo_, &QLineEdit::textChanged, this, [this] { txtReplyTo_Change(); });
 
-  const std::pair<const char*, void (SettingsEditor::*)()> buttons[] = {
-      {"comOK", &SettingsEditor::comOK_Click},
-      {"comDir", &SettingsEditor::comDir_Click},
-      {"comDef", &SettingsEditor::comDef_Click},
-      {"comColumHead", &SettingsEditor::comColumHead_Click},
-      {"comFontName", &SettingsEditor::comFontName_Click},
-      {"comLvFontName", &SettingsEditor::comLvFontName_Click},
+  const std::pair<QAbstractButton*, void (SettingsEditor::*)()> buttons[] = {
+      {bar.comOK, &SettingsEditor::comOK_Click},
+      {bar.comDir, &SettingsEditor::comDir_Click},
+      {pages_.version->comDef, &SettingsEditor::comDef_Click},
+      {pages_.other->comColumHead, &SettingsEditor::comColumHead_Click},
+      {pages_.display1->comFontName, &SettingsEditor::comFontName_Click},
+      {pages_.display1->comLvFontName, &SettingsEditor::comLvFontName_Click},
   };
-  for (const auto& [name, handler] : buttons)
-    if (auto* b = Find<QAbstractButton>(name))
-      connect(b, &QAbstractButton::clicked, this,
-              [this, handler = handler] { (this->*handler)(); });
+  for (const auto& [b, handler] : buttons)
+    connect(b, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
 }
 
 void SettingsEditor::FillSettingLists() {
-  FillCheckList(Find<QListWidget>("lstSave"), kSaveEntries);
-  FillCheckList(Find<QListWidget>("lstMail"), kMailEntries);
-  if (lstLvStyleEx_) {
-    {
-      const QSignalBlocker block(lstLvStyleEx_);
-      lstLvStyleEx_->clear();
-      for (const CodedEntry& e : kStyleExEntries) AddCheckEntry(lstLvStyleEx_, e.text, e.code);
-    }
-    SetListScrollWidth(lstLvStyleEx_);
+  FillCheckList(pages_.file->lstSave, kSaveEntries);
+  FillCheckList(pages_.sendReceive->lstMail, kMailEntries);
+  {
+    const QSignalBlocker block(lstLvStyleEx_);
+    lstLvStyleEx_->clear();
+    for (const CodedEntry& e : kStyleExEntries) AddCheckEntry(lstLvStyleEx_, e.text, e.code);
   }
+  SetListScrollWidth(lstLvStyleEx_);
   FillCombo(cmbLvStyle_, true, [](QComboBox* b) { AddTexts(b, kLvStyleEntries); });
 
-  auto* headEncoding = Find<QComboBox>("cmbHeadEncoding");
+  const pages::TextPage& text = *pages_.text;
+  QComboBox* headEncoding = text.cmbHeadEncoding;
   FillCombo(headEncoding, true, [](QComboBox* b) {
     for (const CodedEntry& e : kEncodingTable) b->addItem(Q(e.text), e.code);
   });
   auto copyEntries = [](QComboBox* from) {
     return [from](QComboBox* to) {
-      if (!from) return;
       for (int i = 0; i < from->count(); ++i) to->addItem(from->itemText(i), from->itemData(i));
     };
   };
-  FillCombo(Find<QComboBox>("cmbBodyEncoding"), true, copyEntries(headEncoding));
-  auto* fontCharset = Find<QComboBox>("cmbFontCharset");
+  FillCombo(text.cmbBodyEncoding, true, copyEntries(headEncoding));
+  QComboBox* fontCharset = pages_.display1->cmbFontCharset;
   FillCombo(fontCharset, true, [](QComboBox* b) {
     for (const CodedEntry& e : kCharsetTable) b->addItem(Q(e.text), e.code);
   });
-  FillCombo(Find<QComboBox>("cmbLvFontCharset"), true, copyEntries(fontCharset));
-  FillCombo(Find<QComboBox>("cmbPopBeforeSmtpIsLoginOnly"), false,
+  FillCombo(pages_.display1->cmbLvFontCharset, true, copyEntries(fontCharset));
+  FillCombo(pages_.sendReceive->cmbPopBeforeSmtpIsLoginOnly, false,
             [](QComboBox* b) { AddTexts(b, kPopBeforeSmtpEntries); });
 
   std::vector<std::string> charsets;
-  const std::string definition = host_.DefinitionFilePath ? host_.DefinitionFilePath() : "";
+  const std::string& definition = host_.DefinitionFilePath;
   if (auto count = ToNumber(ReadIni(definition, "Charset", "Count", ""))) {
     for (std::int32_t i = 1; i <= std::min(*count, kMaxCharsets); ++i)
       charsets.push_back(ReadIni(definition, "Charset", "Charset" + std::to_string(i), ""));
   }
-  for (const char* name : {"cmbHeadCharset", "cmbBodyCharset"}) {
-    FillCombo(Find<QComboBox>(name), true, [&charsets](QComboBox* b) {
+  for (QComboBox* box : {text.cmbHeadCharset, text.cmbBodyCharset}) {
+    FillCombo(box, true, [&charsets](QComboBox* b) {
       for (const std::string& t : charsets) b->addItem(QString::fromStdString(t));
     });
   }
 
-  FillCombo(Find<QComboBox>("cmbLvAutoSort"), false,
+  FillCombo(pages_.file->cmbLvAutoSort, false,
             [](QComboBox* b) { AddTexts(b, kLvAutoSortEntries); });
-  FillCombo(Find<QComboBox>("cmbLvDefSelectPos"), false,
+  FillCombo(pages_.file->cmbLvDefSelectPos, false,
             [](QComboBox* b) { AddTexts(b, kLvDefSelectPosEntries); });
-  FillCheckList(Find<QListWidget>("lstEVH"), kEvhEntries);
+  FillCheckList(pages_.taviQ->lstEVH, kEvhEntries);
 }
 
 std::pair<std::int32_t, std::int32_t> SettingsEditor::GetListViewStyles() const {
@@ -326,8 +423,7 @@ void SettingsEditor::LoadListViewStyles(const std::string& file, const std::stri
 }
 
 void SettingsEditor::LoadSettings(bool reset) {
-  const TargetClient target = host_.Target ? host_.Target() : TargetClient{};
-  const std::string file = reset ? host_.DefinitionFilePath() : target.ClientIniPath;
+  const std::string file = reset ? host_.DefinitionFilePath : host_.Target.ClientIniPath;
   const std::string section = reset ? "Default" : "GENERAL";
   for (std::string_view key : kLoadOrder) {
     const CatalogueEntry* e = FindEntry(key);
@@ -344,7 +440,7 @@ void SettingsEditor::LoadSettings(bool reset) {
 }
 
 void SettingsEditor::LoadAccounts(bool reset) {
-  const std::string ini = host_.Target().ClientIniPath;
+  const std::string ini = host_.Target.ClientIniPath;
   const auto count = ToNumber(ReadIni(ini, "GENERAL", "MailBoxCnt", ""));
   if (!count || *count < 1) {  // count - 1 would overflow for the smallest number
     // The lists may hold another client's accounts after a reload; they must not be saved
@@ -409,7 +505,7 @@ void SettingsEditor::txtReplyTo_Change() {
 
 bool SettingsEditor::SaveAccounts() {
   if (!cmbAccount_) return true;
-  const std::string ini = host_.Target().ClientIniPath;
+  const std::string ini = host_.Target.ClientIniPath;
   bool ok = true;
   const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
   for (int n = 0; n < count; ++n) {
@@ -421,8 +517,8 @@ bool SettingsEditor::SaveAccounts() {
 }
 
 bool SettingsEditor::RepairZeroColumnWidths() {
-  const std::string ini = host_.Target().ClientIniPath;
-  const std::string definition = host_.DefinitionFilePath();
+  const std::string ini = host_.Target.ClientIniPath;
+  const std::string definition = host_.DefinitionFilePath;
   bool ok = true;
   for (int i = 0; i < 4; ++i) {
     const std::string key = ColumnKey(i);
@@ -433,7 +529,7 @@ bool SettingsEditor::RepairZeroColumnWidths() {
 }
 
 bool SettingsEditor::SaveSettings() {
-  const std::string ini = host_.Target().ClientIniPath;
+  const std::string ini = host_.Target.ClientIniPath;
   // Every key of the save goes into Tavi.ini with one atomic replacement of the file.
   IniWriteBatch batch(ini);
   bool ok = true;
@@ -457,20 +553,15 @@ bool SettingsEditor::SaveSettings() {
   return ok;
 }
 
-void SettingsEditor::RunInterlock(const Interlock& row) {
-  const auto* box = Find<QCheckBox>(row.checkBox);
-  bool on = box && box->isChecked();
-  if (!row.outer.empty()) {
-    const auto* outer = Find<QCheckBox>(row.outer);
-    on = on && outer && outer->isChecked();
-  }
-  for (std::string_view name : row.controls)
-    if (auto* w = Find<QWidget>(name)) w->setEnabled(on);
+void SettingsEditor::RunInterlock(const Lock& row) {
+  bool on = row.checkBox->isChecked();
+  if (row.outer) on = on && row.outer->isChecked();
+  for (QWidget* w : row.controls) w->setEnabled(on);
 }
 
 void SettingsEditor::RunAllInterlocks() {
-  for (const Interlock& row : kInterlocks) {
-    if (row.checkBox == "chkReplyTo")
+  for (const Lock& row : locks_) {
+    if (row.checkBox == chkReplyTo_)
       chkReplyTo_Click();
     else
       RunInterlock(row);
@@ -492,7 +583,7 @@ void SettingsEditor::comOK_Click() {
 }
 
 void SettingsEditor::comDir_Click() {
-  std::string start = host_.Target().ClientFolder;
+  std::string start = host_.Target.ClientFolder;
   if (!start.empty()) start.pop_back();
   const std::string folder = host_.SelectClientFolder(start);
   if (folder.empty()) return;
@@ -513,8 +604,8 @@ void SettingsEditor::comDef_Click() {
 
 void SettingsEditor::comColumHead_Click() {
   if (CheckRunning()) return;
-  const std::string ini = host_.Target().ClientIniPath;
-  const std::string definition = host_.DefinitionFilePath();
+  const std::string ini = host_.Target.ClientIniPath;
+  const std::string definition = host_.DefinitionFilePath;
   int written = 0;
   bool writeFailed = false;
   for (int i = 0; i < 4; ++i) {
@@ -538,10 +629,8 @@ void SettingsEditor::comColumHead_Click() {
                            MsgButtons::Ok);
 }
 
-void SettingsEditor::ChooseFontFor(const char* nameBox, const char* sizeBox) {
-  QWidget* name = Find<QWidget>(nameBox);
-  QWidget* size = Find<QWidget>(sizeBox);
-  if (!name || !size || !host_.dialogs) return;
+void SettingsEditor::ChooseFontFor(QLineEdit* name, QLineEdit* size) {
+  if (!host_.dialogs) return;
   const auto points = ToNumber(TextOf(size));
   const auto choice = ShowFontDialog(*host_.dialogs, TextOf(name), points ? *points : 9, 0, false,
                                      false, false, 8, 24);
@@ -550,5 +639,9 @@ void SettingsEditor::ChooseFontFor(const char* nameBox, const char* sizeBox) {
   SetTextOf(size, std::to_string(choice->Size));
 }
 
-void SettingsEditor::comFontName_Click() { ChooseFontFor("txtFontName", "txtFontSize"); }
-void SettingsEditor::comLvFontName_Click() { ChooseFontFor("txtLvFontName", "txtLvFontSize"); }
+void SettingsEditor::comFontName_Click() {
+  ChooseFontFor(pages_.display1->txtFontName, pages_.display1->txtFontSize);
+}
+void SettingsEditor::comLvFontName_Click() {
+  ChooseFontFor(pages_.display1->txtLvFontName, pages_.display1->txtLvFontSize);
+}

@@ -11,21 +11,24 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "pages/pages.h"
 #include "settings/catalogue.h"
 
 class QWidget;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 
-// What the editor needs from the main window, which it cannot include.
+// What the editor needs from the main window, which it cannot include: the window's state,
+// read at each use (a reload may point the window at another client), and its actions.
 struct SettingsHost {
+  const TargetClient& Target;
+  const std::string& DefinitionFilePath;
+  Dialogs* dialogs = nullptr;
   std::function<bool()> CheckClientRunning;  // true after showing its message
   std::function<std::string(const std::string&)> SelectClientFolder;  // "" when cancelled
   std::function<void(const std::string&)> SetClientFolder;
-  std::function<TargetClient()> Target;
-  std::function<std::string()> DefinitionFilePath;
-  Dialogs* dialogs = nullptr;
 };
 
 // Shown when Tavi.ini could not be written by a save, a reset or the column repair.
@@ -34,9 +37,10 @@ inline constexpr const char* kWriteFailedText = "設定の書き込みに失敗�
 class SettingsEditor : public QObject {
   Q_OBJECT
  public:
-  // pages: the widget holding every page control (found by objectName). The editor connects
-  // the controls' signals at once; FillSettingLists and LoadSettings are start-up's to call.
-  SettingsEditor(QWidget* pages, SettingsHost host, QObject* parent = nullptr);
+  // The editor connects the controls' signals at once; FillSettingLists and LoadSettings are
+  // start-up's to call.
+  SettingsEditor(const pages::Pages& pages, const pages::BottomBar& bar, SettingsHost host,
+                 QObject* parent = nullptr);
 
   void FillSettingLists();
   void LoadSettings(bool reset);
@@ -65,7 +69,15 @@ class SettingsEditor : public QObject {
     QWidget* textBox = nullptr;  // OptionalText
     QCheckBox* alsoRequires = nullptr;
   };
-  void Connect();
+  // A check box and the controls it enables; an inner one (outer set) only while its outer
+  // check box is on as well.
+  struct Lock {
+    QCheckBox* checkBox = nullptr;
+    std::vector<QWidget*> controls;
+    QCheckBox* outer = nullptr;
+  };
+  void Bind();
+  void Connect(const pages::BottomBar& bar);
   void ApplyValue(std::size_t row, const std::string& value);
   std::string SavedValue(std::size_t row) const;
   void LoadListViewStyles(const std::string& file, const std::string& section);
@@ -73,22 +85,21 @@ class SettingsEditor : public QObject {
   void EmptyAccounts();
   bool SaveAccounts();
   bool RepairZeroColumnWidths();
-  void RunInterlock(const Interlock& row);
-  void ChooseFontFor(const char* nameBox, const char* sizeBox);
+  void RunInterlock(const Lock& row);
+  void ChooseFontFor(QLineEdit* name, QLineEdit* size);
   void ReportWriteFailure();
   bool CheckRunning();
-  template <class T>
-  T* Find(std::string_view name) const;
 
-  QWidget* pages_;
+  pages::Pages pages_;
   SettingsHost host_;
   std::array<Bound, kCatalogueSize> bound_{};
+  std::vector<Lock> locks_;  // in the order of kInterlocks
   // The text each key held at the last load, kept for lists that still show no entry.
   std::array<std::string, kCatalogueSize> lastLoaded_{};
   std::vector<std::string> accountReplyTo_;
-  QComboBox* cmbAccount_ = nullptr;
-  QCheckBox* chkReplyTo_ = nullptr;
-  QWidget* txtReplyTo_ = nullptr;
-  QComboBox* cmbLvStyle_ = nullptr;
-  QListWidget* lstLvStyleEx_ = nullptr;
+  QComboBox* cmbAccount_;
+  QCheckBox* chkReplyTo_;
+  QLineEdit* txtReplyTo_;
+  QComboBox* cmbLvStyle_;
+  QListWidget* lstLvStyleEx_;
 };

@@ -1,11 +1,56 @@
-// frmMain: construction, the bottom bar and close handling.
+// frmMain: construction, the window layout, the page switch and keyboard order, the bottom bar
+// and close handling.
 #include "shell/frmmain.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
+#include "addressbook/exchange.h"
+#include "common/controls.h"
+#include "common/helpers.h"
+#include "editors/editorscontroller.h"
+#include "pages/taborder.h"
+#include "platform/registrystore.h"
 #include "platform/singleinstance.h"
+#include "registry/registrationcontroller.h"
+#include "settings/settingseditor.h"
+#include "shell/infopage.h"
+#include "widgets/tabstrip.h"
+
+namespace {
+
+// The font every control is designed at: the system's Japanese UI font at 9 points, with
+// the Japanese gothic face installed here behind it when that name is unknown.
+QFont DesignFont() {
+  QFont font;
+  font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), "IPAPGothic", "IPAGothic"});
+  font.setPointSize(9);
+  return font;
+}
+
+// Puts chkOldAddress right behind the caption of its frame, so the caption's arrow points
+// at it.
+void PlaceOldAddressCheck(QGroupBox* frame, QCheckBox* check) {
+  QStyleOptionGroupBox opt;
+  opt.initFrom(frame);
+  opt.text = frame->title();
+  opt.lineWidth = 1;
+  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect label =
+      frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+  const int w = check->sizeHint().width();
+  const int x = std::min(label.right() + 3, frame->width() - w - 4);
+  check->setGeometry(x, std::max(0, label.center().y() - 9), w, 18);
+}
+
+}  // namespace
 
 frmMain::frmMain(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -14,44 +59,191 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   setObjectName("frmMain");
   // Outer 6500 x 5900 twips at 96 dpi, less a fixed single border and a caption.
   setFixedSize(427, 368);
-  BuildBottomBar();
-  BuildPages();
-  AttachSettings();
-  AttachEditors();
-  AttachAddressBook();
-  AttachRegistry();
-  AttachVersionCheck();
+  bar = new pages::BottomBar(this);
+  connect(bar->cmbShell, &QComboBox::currentIndexChanged, this, [this] { cmbShell_Click(); });
+  connect(bar->comShell, &QPushButton::clicked, this, [this] { comShell_Click(); });
+  connect(bar->comExit, &QPushButton::clicked, this, [this] { close(); });
+
+  setFont(DesignFont());
+  pages = pages::Pages(this);
+
+  SettingsHost host{Target,
+                    DefinitionFilePath,
+                    context_.dialogs,
+                    [this] { return CheckClientRunning(); },
+                    [this](const std::string& start) { return SelectClientFolder(start); },
+                    [this](const std::string& folder) { SetClientFolder(folder); }};
+  settings_ = new SettingsEditor(pages, *bar, std::move(host), this);
+
+  editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
+
+  // chkOldAddress counts whether it is shown or not.
+  auto exchange = [this] {
+    return AddressExchange{Target.ClientFolder, pages.other->chkOldAddress->isChecked(),
+                           DefinitionFilePath, &dialogs()};
+  };
+  connect(pages.other->comAddtoCsv, &QPushButton::clicked, this,
+          [exchange] { ExportAddressBook(exchange()); });
+  connect(pages.other->comCsvtoAdd, &QPushButton::clicked, this,
+          [exchange] { ImportAddressBook(exchange()); });
+
+  RegistrationControls controls;
+  controls.cmbMail = pages.other->cmbMail;
+  controls.cmbApps = pages.other->cmbApps;
+  for (int k = 0; k < 2; ++k) {
+    controls.comMail[k] = pages.other->comMail[k];
+    controls.comApps[k] = pages.other->comApps[k];
+  }
+  controls.comUnInstall = pages.version->comUnInstall;
+  // The folder is read at every click: reloading may point the window at another client.
+  registration_ = new RegistrationController(
+      this, std::make_unique<SqliteRegistryStore>(context_.registryStorePath), dialogs(),
+      [this] { return Target.ClientFolder; }, controls);
+
+  info_ = new InfoPage(this, pages.version->picInfo, dialogs(), Own, ToolVersion);
 }
 
 frmMain::~frmMain() = default;
 
-void frmMain::BuildBottomBar() {
-  picComTable = new QWidget(this);
-  picComTable->setObjectName("picComTable");
-  picComTable->setGeometry(0, height() - 41, width(), 41);
+void frmMain::LayoutWindow() {
+  // 1. The tab strip object, replacing one from an earlier build.
+  delete strip_;
+  strip_ = new cTabStrip(this);
+  strip_->setObjectName("clsTabStrip");
+  cTabStrip* strip = strip_;
 
-  cmbShell = new QComboBox(picComTable);
-  cmbShell->setObjectName("cmbShell");
-  cmbShell->addItems({"Tavi", "TaviQ"});
-  cmbShell->setCurrentIndex(-1);
-  cmbShell->setGeometry(8, 8, 65, 20);
+  // 2. Outer 6500 x 5900 twips less a fixed single border and the caption.
+  setFixedSize(427, 368);
 
-  auto button = [this](const char* name, const char* caption, const char* tip, int x, int w) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), picComTable);
-    b->setObjectName(name);
-    if (tip) b->setToolTip(QString::fromUtf8(tip));
-    b->setGeometry(x, 8, w, 25);
-    return b;
+  // 3, 4. Bottom bar at the bottom, the tab strip host over the rest.
+  bar->move(0, height() - bar->height());
+  QWidget* host = pages.tabHost;
+  host->setGeometry(0, 0, width(), height() - bar->height());
+
+  // 5. Settings, host, tabs, first tab.
+  strip->SetStyle(0);
+  strip->SetHotTracking(true);
+  strip->SetMultiRow(true);
+  strip->SetMultiSelect(false);
+  strip->SetPlacement(0);
+  strip->SetSeparators(false);
+  strip->SetTabStyle(0);
+  strip->SetTabWidthStyle(0);
+  strip->SetPictureBox(host);
+  strip->DeselectAll();
+  for (int i = 0; i < pages::kPageCount; ++i) strip->TabsAdd(i, pages::TabCaption(i));
+  strip->SetSelectedItem(1);
+  connect(strip, &cTabStrip::Click, this, &frmMain::ShowPage);
+
+  // 6. The page container over the display area.
+  QWidget* container = pages.container;
+  const QRect area(static_cast<int>(strip->ClientLeft()), static_cast<int>(strip->ClientTop()),
+                   static_cast<int>(strip->ClientWidth()), static_cast<int>(strip->ClientHeight()));
+  container->setGeometry(area);
+  container->raise();
+
+  // 7. Pages fill the container.
+  for (int i = 0; i < strip->TabsCount(); ++i)
+    if (QWidget* page = pages.page(i)) page->setGeometry(0, 0, area.width(), area.height());
+
+  // 8. Frames: left 2, width of the display area less 4; top and height as designed.
+  for (int i = 0; i < pages::kPageCount; ++i)
+    for (QGroupBox* frame : pages.page(i)->frames())
+      frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
+  PlaceOldAddressCheck(pages.other->addressFrame, pages.other->chkOldAddress);
+}
+
+void frmMain::ShowPage() {
+  if (!strip_) return;
+  const int page = strip_->SelectedItem() - 1;
+  if (page < 0 || page >= strip_->TabsCount()) return;
+  QWidget* panel = pages.page(page);
+  if (!panel) {
+    ShowError(dialogs(), "タブ移動が出来ませんでした。");
+    return;
+  }
+  // In front of the other pages; those behind are hidden so that nothing of theirs can be
+  // reached by the mouse or the keyboard.
+  panel->show();
+  panel->raise();
+  for (int i = 0; i < pages::kPageCount; ++i)
+    if (i != page) pages.page(i)->hide();
+
+  if (page == 7) pages.taviQ->evhFrame->setEnabled(IsTaviQInstalled());
+
+  if (page == 8) {
+    const std::string& folder = Target.ClientFolder;
+    auto present = [&](const char* file) { return !folder.empty() && FileExists(folder + file); };
+    pages::OtherPage& p = *pages.other;
+    p.comOpenLog->setEnabled(present("Tavi.log"));
+    const int state = (present("Address.lst") ? 2 : 0) + (present("Address.dat") ? 1 : 0);
+    static const char* const kStateTexts[4] = {
+        "エクスポートするアドレス帳が見つかりません",
+        "旧式\"Address.dat\"のアドレス帳を処理します",
+        "新式\"Address.lst\"のアドレス帳を処理します",
+        "旧式を処理したい場合はチェック→",
+    };
+    p.comAddtoCsv->setEnabled(state != 0);
+    p.addressFrame->setTitle(QString::fromUtf8("アドレス帳（") +
+                             QString::fromUtf8(kStateTexts[state]) + QString::fromUtf8("）"));
+    PlaceOldAddressCheck(p.addressFrame, p.chkOldAddress);
+    p.chkOldAddress->setVisible(state == 3);
+  }
+
+  QCoreApplication::processEvents();
+  SetTabOrder(page);
+}
+
+void frmMain::SetTabOrder(int page) {
+  static const char* const kNatural = "taviNaturalFocus";
+  // A widget that hands its focus on (a host, an editable combo box's edit field) is
+  // represented in the chain by the widget that finally takes it.
+  auto taker = [](QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
   };
-  comShell = button("comShell", "起動",
-                    "Tavi(Q)を起動します。すでに起動してある場合は、アクティブになります", 80, 49);
-  comDir = button("comDir", "設定読み直し", "設定を読み直します", 144, 81);
-  comOK = button("comOK", "設定書き込み", "設定を書き込みます", 232, 81);
-  comExit = button("comExit", "終了", nullptr, 336, 65);
+  auto natural = [&](QWidget* w) {
+    QVariant v = w->property(kNatural);
+    if (!v.isValid()) {
+      v = static_cast<int>(w->focusPolicy());
+      w->setProperty(kNatural, v);
+    }
+    return static_cast<Qt::FocusPolicy>(v.toInt());
+  };
+  // 1. No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
+  // (menus, drop-down lists) are windows of their own and keep their ways.
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->window() == this)
+      w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) & ~Qt::TabFocus));
 
-  connect(cmbShell, &QComboBox::currentIndexChanged, this, [this] { cmbShell_Click(); });
-  connect(comShell, &QPushButton::clicked, this, [this] { comShell_Click(); });
-  connect(comExit, &QPushButton::clicked, this, [this] { close(); });
+  // 2. The listed controls become the tab stops, in the listed order. The keyboard-order
+  // table names them, so they are found by name here.
+  QWidget* previous = nullptr;
+  for (const QString& name : pages::TabOrderNames(page)) {
+    QWidget* w = Control<QWidget>(this, name);
+    if (!w) continue;
+    w = taker(w);
+    w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) | Qt::StrongFocus));
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void frmMain::ApplyUiFont(const std::string& name, const std::string& size) {
+  // An empty name (the usual case: the tool never writes one) keeps the designed font.
+  const QString family = QString::fromStdString(name);
+  const std::optional<std::int32_t> points = ToNumber(size);
+  QList<QWidget*> all = findChildren<QWidget*>();
+  all.prepend(this);
+  for (QWidget* w : all) {
+    QFont font = w->font();
+    if (font.family() == QLatin1String("Webdings")) continue;
+    if (!family.isEmpty()) font.setFamilies({family, "IPAPGothic", "IPAGothic"});
+    // Every control is designed at 9 points in a window of fixed size; only a control that
+    // is not at 9 points takes the configured size, so captions always fit their places.
+    if (points && *points > 0 && font.pointSize() != 9) font.setPointSize(*points);
+    w->setFont(font);
+  }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -1,4 +1,5 @@
-// frmMain: the tool's only window; owns the target client, the own settings and every page.
+// frmMain: the tool's only window; owns the target client, the own settings, the ten pages, the
+// bottom bar and the controllers that work on them.
 #pragma once
 #include <QWidget>
 #include <memory>
@@ -6,12 +7,16 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "pages/pages.h"
 #include "shell/appcontext.h"
 
-class QComboBox;
-class QPushButton;
 class QCloseEvent;
 class InstanceLockFile;
+class cTabStrip;
+class SettingsEditor;
+class EditorsController;
+class RegistrationController;
+class InfoPage;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -38,7 +43,6 @@ class frmMain : public QWidget {
   void SetTabOrder(int page);  // keyboard order of a page (0 ... 9)
 
   Dialogs& dialogs() const { return *context_.dialogs; }
-  const AppContext& context() const { return context_; }
 
   // State owned by the window.
   const std::string ToolVersion = kToolVersion;
@@ -48,42 +52,25 @@ class frmMain : public QWidget {
   TargetClient Target;
   bool SuppressOwnSave = false;
 
-  // Bottom bar.
-  QWidget* picComTable = nullptr;
-  QComboBox* cmbShell = nullptr;
-  QPushButton* comShell = nullptr;
-  QPushButton* comDir = nullptr;
-  QPushButton* comOK = nullptr;
-  QPushButton* comExit = nullptr;
-  // Registration kind boxes on page 8, restored from the own settings at start-up.
-  QComboBox* cmbMail = nullptr;
-  QComboBox* cmbApps = nullptr;
+  // The controls, built by the constructor: the bottom bar first, then the tab strip host,
+  // the page container and the pages.
+  pages::BottomBar* bar = nullptr;
+  pages::Pages pages;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
-  // Pieces of the window and of start-up that each feature supplies in its own
-  // shell/glue_<feature>.cpp. Controllers a feature creates are QObject children of
-  // the window, so they need no member here.
-  void BuildPages();            // constructor: every control of the ten pages
-  void LayoutWindow();          // start-up: tab strip, window size, pages and frames
-  void AttachSettings();        // constructor: settings editor handlers
-  void FillSettingListsStep();  // start-up: fixed lists, charset lists
-  void LoadSettingsStep();      // start-up: LoadSettings(not reset)
-  void AttachEditors();         // constructor: pickers, pictures, zones, template
-  bool BuildTimeZonesStep();    // start-up: zone list; false when it failed
-  void DecorateEditorsStep();   // start-up: comINTL(1) picture, SetNumericInput
-  void AttachAddressBook();     // constructor: export and import buttons
-  void AttachRegistry();        // constructor: registration handlers
-  void AttachVersionCheck();    // constructor: information page and Online Check
-  void FillInfoPageStep();      // start-up: information page texts, links, panel edge
-  void FinalClicksStep();       // start-up: chkReplyTo, tab strip, cmbMail, cmbApps
-
  private:
-  void BuildBottomBar();
+  void LayoutWindow();  // start-up: tab strip, window size, pages and frames
   void cmbShell_Click();
   void comShell_Click();
 
   AppContext context_;
   std::unique_ptr<InstanceLockFile> instanceLock_;
+  cTabStrip* strip_ = nullptr;
+  // Controllers: QObject children of the window.
+  SettingsEditor* settings_ = nullptr;
+  EditorsController* editors_ = nullptr;
+  RegistrationController* registration_ = nullptr;
+  InfoPage* info_ = nullptr;
 };

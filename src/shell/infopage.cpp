@@ -12,13 +12,14 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "common/controls.h"
+#include "pages/pagekit.h"
 #include "versioncheck/frmvercheck.h"
 #include "versioncheck/weblink.h"
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using pages::Indexed;
+using pages::U;
 
 // The texts are kept with CR LF line ends; the boxes break lines at LF.
 QString Shown(QString text) { return text.replace("\r\n", "\n"); }
@@ -71,11 +72,6 @@ QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h
   box->setTextMargins(0, 0, 0, 0);
   SetColor(box, QPalette::Base, Qt::white);
   return box;
-}
-
-// The small picture at the left of link row i.
-QLabel* RowPicture(QWidget* row, int i) {
-  return row->findChild<QLabel*>(ArrayName("RowPicture", i));
 }
 
 class PanelEdge : public QWidget {
@@ -158,23 +154,25 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
   setObjectName("InfoPage");
   showDialog = [](frmVerCheck& dialog) { dialog.exec(); };
   QWidget* p = picInfo_;
-  Picture(p, "imgMeIcon", 32, 32, kIconTip);
-  Memo(p, "txtVerinfo", 96, 16, 201, 65, "Tavi(Q)  カスタマイザ\r\nVer $VER\r\nLinux 版 (Qt 6)",
-       kVersionTip);
+  imgMeIcon_ = Picture(p, "imgMeIcon", 32, 32, kIconTip);
+  txtVerinfo_ = Memo(p, "txtVerinfo", 96, 16, 201, 65,
+                     "Tavi(Q)  カスタマイザ\r\nVer $VER\r\nLinux 版 (Qt 6)", kVersionTip);
 
   const QPixmap web = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16);
   const QPixmap mail =
       QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16);
   for (int i = 0; i < 4; ++i) {
     auto* row = new QWidget(p);
-    row->setObjectName(ArrayName("WebInfo", i));
+    rows_[static_cast<std::size_t>(i)] = row;
+    row->setObjectName(Indexed("WebInfo", i));
     row->setGeometry(96, kRowTop[i], 224, 16);
     row->setAutoFillBackground(true);
     SetColor(row, QPalette::Window, Qt::white);
     row->setFont(QFont("MS UI Gothic", 9));
     row->setToolTip(U(kRowTips[i]));
     auto* picture = new QLabel(row);
-    picture->setObjectName(ArrayName("RowPicture", i));
+    rowPictures_[static_cast<std::size_t>(i)] = picture;
+    picture->setObjectName(Indexed("RowPicture", i));
     picture->setGeometry(0, 0, 16, 16);
     // A click on the picture is a click on its row.
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -184,7 +182,8 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
     } else if (i == 1) {
       picture->setPixmap(mail);
     }
-    auto* address = Line(row, ArrayName("txtMyAddress", i), 24, 0, 200, 16);
+    auto* address = Line(row, Indexed("txtMyAddress", i), 24, 0, 200, 16);
+    addresses_[static_cast<std::size_t>(i)] = address;
     SetColor(address, QPalette::Text, i == 1 ? QColor(0, 128, 0) : QColor(54, 83, 169));
     row->installEventFilter(this);
     address->installEventFilter(this);
@@ -202,20 +201,23 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
       {"Image2", "Text3", "メールソフト TaviQ（TaviQ 開発チーム）", "txtTaviQVer",
        "最終対応バージョン ： $TAVIQVER\r\n", 184, 185},
   };
-  for (const ClientRow& row : kClientRows) {
-    Picture(p, row.image, 32, row.y, kIconTip);
+  const QPixmap client =
+      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
+  QPlainTextEdit** versionBoxes[] = {&txtTaviVer_, &txtTaviQVer_};
+  for (std::size_t k = 0; k < std::size(kClientRows); ++k) {
+    const ClientRow& row = kClientRows[k];
+    QLabel* image = Picture(p, row.image, 32, row.y, kIconTip);
     auto* credit = Line(p, row.credit, 88, row.y, 217, 17);
     credit->setReadOnly(true);
     credit->setText(U(row.creditText));
     credit->setCursorPosition(0);
     credit->setToolTip(U(kVersionTip));
-    Memo(p, row.version, 96, row.y + 16, row.versionWidth, 17, row.versionText, nullptr)
-        ->setReadOnly(false);
+    QPlainTextEdit* version =
+        Memo(p, row.version, 96, row.y + 16, row.versionWidth, 17, row.versionText, nullptr);
+    version->setReadOnly(false);
+    *versionBoxes[k] = version;
+    image->setPixmap(client);
   }
-  const QPixmap client =
-      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
-  Control<QLabel>(p, "Image1")->setPixmap(client);
-  Control<QLabel>(p, "Image2")->setPixmap(client);
 
   auto* check = new QPushButton(U("Online Check"), p);
   check->setObjectName("cmdOLCheck");
@@ -225,40 +227,34 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
 }
 
 void InfoPage::Fill() {
-  QWidget* p = picInfo_;
-  auto replace = [p](const char* name, const char* field, const std::string& value) {
-    if (auto* box = Control<QPlainTextEdit>(p, name))
-      box->setPlainText(box->toPlainText().replace(U(field), QString::fromStdString(value)));
+  auto replace = [](QPlainTextEdit* box, const char* field, const std::string& value) {
+    box->setPlainText(box->toPlainText().replace(U(field), QString::fromStdString(value)));
   };
-  replace("txtVerinfo", "$VER", toolVersion_);
-  replace("txtTaviVer", "$TAVIVER", kTaviVersion);
-  replace("txtTaviQVer", "$TAVIQVER", kTaviQVersion);
+  replace(txtVerinfo_, "$VER", toolVersion_);
+  replace(txtTaviVer_, "$TAVIVER", kTaviVersion);
+  replace(txtTaviQVer_, "$TAVIQVER", kTaviQVersion);
 
-  QWidget* first = Control<QWidget>(p, ArrayName("WebInfo", 0));
-  for (int i = 0; i < 4; ++i) {
-    QWidget* row = Control<QWidget>(p, ArrayName("WebInfo", i));
-    auto* address = Control<QLineEdit>(p, ArrayName("txtMyAddress", i));
-    if (!row || !address || !first) continue;
+  QWidget* first = rows_[0];
+  for (std::size_t i = 0; i < 4; ++i) {
+    QWidget* row = rows_[i];
+    QLineEdit* address = addresses_[i];
     address->setText(U(kLinkAddresses[i]));
     if (i <= 1) address->setToolTip(row->toolTip());
     if (i >= 1) row->setCursor(first->cursor());
-    if (i >= 2) RowPicture(row, i)->setPixmap(RowPicture(first, 0)->pixmap());
+    if (i >= 2) rowPictures_[i]->setPixmap(rowPictures_[0]->pixmap());
   }
 
-  if (auto* icon = Control<QLabel>(p, "imgMeIcon")) {
-    QIcon own = owner_ ? owner_->window()->windowIcon() : QIcon();
-    if (own.isNull()) own = QApplication::windowIcon();
-    if (own.isNull()) own = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-    icon->setPixmap(own.pixmap(32, 32));
-  }
+  QIcon own = owner_ ? owner_->window()->windowIcon() : QIcon();
+  if (own.isNull()) own = QApplication::windowIcon();
+  if (own.isNull()) own = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+  imgMeIcon_->setPixmap(own.pixmap(32, 32));
 
   DrawPanelEdge(picInfo_, EDGE_BUMP);
 }
 
 void InfoPage::OpenLink(int row) {
-  auto* address = Control<QLineEdit>(picInfo_, ArrayName("txtMyAddress", row));
-  if (!address) return;
-  std::string text = address->text().toStdString();
+  if (row < 0 || row >= static_cast<int>(addresses_.size())) return;
+  std::string text = addresses_[static_cast<std::size_t>(row)]->text().toStdString();
   if (row == 1) text = "mailto:" + text;
   // Nothing is shown when the address cannot be opened.
   OpenWebAddress(text, /*allowMailto=*/true);
@@ -272,10 +268,9 @@ void InfoPage::cmdOLCheck_Click() {
 bool InfoPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    for (int i = 0; i < 4; ++i) {
-      const QString row = ArrayName("WebInfo", i), address = ArrayName("txtMyAddress", i);
-      if (watched->objectName() == row || watched->objectName() == address) {
-        OpenLink(i);
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (watched == rows_[i] || watched == addresses_[i]) {
+        OpenLink(static_cast<int>(i));
         break;
       }
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QObject>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "common/target.h"
 
 class frmVerCheck;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 
 // Kinds of drawn edges, as bits of an outer and an inner line; the four kinds made of two
 // lines are 2 pixels thick, the others 1.
@@ -60,6 +64,13 @@ class InfoPage : public QObject {
  private:
   QWidget* owner_;
   QWidget* picInfo_;
+  QLabel* imgMeIcon_ = nullptr;
+  QPlainTextEdit* txtVerinfo_ = nullptr;
+  QPlainTextEdit* txtTaviVer_ = nullptr;
+  QPlainTextEdit* txtTaviQVer_ = nullptr;
+  std::array<QWidget*, 4> rows_{};  // WebInfo(i)
+  std::array<QLabel*, 4> rowPictures_{};
+  std::array<QLineEdit*, 4> addresses_{};  // txtMyAddress(i)
   Dialogs& dialogs_;
   OwnSettings& own_;
   std::string toolVersion_;

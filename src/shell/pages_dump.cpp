@@ -14,7 +14,6 @@
 
 #include "common/controls.h"
 #include "shell/frmmain.h"
-#include "shell/pages_build.h"
 #include "widgets/tabstrip.h"
 
 namespace pages {
@@ -98,16 +97,14 @@ QJsonArray DumpPages(frmMain& window) {
   };
   for (int page = 0; page < kPageCount; ++page) {
     SelectPage(window, page);
-    QWidget* panel = Control<QWidget>(&window, ArrayName("picTable", page));
-    if (!panel) continue;
+    QWidget* panel = window.pages.page(page);
     all.append(DescribeControl(panel, page, &window));
     for (const QWidget* w : panel->findChildren<QWidget*>())
       if (named(w)) all.append(DescribeControl(w, page, &window));
   }
-  if (window.picComTable)
-    for (const QWidget* w : window.picComTable->findChildren<QWidget*>())
-      if (named(w)) all.append(DescribeControl(w, -1, &window));
-  if (QWidget* host = Control<QWidget>(&window, "TabStrip1")) {
+  for (const QWidget* w : window.bar->findChildren<QWidget*>())
+    if (named(w)) all.append(DescribeControl(w, -1, &window));
+  if (QWidget* host = window.pages.tabHost) {
     QJsonObject o = DescribeControl(host, -1, &window);
     o["kind"] = "tabstrip";
     if (strip) {

@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "common/controls.h"
+#include "editors/editorscontroller.h"
 #include "support/envvar.h"
 #include "support/install.h"
 
-// frmMain with its protected start-up steps opened for the tests.
+// frmMain and its editors' controller.
 class EditorsWindow : public frmMain {
  public:
-  using frmMain::BuildTimeZonesStep;
-  using frmMain::DecorateEditorsStep;
   using frmMain::frmMain;
+  EditorsController& editors() {
+    return *findChild<EditorsController*>(QString(), Qt::FindDirectChildrenOnly);
+  }
 };
 
 // A shell script at dir/name that writes its arguments, one a line, to dir/name.args.

@@ -145,9 +145,9 @@ std::optional<Plan> MakePlan() {
       if (!edit->isVisible() || !edit->isEnabled()) continue;
       plan.text = CenterIn(edit, window.get());
       edit->setText(kTyped);
-      plan.comOK = CenterIn(window->comOK, window.get());
-      plan.comExit = CenterIn(window->comExit, window.get());
-      window->comOK->click();
+      plan.comOK = CenterIn(window->bar->comOK, window.get());
+      plan.comExit = CenterIn(window->bar->comExit, window.get());
+      window->bar->comOK->click();
       const std::string saved = ReadBytes(ini);
       if (ChangedLines(original, saved) != 2 ||
           Line(saved, plan.textKey) != plan.textKey + "=" + kTyped)

@@ -48,7 +48,7 @@ TEST_F(Interlocks, LoadedStatesOfTheNestedBoxes) {
   Chk("chkViewApp")->setChecked(false);
   EXPECT_TRUE(Chk("chkViewAppCmdLine")->isChecked());
   EXPECT_FALSE(Txt("txtViewAppCmdLine")->isEnabled());
-  EXPECT_FALSE(Txt("txtViewFileHeaderPre")->isEnabled());
+  EXPECT_FALSE(C<QWidget>("txtViewFileHeaderPre")->isEnabled());
   Chk("chkViewApp")->setChecked(true);
   EXPECT_TRUE(Txt("txtViewAppCmdLine")->isEnabled());
   Chk("chkEditApp")->setChecked(true);

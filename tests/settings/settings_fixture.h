@@ -1,4 +1,4 @@
-// A bare tree of page controls with the editor's objectNames, and an editor on temporary files.
+// The page controls on a bare window, and an editor on them working on temporary files.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,41 +20,6 @@
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 
-// Every control the editor looks for, by the kind its name prefix says.
-inline void BuildSettingsTree(QWidget* root) {
-  std::set<std::string> names = {
-      "cmbAccount",    "chkReplyTo",  "txtReplyTo",          "comOK",
-      "comDir",        "comDef",      "comColumHead",        "comFontName",
-      "comLvFontName", "cmbTimezone", "txtViewFileHeaderPre"};
-  for (const CatalogueEntry& e : kCatalogue) {
-    names.insert(std::string(e.control));
-    if (!e.textBox.empty()) names.insert(std::string(e.textBox));
-  }
-  for (const Interlock& row : kInterlocks) {
-    names.insert(std::string(row.checkBox));
-    for (auto c : row.controls) names.insert(std::string(c));
-  }
-  for (const std::string& name : names) {
-    const QString q = QString::fromStdString(name);
-    QWidget* w = nullptr;
-    const std::string kind = name.substr(0, 3);
-    if (kind == "chk") {
-      w = new QCheckBox(root);
-    } else if (kind == "lst") {
-      w = new QListWidget(root);
-    } else if (kind == "cmb") {
-      auto* box = new QComboBox(root);
-      box->setEditable(name == "cmbHeadCharset" || name == "cmbBodyCharset");
-      w = box;
-    } else if (kind == "txt") {
-      w = new QLineEdit(root);
-    } else {
-      w = new QPushButton(root);
-    }
-    w->setObjectName(q);
-  }
-}
-
 // Text given as UTF-8 lines, as the CP932 CR LF bytes of a profile file.
 inline std::string IniBytes(const std::vector<std::string>& lines) {
   std::string text;
@@ -67,27 +32,27 @@ inline std::string ShippedDefinition() { return std::string(TAVI_BINARY_DIR) + "
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BuildSettingsTree(&root);
+    bar = new pages::BottomBar(&root);
+    pages = pages::Pages(&root);
     target.ClientFolder = dir.path() + "/";
     target.ClientIniPath = target.ClientFolder + "Tavi.ini";
     definition = ShippedDefinition();
-    SettingsHost host;
-    host.CheckClientRunning = [this] {
-      ++guardCalls;
-      return clientRunning;
-    };
-    host.SelectClientFolder = [this](const std::string& start) {
-      selectStarts.push_back(start);
-      return nextFolder;
-    };
-    host.SetClientFolder = [this](const std::string& folder) {
-      target.ClientFolder = folder + "/";
-      target.ClientIniPath = target.ClientFolder + "Tavi.ini";
-    };
-    host.Target = [this] { return target; };
-    host.DefinitionFilePath = [this] { return definition; };
-    host.dialogs = &dialogs;
-    editor = std::make_unique<SettingsEditor>(&root, host);
+    SettingsHost host{target,
+                      definition,
+                      &dialogs,
+                      [this] {
+                        ++guardCalls;
+                        return clientRunning;
+                      },
+                      [this](const std::string& start) {
+                        selectStarts.push_back(start);
+                        return nextFolder;
+                      },
+                      [this](const std::string& folder) {
+                        target.ClientFolder = folder + "/";
+                        target.ClientIniPath = target.ClientFolder + "Tavi.ini";
+                      }};
+    editor = std::make_unique<SettingsEditor>(pages, *bar, host);
     editor->FillSettingLists();
   }
 
@@ -115,6 +80,8 @@ class EditorTest : public ::testing::Test {
 
   TempDir dir;
   QWidget root;
+  pages::BottomBar* bar = nullptr;
+  pages::Pages pages;
   ScriptedDialogs dialogs;
   TargetClient target;
   std::string definition;

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <map>
 
+#include "pages/taborder.h"
 #include "shell/pages_fixture.h"
-#include "shell/pages_taborder.h"
 
 namespace {
 

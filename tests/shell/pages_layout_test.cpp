@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
-#include "shell/pages_build.h"
+#include "pages/pages.h"
 #include "shell/pages_dump.h"
 #include "shell/pages_fixture.h"
 
@@ -243,7 +243,8 @@ TEST_F(PageControls, InfoPanelAndResetButtonsSitWhereDesigned) {
 }
 
 TEST_F(PageControls, RegistrationKindBoxesAreTheWindowsMembersWithTheirTwoEntries) {
-  for (auto [box, name] : {std::pair{window->cmbMail, "cmbMail"}, {window->cmbApps, "cmbApps"}}) {
+  for (auto [box, name] : {std::pair{window->pages.other->cmbMail, "cmbMail"},
+                           {window->pages.other->cmbApps, "cmbApps"}}) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box, Find<QComboBox>(name));
     ASSERT_EQ(box->count(), 2);
@@ -256,7 +257,7 @@ TEST_F(PageControls, RegistrationKindBoxesAreTheWindowsMembersWithTheirTwoEntrie
 TEST_F(PageControls, WindowFrameFollowsTheTabStripsDisplayArea) {
   cTabStrip* strip = Strip();
   EXPECT_EQ(window->size(), QSize(427, 368));
-  EXPECT_EQ(window->picComTable->geometry(), QRect(0, 368 - 41, 427, 41));
+  EXPECT_EQ(window->bar->geometry(), QRect(0, 368 - 41, 427, 41));
   EXPECT_EQ(Find("TabStrip1")->geometry(), QRect(0, 0, 427, 368 - 41));
   ASSERT_EQ(strip->TabsCount(), 10);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(strip->TabCaption(i), pages::TabCaption(i));

@@ -114,15 +114,15 @@ TEST_F(PageSwitch, AddressBookStateSetsExportButtonCaptionAndCheckBox) {
 }
 
 TEST_F(PageSwitch, AFailingSwitchSaysSoAndStopsThere) {
-  // A frame that cannot be found stands for any step that fails.
-  Find("Frame1(16)")->setObjectName("gone");
-  Show(7);
+  // A tab without a page of its own stands for any switch that fails.
+  Strip()->TabsAdd(10, "x");
+  Show(10);
   ASSERT_EQ(install.dialogs.calls.size(), 1u);
   EXPECT_EQ(install.dialogs.calls[0].text, "タブ移動が出来ませんでした。");
   EXPECT_EQ(install.dialogs.calls[0].title, "Tavi カスタマイザ [Error]");
   EXPECT_EQ(install.dialogs.calls[0].icon, MsgIcon::Error);
-  // The page came to the front before the failing step; the keyboard order is page 0's still.
-  EXPECT_EQ(FrontPage(), 7);
+  // Nothing was switched: page 0 stays in front with its keyboard order.
+  EXPECT_EQ(FrontPage(), 0);
   EXPECT_TRUE(Find("lstSave")->focusPolicy() & Qt::TabFocus);
   EXPECT_FALSE(Find("lstEVH")->focusPolicy() & Qt::TabFocus);
 }

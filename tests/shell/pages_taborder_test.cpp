@@ -1,9 +1,8 @@
 // The keyboard order of every page: Tab walks the listed controls in order, wraps to the tab strip,
 // and never leaves the page.
-#include "shell/pages_taborder.h"
-
 #include <QKeyEvent>
 
+#include "pages/taborder.h"
 #include "shell/pages_fixture.h"
 
 namespace {

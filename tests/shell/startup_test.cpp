@@ -148,7 +148,7 @@ TEST_F(Startup, UpgradeKeepsTheValuesReadButLosesTheFont) {
   EXPECT_EQ(window->Own.OpenExe, "/usr/bin/gedit");
   EXPECT_EQ(window->Own.Host, "proxy.example");
   EXPECT_EQ(window->Own.Port, 8080);
-  EXPECT_EQ(window->cmbShell->currentIndex(), 1);
+  EXPECT_EQ(window->bar->cmbShell->currentIndex(), 1);
   window->close();
   std::string after = FromCp932(ReadBytes(install.OwnIni()));
   EXPECT_NE(after.find("TaviDir=" + install.ClientFolder() + "\r\n"), std::string::npos);
@@ -163,11 +163,11 @@ TEST_F(Startup, StoredComboIndicesAreRestored) {
   install.WriteReadyOwnIni("cmbShell=1\r\ncmbMail=1\r\ncmbApps=99999\r\n");
   auto window = install.MakeWindow();
   ASSERT_EQ(window->Startup(), StartupResult::Ready);
-  EXPECT_EQ(window->cmbShell->currentIndex(), 1);
-  ASSERT_NE(window->cmbMail, nullptr);
-  ASSERT_NE(window->cmbApps, nullptr);
-  EXPECT_EQ(window->cmbMail->currentIndex(), 1);
-  EXPECT_EQ(window->cmbApps->currentIndex(), -1);
+  EXPECT_EQ(window->bar->cmbShell->currentIndex(), 1);
+  ASSERT_NE(window->pages.other->cmbMail, nullptr);
+  ASSERT_NE(window->pages.other->cmbApps, nullptr);
+  EXPECT_EQ(window->pages.other->cmbMail->currentIndex(), 1);
+  EXPECT_EQ(window->pages.other->cmbApps->currentIndex(), -1);
 }
 
 TEST_F(Startup, MissingClientFolderAsksAgainWithTheDialog) {
@@ -187,10 +187,10 @@ TEST_F(Startup, ExitWritesTheEightKeysInOrder) {
   auto window = install.MakeWindow();
   ASSERT_EQ(window->Startup(), StartupResult::Ready);
   EXPECT_EQ(window->Own.Port, 0);
-  window->comExit->click();
+  window->bar->comExit->click();
   EXPECT_FALSE(window->isVisible());
-  int mail = window->cmbMail ? window->cmbMail->currentIndex() : -1;
-  int apps = window->cmbApps ? window->cmbApps->currentIndex() : -1;
+  int mail = window->pages.other->cmbMail->currentIndex();
+  int apps = window->pages.other->cmbApps->currentIndex();
   EXPECT_EQ(ReadBytes(install.OwnIni()),
             "[General]\r\nVer=10402\r\nTaviDir=" + install.ClientFolder() +
                 "\r\nPort=\r\ncmbMail=" + std::to_string(mail) + "\r\ncmbApps=" +
@@ -211,7 +211,7 @@ TEST_F(Startup, PortIsReadAsANumberAndWrittenBackOnlyWhenPositive) {
     auto window = install.MakeWindow();
     ASSERT_EQ(window->Startup(), StartupResult::Ready);
     EXPECT_EQ(window->Own.Port, c.read);
-    window->comExit->click();
+    window->bar->comExit->click();
     EXPECT_EQ(ReadIni(install.OwnIni(), "General", "Port", "<missing>"), c.written);
   }
 }
@@ -238,9 +238,9 @@ TEST_F(Startup, LaunchButtonFollowsTheExecutableOfTheKind) {
   install.WriteReadyOwnIni("cmbShell=1\r\n");
   auto window = install.MakeWindow();
   ASSERT_EQ(window->Startup(), StartupResult::Ready);
-  EXPECT_FALSE(window->comShell->isEnabled());  // TaviQ chosen, no TaviQ.exe
-  window->cmbShell->setCurrentIndex(0);
-  EXPECT_TRUE(window->comShell->isEnabled());
+  EXPECT_FALSE(window->bar->comShell->isEnabled());  // TaviQ chosen, no TaviQ.exe
+  window->bar->cmbShell->setCurrentIndex(0);
+  EXPECT_TRUE(window->bar->comShell->isEnabled());
   EXPECT_FALSE(window->IsTaviQInstalled());
   window->SuppressOwnSave = true;
 }

@@ -46,6 +46,10 @@ class Kit {
 
 // Name of element k of a control array, as a QString ("Frame1(7)").
 QString Indexed(const char* name, int k);
+inline QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The "..." and "♪" buttons beside a path box.
+inline constexpr int kPickW = 28;
 
 // Width of the frames at the designed size of the display area; the window build sets the
 // actual width (display-area width - 4).

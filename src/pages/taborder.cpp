@@ -1,5 +1,5 @@
 // The ten keyboard-order lists, kept as the comma-separated texts the tool has always stored.
-#include "shell/pages_taborder.h"
+#include "pages/taborder.h"
 
 #include <QString>
 #include <iterator>

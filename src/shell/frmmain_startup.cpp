@@ -1,14 +1,14 @@
-// Start-up of frmMain, the own settings file, the target client and the running-client guard.
-#include <QCheckBox>
+// frmMain: start-up, the own settings file, the target client and the running-client guard.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <cctype>
 
-#include "common/controls.h"
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
+#include "editors/editorscontroller.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/ownfolder.h"
@@ -16,7 +16,10 @@
 #include "platform/singleinstance.h"
 #include "platform/windows.h"
 #include "profile/ini.h"
+#include "registry/registrationcontroller.h"
+#include "settings/settingseditor.h"
 #include "shell/frmmain.h"
+#include "shell/infopage.h"
 
 namespace {
 
@@ -121,8 +124,9 @@ StartupResult frmMain::Startup() {
   }
   SetClientFolder(folder);
 
-  for (auto [key, box] : {std::pair{"cmbMail", cmbMail}, std::pair{"cmbApps", cmbApps},
-                          std::pair{"cmbShell", cmbShell}}) {
+  for (auto [key, box] :
+       {std::pair{"cmbMail", pages.other->cmbMail}, std::pair{"cmbApps", pages.other->cmbApps},
+        std::pair{"cmbShell", bar->cmbShell}}) {
     SetListIndex(box, NumberOr(ReadIni(OwnIniPath, "General", key, ""), -1));
   }
 
@@ -142,42 +146,44 @@ StartupResult frmMain::Startup() {
   CheckClientRunning();
 
   LayoutWindow();
-  FillSettingListsStep();
-  if (!BuildTimeZonesStep())
+  settings_->FillSettingLists();
+  if (!editors_->BuildTimeZoneList())
     dlg.Message(ExpandEscapes(
                     "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"
                     "に連絡をお願いします。"),
                 kAppTitle, MsgIcon::Information, MsgButtons::Ok);
-  DecorateEditorsStep();
-  LoadSettingsStep();
-  FillInfoPageStep();
-  if (auto* container = Control<QWidget>(this, "picMainTable")) {
-    QPalette pal = container->palette();
-    pal.setColor(QPalette::Window, palette().color(QPalette::Button));
-    container->setPalette(pal);
-    container->setAutoFillBackground(true);
-  }
-  FinalClicksStep();
-  return StartupResult::Ready;
-}
+  // comINTL(1) shows the picture of comINTL(0).
+  pages::DisplayPage1& display1 = *pages.display1;
+  display1.comINTL[1]->setIcon(display1.comINTL[0]->icon());
+  display1.comINTL[1]->setIconSize(display1.comINTL[0]->iconSize());
+  for (QLineEdit* box :
+       {display1.txtFontSize, display1.txtLvFontSize, pages.sendReceive->txtPopBeforeSmtpWait})
+    SetNumericInput(box);
+  settings_->LoadSettings(false);
+  info_->Fill();
+  QPalette pal = pages.container->palette();
+  pal.setColor(QPalette::Window, palette().color(QPalette::Button));
+  pages.container->setPalette(pal);
+  pages.container->setAutoFillBackground(true);
 
-void frmMain::FinalClicksStep() {
-  if (auto* chk = Control<QCheckBox>(this, "chkReplyTo")) emit chk->toggled(chk->isChecked());
+  // The handlers a user's change of these controls runs, run once for the loaded state.
+  settings_->chkReplyTo_Click();
   ShowPage();
-  if (cmbMail) emit cmbMail->currentIndexChanged(cmbMail->currentIndex());
-  if (cmbApps) emit cmbApps->currentIndexChanged(cmbApps->currentIndex());
+  registration_->cmbMail_Click();
+  registration_->cmbApps_Click();
+  return StartupResult::Ready;
 }
 
 void frmMain::SaveOwnSettings() {
   auto write = [this](const char* key, const std::string& value) {
     WriteIni(OwnIniPath, "General", key, value);
   };
-  auto index = [](QComboBox* box) { return std::to_string(box ? box->currentIndex() : -1); };
+  auto index = [](const QComboBox* box) { return std::to_string(box->currentIndex()); };
   write("Ver", std::to_string(kVersion));
   write("TaviDir", Target.ClientFolder);
-  write("cmbMail", index(cmbMail));
-  write("cmbApps", index(cmbApps));
-  write("cmbShell", index(cmbShell));
+  write("cmbMail", index(pages.other->cmbMail));
+  write("cmbApps", index(pages.other->cmbApps));
+  write("cmbShell", index(bar->cmbShell));
   write("OpenExe", Own.OpenExe);
   write("Host", Own.Host);
   write("Port", Own.Port > 0 ? std::to_string(Own.Port) : "");
@@ -229,13 +235,13 @@ bool frmMain::CheckClientRunning() {
 }
 
 void frmMain::cmbShell_Click() {
-  int kind = cmbShell->currentIndex();
+  int kind = bar->cmbShell->currentIndex();
   if (kind < 0) return;
-  comShell->setEnabled(FileExists(Target.ClientFolder + ClientExeName(kind)));
+  bar->comShell->setEnabled(FileExists(Target.ClientFolder + ClientExeName(kind)));
 }
 
 void frmMain::comShell_Click() {
-  int kind = cmbShell->currentIndex();
+  int kind = bar->cmbShell->currentIndex();
   if (kind < 0) return;
   std::string exe = Target.ClientFolder + ClientExeName(kind);
   if (!FileExists(exe)) return;

@@ -1,5 +1,5 @@
 // Builders for the page controls: one control per call, named and placed as designed.
-#include "shell/pages_kit.h"
+#include "pages/pagekit.h"
 
 #include <QPalette>
 

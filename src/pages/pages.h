@@ -1,0 +1,235 @@
+// The ten pages of the main window and its bottom bar: each class builds its own controls
+// (named and placed as designed) and hands them out as typed members.
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace pages {
+
+inline constexpr int kPageCount = 10;
+inline constexpr int kFrameCount = 17;
+
+// Caption of the tab that shows page k.
+QString TabCaption(int page);
+
+// One page: the panel picTable(k) in the page container, with the frames Frame1(n) it holds.
+class Page : public QWidget {
+ public:
+  Page(QWidget* container, int index);
+  int index() const { return index_; }
+  // This page's frames, in the order they were built.
+  const std::vector<QGroupBox*>& frames() const { return frames_; }
+
+ protected:
+  // Records a frame built on this page.
+  QGroupBox* AddFrame(QGroupBox* frame);
+
+ private:
+  int index_;
+  std::vector<QGroupBox*> frames_;
+};
+
+// 0 ファイル
+class FilePage : public Page {
+ public:
+  explicit FilePage(QWidget* container);
+  QListWidget* lstSave;
+  QComboBox* cmbLvDefSelectPos;
+  QComboBox* cmbLvAutoSort;
+  QCheckBox* chkDataFileDir;
+  QLineEdit* txtDataFileDir;
+  QPushButton* comDataFileDir;
+  QCheckBox* chkNewMailSoundFile;
+  QLineEdit* txtNewMailSoundFile;
+  QPushButton* comNewMailSoundFile;
+  QPushButton* comNewMailSoundFile_P;
+  QCheckBox* chkExecEndSoundFile;
+  QLineEdit* txtExecEndSoundFile;
+  QPushButton* comExecEndSoundFile;
+  QPushButton* comExecEndSoundFile_P;
+};
+
+// 1 表示(1)
+class DisplayPage1 : public Page {
+ public:
+  explicit DisplayPage1(QWidget* container);
+  QLineEdit* txtFontName;
+  QPushButton* comFontName;
+  QLineEdit* txtFontSize;
+  QComboBox* cmbFontCharset;
+  QCheckBox* chkLvFontName;
+  QLineEdit* txtLvFontName;
+  QPushButton* comLvFontName;
+  QLineEdit* txtLvFontSize;
+  QComboBox* cmbLvFontCharset;
+  QCheckBox* chkDateFormat;
+  // Element 0 opens the time settings, element 1 the date settings.
+  std::array<QPushButton*, 2> comINTL;
+  QLineEdit* txtDateFormat;
+  QPushButton* comDateFormat;
+  QLineEdit* lblDateFormat;
+  QCheckBox* chkTimeFormat;
+  QLineEdit* txtTimeFormat;
+  QPushButton* comTimeFormat;
+  QLineEdit* lblTimeFormat;
+  QCheckBox* chkTimeZone;
+  QLineEdit* txtTimeZone;
+  QComboBox* cmbTimezone;
+  QPushButton* comTimeZone;
+};
+
+// 2 表示(2)
+class DisplayPage2 : public Page {
+ public:
+  explicit DisplayPage2(QWidget* container);
+  QCheckBox* chkTrayIconToggle;
+  QCheckBox* chkStartHide;
+  QComboBox* cmbLvStyle;
+  QListWidget* lstLvStyleEx;
+};
+
+// 3 送受信
+class SendReceivePage : public Page {
+ public:
+  explicit SendReceivePage(QWidget* container);
+  QListWidget* lstMail;
+  QCheckBox* chkSendHelo;
+  QLineEdit* txtSendHelo;
+  QCheckBox* chkReSubject;
+  QLineEdit* txtReSubject;
+  QComboBox* cmbPopBeforeSmtpIsLoginOnly;
+  QLineEdit* txtPopBeforeSmtpWait;
+  QComboBox* cmbAccount;
+  QCheckBox* chkReplyTo;
+  QLineEdit* txtReplyTo;
+};
+
+// 4 外部(1)
+class ExternalPage1 : public Page {
+ public:
+  explicit ExternalPage1(QWidget* container);
+  QCheckBox* chkViewApp;
+  QLineEdit* txtViewApp;
+  QPushButton* comViewApp;
+  QCheckBox* chkViewAppCmdLine;
+  QLineEdit* txtViewAppCmdLine;
+  QLineEdit* txtViewFileSuffix;
+  QLineEdit* txtViewFileHeader;
+  QPushButton* comViewFileHeader;
+  QPlainTextEdit* txtViewFileHeaderPre;
+  QCheckBox* chkDefViewApp;
+  QCheckBox* chkViewAppClose;
+};
+
+// 5 外部(2)
+class ExternalPage2 : public Page {
+ public:
+  explicit ExternalPage2(QWidget* container);
+  QCheckBox* chkEditApp;
+  QLineEdit* txtEditApp;
+  QPushButton* comEditApp;
+  QCheckBox* chkEditAppCmdLine;
+  QLineEdit* txtEditAppCmdLine;
+  QLineEdit* txtEditFileSuffix;
+  QCheckBox* chkDefEditApp;
+  QCheckBox* chkURLApp;
+  QLineEdit* txtURLApp;
+  QPushButton* comURLApp;
+};
+
+// 6 文字処理
+class TextPage : public Page {
+ public:
+  explicit TextPage(QWidget* container);
+  QLineEdit* txtBura;
+  QLineEdit* txtOida;
+  QLineEdit* txtsBura;
+  QLineEdit* txtsOida;
+  QComboBox* cmbHeadCharset;
+  QComboBox* cmbBodyCharset;
+  QComboBox* cmbHeadEncoding;
+  QComboBox* cmbBodyEncoding;
+};
+
+// 7 Tavi-Qオリジナル
+class TaviQPage : public Page {
+ public:
+  explicit TaviQPage(QWidget* container);
+  QGroupBox* evhFrame;  // Frame1(16), enabled while TaviQ is installed
+  QListWidget* lstEVH;
+};
+
+// 8 その他
+class OtherPage : public Page {
+ public:
+  explicit OtherPage(QWidget* container);
+  QGroupBox* addressFrame;  // Frame1(7), its caption names the book that is found
+  QCheckBox* chkOldAddress;
+  QPushButton* comAddtoCsv;
+  QPushButton* comCsvtoAdd;
+  QComboBox* cmbMail;
+  std::array<QPushButton*, 2> comMail;  // register, unregister
+  QComboBox* cmbApps;
+  std::array<QPushButton*, 2> comApps;  // register, unregister
+  QPushButton* comColumHead;
+  QPushButton* comOpenLog;
+  QPushButton* comOpenLogOP;
+};
+
+// 9 バージョン情報
+class VersionPage : public Page {
+ public:
+  explicit VersionPage(QWidget* container);
+  QWidget* picInfo;  // the information panel; the information page fills it
+  QPushButton* comDef;
+  QPushButton* comUnInstall;
+};
+
+// The bottom bar picComTable, below the tab strip on every page.
+class BottomBar : public QWidget {
+ public:
+  // Placed at the bottom of window, as wide as the window.
+  explicit BottomBar(QWidget* window);
+  QComboBox* cmbShell;
+  QPushButton* comShell;
+  QPushButton* comDir;
+  QPushButton* comOK;
+  QPushButton* comExit;
+};
+
+// The tab strip host TabStrip1, the page container picMainTable and the ten pages in it.
+class Pages {
+ public:
+  Pages() = default;  // no controls yet
+  // Built as children of window; page 0 is in front, the others hidden.
+  explicit Pages(QWidget* window);
+
+  QWidget* tabHost = nullptr;    // TabStrip1
+  QWidget* container = nullptr;  // picMainTable
+  FilePage* file = nullptr;
+  DisplayPage1* display1 = nullptr;
+  DisplayPage2* display2 = nullptr;
+  SendReceivePage* sendReceive = nullptr;
+  ExternalPage1* external1 = nullptr;
+  ExternalPage2* external2 = nullptr;
+  TextPage* text = nullptr;
+  TaviQPage* taviQ = nullptr;
+  OtherPage* other = nullptr;
+  VersionPage* version = nullptr;
+
+  // Page k (0 ... 9), or nullptr.
+  Page* page(int k) const;
+};
+
+}  // namespace pages

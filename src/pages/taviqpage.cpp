@@ -1,0 +1,16 @@
+// Page 7 Tavi-Qオリジナル: the header lines TaviQ's preview shows.
+#include "pages/pagekit.h"
+#include "pages/pages.h"
+
+namespace pages {
+
+TaviQPage::TaviQPage(QWidget* container) : Page(container, 7) {
+  Kit k(this);
+  evhFrame =
+      AddFrame(k.Frame(Indexed("Frame1", 16),
+                       U("プレビューへ表示するメールヘッダー情報 (TaviQ v.0.4.0～)"), 2, 150));
+  Kit a(evhFrame);
+  lstEVH = a.CheckList("lstEVH", 8, 18, 403, 124);
+}
+
+}  // namespace pages
