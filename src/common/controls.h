@@ -1,4 +1,5 @@
-// Finding a window's controls by their objectName ("comOK", "comMail(0)").
+// Finding a window's controls by their objectName ("comOK", "comMail(0)"): for the keyboard-order
+// table, the control dump and the tests; the product otherwise holds its controls as members.
 #pragma once
 #include <QString>
 #include <QWidget>
@@ -13,8 +14,4 @@ T* Control(const QWidget* root, const QString& name) {
 template <class T>
 T* Control(const QWidget* root, const char* name) {
   return Control<T>(root, QString::fromUtf8(name));
-}
-// name(k), the objectName of element k of a control array.
-inline QString ArrayName(const char* name, int k) {
-  return QString::fromUtf8(name) + "(" + QString::number(k) + ")";
 }

@@ -26,8 +26,6 @@ class RegistrationController : public QObject {
                          ClientFolderSource clientFolder, const RegistrationControls& controls);
   ~RegistrationController() override;
 
-  RegistryStore& store() { return *store_; }
-
   void cmbMail_Click();
   void comMail_Click(int index);
   void cmbApps_Click();

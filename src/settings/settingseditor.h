@@ -61,8 +61,6 @@ class SettingsEditor : public QObject {
   void chkReplyTo_Click();
   void txtReplyTo_Change();
 
-  const std::vector<std::string>& AccountReplyTo() const { return accountReplyTo_; }
-
  private:
   struct Bound {
     QWidget* control = nullptr;  // check box, check list, text box or combo box

@@ -273,8 +273,6 @@ cTabStrip::cTabStrip(QObject* parent) : QObject(parent) {}
 
 cTabStrip::~cTabStrip() { ReleaseWindow(); }
 
-QWidget* cTabStrip::TabWindow() const { return window_.data(); }
-
 void cTabStrip::ReleaseWindow() {
   if (host_) {
     host_->removeEventFilter(this);

@@ -20,30 +20,20 @@ class cTabStrip : public QObject {
   void SetStyle(int style) { style_ = style; }  // 0 tabs, 1 buttons, 2 flat buttons
   void SetHotTracking(bool on) { hotTracking_ = on; }
   void SetMultiRow(bool on) { multiRow_ = on; }
-  void SetMultiSelect(bool on) { multiSelect_ = on; }
-  void SetPlacement(int placement) { placement_ = placement; }  // only 0 (top) is laid out
-  void SetSeparators(bool on) { separators_ = on; }
-  void SetTabStyle(int style) { tabStyle_ = style; }  // accepted and ignored
-  void SetTabWidthStyle(int style) {
-    tabWidthStyle_ = style;
-  }  // 2: every tab as wide as the widest
-  int Style() const { return style_; }
-  bool HotTracking() const { return hotTracking_; }
-  bool MultiRow() const { return multiRow_; }
-  bool MultiSelect() const { return multiSelect_; }
-  int Placement() const { return placement_; }
-  bool Separators() const { return separators_; }
-  int TabStyle() const { return tabStyle_; }
-  int TabWidthStyle() const { return tabWidthStyle_; }
+  // 2: every tab as wide as the widest; 0 and 1 add nothing.
+  void SetTabWidthStyle(int style) { tabWidthStyle_ = style; }
+  // Accepted and ignored: tabs are always laid out at the top, one selected at a time,
+  // without separators, and the tab style has no effect.
+  void SetMultiSelect(bool) {}
+  void SetPlacement(int) {}
+  void SetSeparators(bool) {}
+  void SetTabStyle(int) {}
 
   // Attaches to the host (replacing an earlier tab window) and creates the tab window over
   // the whole host, in the host's font. The host's focus passes on to the tab window. The
   // page keys (Ctrl+Tab, Ctrl+PgDn, Ctrl+Shift+Tab, Ctrl+PgUp) work anywhere in the host's
   // window, and assistive technology sees a page tab list with one named tab per page.
   void SetPictureBox(QWidget* host);
-  QWidget* PictureBox() const { return host_; }
-  // The tab window itself (null until a host is attached): the widget that takes the focus.
-  QWidget* TabWindow() const;
 
   void DeselectAll();
   // Inserts a tab before index (clamped to the count) and returns the new tab's index.
@@ -93,10 +83,6 @@ class cTabStrip : public QObject {
   int style_ = 0;
   bool hotTracking_ = false;
   bool multiRow_ = false;
-  bool multiSelect_ = false;
-  int placement_ = 0;
-  bool separators_ = false;
-  int tabStyle_ = 0;
   int tabWidthStyle_ = 0;
 
   QPointer<QWidget> host_;

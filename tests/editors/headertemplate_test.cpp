@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "editors_fixture.h"
+#include "pages/pagekit.h"
 #include "profile/ini.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(EditorsTest, HeaderMenuInsertsAndThePreviewFollowsEveryChange) {
   };
   ASSERT_EQ(menu->actions().size(), 10);
   for (int k = 0; k < 10; ++k) {
-    QAction* action = menu->findChild<QAction*>(ArrayName("menuHeadHead", k));
+    QAction* action = menu->findChild<QAction*>(pages::Indexed("menuHeadHead", k));
     ASSERT_NE(action, nullptr) << k;
     EXPECT_EQ(action->text().toStdString(), entries[k].first) << k;
     box->setText("<>");

@@ -12,6 +12,7 @@
 
 #include "editors/datetimeformat.h"
 #include "editors_fixture.h"
+#include "pages/pagekit.h"
 #include "widgets/tabstrip.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 std::vector<std::string> Captions(QMenu* menu, const char* entryName, int count) {
   std::vector<std::string> captions;
   for (int k = 0; k < count; ++k) {
-    QAction* action = menu->findChild<QAction*>(ArrayName(entryName, k));
+    QAction* action = menu->findChild<QAction*>(pages::Indexed(entryName, k));
     captions.push_back(action ? action->text().toStdString() : "<missing>");
   }
   return captions;
@@ -88,7 +89,7 @@ TEST_F(EditorsTest, TokenEntriesReplaceTheSelectionAndLeaveTheCaretBehind) {
     ASSERT_TRUE(menu && box);
     box->setEnabled(true);
     for (int k = 0; k < m.count; ++k) {
-      QAction* action = menu->findChild<QAction*>(ArrayName(m.entryName, k));
+      QAction* action = menu->findChild<QAction*>(pages::Indexed(m.entryName, k));
       ASSERT_NE(action, nullptr);
       const std::string token = BracketToken(action->text().toStdString());
       box->setText("yyyy/MM/dd");
@@ -289,8 +290,8 @@ TEST_F(EditorsTest, RegionalSettingsButtonsStartTheDesktopTool) {
   TempDir bin;
   const std::string tool = MakeRecorder(bin, "gnome-control-center");
   EnvVar path("PATH", bin.path());
-  auto* timeButton = Find<QPushButton>(ArrayName("comINTL", 0));
-  auto* dateButton = Find<QPushButton>(ArrayName("comINTL", 1));
+  auto* timeButton = Find<QPushButton>(pages::Indexed("comINTL", 0));
+  auto* dateButton = Find<QPushButton>(pages::Indexed("comINTL", 1));
   ASSERT_TRUE(timeButton && dateButton);
 
   timeButton->click();
@@ -311,7 +312,7 @@ TEST_F(EditorsTest, RegionalSettingsButtonWithoutAToolShowsTheError) {
   EnvVar path("PATH", emptyBin.path());
   for (int index : {0, 1}) {
     dialogs.Clear();
-    Find<QPushButton>(ArrayName("comINTL", index))->click();
+    Find<QPushButton>(pages::Indexed("comINTL", index))->click();
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, "何らかの原因で開けませんでした。");
     EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [Error]");
@@ -320,8 +321,8 @@ TEST_F(EditorsTest, RegionalSettingsButtonWithoutAToolShowsTheError) {
 }
 
 TEST_F(EditorsTest, DecorationsCopyThePictureAndMakeNumericBoxes) {
-  auto* timeButton = Find<QPushButton>(ArrayName("comINTL", 0));
-  auto* dateButton = Find<QPushButton>(ArrayName("comINTL", 1));
+  auto* timeButton = Find<QPushButton>(pages::Indexed("comINTL", 0));
+  auto* dateButton = Find<QPushButton>(pages::Indexed("comINTL", 1));
   ASSERT_TRUE(timeButton && dateButton);
   EXPECT_FALSE(timeButton->icon().isNull());
   EXPECT_EQ(dateButton->icon().cacheKey(), timeButton->icon().cacheKey());

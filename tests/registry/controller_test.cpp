@@ -10,6 +10,7 @@
 
 #include "common/controls.h"
 #include "common/helpers.h"
+#include "pages/pagekit.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrylayer.h"
 #include "registry/regtest.h"
@@ -29,10 +30,10 @@ class ControllerTest : public ::testing::Test {
   QWidget window;
   QComboBox* cmbMail = Combo("cmbMail");
   QComboBox* cmbApps = Combo("cmbApps");
-  QPushButton* comMail0 = Button(ArrayName("comMail", 0));
-  QPushButton* comMail1 = Button(ArrayName("comMail", 1));
-  QPushButton* comApps0 = Button(ArrayName("comApps", 0));
-  QPushButton* comApps1 = Button(ArrayName("comApps", 1));
+  QPushButton* comMail0 = Button(pages::Indexed("comMail", 0));
+  QPushButton* comMail1 = Button(pages::Indexed("comMail", 1));
+  QPushButton* comApps0 = Button(pages::Indexed("comApps", 0));
+  QPushButton* comApps1 = Button(pages::Indexed("comApps", 1));
   QPushButton* comUnInstall = Button("comUnInstall");
   FaultStore* reg = nullptr;
   RegistrationController* controller = nullptr;
@@ -59,8 +60,8 @@ class ControllerTest : public ::testing::Test {
     controls.cmbMail = Control<QComboBox>(&window, "cmbMail");
     controls.cmbApps = Control<QComboBox>(&window, "cmbApps");
     for (int k = 0; k < 2; ++k) {
-      controls.comMail[k] = Control<QPushButton>(&window, ArrayName("comMail", k));
-      controls.comApps[k] = Control<QPushButton>(&window, ArrayName("comApps", k));
+      controls.comMail[k] = Control<QPushButton>(&window, pages::Indexed("comMail", k));
+      controls.comApps[k] = Control<QPushButton>(&window, pages::Indexed("comApps", k));
     }
     controls.comUnInstall = comUnInstall;
     controller = new RegistrationController(

@@ -10,6 +10,7 @@
 
 #include "common/controls.h"
 #include "common/helpers.h"
+#include "pages/pagekit.h"
 #include "registry/registrations.h"
 #include "registry/registrylayer.h"
 #include "registry/regtest.h"
@@ -50,7 +51,9 @@ class RegistryWindowTest : public ::testing::Test {
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
   }
-  QPushButton* Button(const char* name, int k) { return Find<QPushButton>(ArrayName(name, k)); }
+  QPushButton* Button(const char* name, int k) {
+    return Find<QPushButton>(pages::Indexed(name, k));
+  }
   std::string States(const char* name) {
     return std::string(Button(name, 0)->isEnabled() ? "R" : "-") +
            (Button(name, 1)->isEnabled() ? "U" : "-");

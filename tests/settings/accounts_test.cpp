@@ -56,9 +56,9 @@ TEST_F(Accounts, EditSwitchAndSwitchBackThenSave) {
   EXPECT_EQ(mailbox, IniBytes({"[MAILBOX-0]", "Name=仕事", "ReplyTo=", "[MAILBOX-1]", "Name=自宅",
                                "ReplyTo=home@example.jp", "[MAILBOX-2]", "ReplyTo=", "[MAILBOX-3]",
                                "Name=old", "ReplyTo=old@example.jp"}));
-  EXPECT_EQ(editor->AccountReplyTo()[0], "work@example.jp");
-
+  // Account 0's text stayed in memory, and shows again when the account is chosen.
   accounts->setCurrentIndex(0);
+  EXPECT_EQ(Txt("txtReplyTo")->text().toStdString(), "work@example.jp");
   Chk("chkReplyTo")->setChecked(true);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Stored("ReplyTo", "MAILBOX-0"), "work@example.jp");
@@ -102,10 +102,11 @@ TEST_F(Accounts, ReloadOfAnotherClientWithoutAccountsEmptiesTheLists) {
   editor->comDir_Click();
   EXPECT_EQ(target.ClientIniPath, other.File("Tavi.ini"));
   EXPECT_EQ(Cmb("cmbAccount")->count(), 0);
-  EXPECT_TRUE(editor->AccountReplyTo().empty());
   EXPECT_FALSE(Chk("chkReplyTo")->isChecked());
   EXPECT_EQ(Txt("txtReplyTo")->text(), "");
   EXPECT_FALSE(Txt("txtReplyTo")->isEnabled());
+  // No account is left in memory: text typed now is saved for none.
+  Txt("txtReplyTo")->setText("typed@example.jp");
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(ReadBytes(other.File("Tavi.ini")).find("MAILBOX"), std::string::npos);
   EXPECT_TRUE(dialogs.calls.empty());

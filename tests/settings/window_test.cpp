@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "pages/pagekit.h"
 #include "platform/windows.h"
 #include "settings_fixture.h"
 #include "support/install.h"
@@ -321,7 +322,8 @@ TEST_F(Window, EachCheckBoxGreysOutExactlyItsOwnFields) {
   Start({"[GENERAL]"});
   QList<QWidget*> all;
   for (int page = 0; page <= 5; ++page)
-    all += Control<QWidget>(window.get(), ArrayName("picTable", page))->findChildren<QWidget*>();
+    all +=
+        Control<QWidget>(window.get(), pages::Indexed("picTable", page))->findChildren<QWidget*>();
   auto enabledNames = [&all] {
     std::set<std::string> names;
     for (QWidget* w : all)

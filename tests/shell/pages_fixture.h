@@ -41,6 +41,8 @@ class PagesTest : public ::testing::Test {
   cTabStrip* Strip() const {
     return window->findChild<cTabStrip*>("clsTabStrip", Qt::FindDirectChildrenOnly);
   }
+  // The tab window: the widget the tab strip host hands its focus to.
+  QWidget* TabWindow() const { return window->pages.tabHost->focusProxy(); }
   // The page switch as the user's click on tab page + 1 raises it.
   void Show(int page) {
     Strip()->SetSelectedItem(page + 1);

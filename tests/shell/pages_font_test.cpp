@@ -50,7 +50,7 @@ class UiFontAtStartup : public PagesTest {
 };
 
 TEST_F(UiFontAtStartup, TabCaptionsTakeTheConfiguredFont) {
-  EXPECT_EQ(Strip()->TabWindow()->font().family(), "IPAGothic");
+  EXPECT_EQ(TabWindow()->font().family(), "IPAGothic");
   EXPECT_EQ(Find("txtsOida")->font().family(), "IPAGothic");
 }
 

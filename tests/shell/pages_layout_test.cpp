@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include "pages/pagekit.h"
 #include "pages/pages.h"
 #include "shell/pages_dump.h"
 #include "shell/pages_fixture.h"
@@ -231,7 +232,7 @@ TEST_F(PageControls, ContainerPagesAndAllSeventeenFramesExist) {
     EXPECT_EQ(Find(("picTable(" + std::to_string(i) + ")").c_str())->parentWidget(),
               Find("picMainTable"));
   for (int i = 0; i < pages::kFrameCount; ++i)
-    EXPECT_NE(Control<QGroupBox>(window.get(), ArrayName("Frame1", i)), nullptr) << i;
+    EXPECT_NE(Control<QGroupBox>(window.get(), pages::Indexed("Frame1", i)), nullptr) << i;
 }
 
 TEST_F(PageControls, InfoPanelAndResetButtonsSitWhereDesigned) {
@@ -267,10 +268,10 @@ TEST_F(PageControls, WindowFrameFollowsTheTabStripsDisplayArea) {
                    strip->ClientHeight());
   EXPECT_EQ(Find("picMainTable")->geometry(), area);
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(Control<QWidget>(window.get(), ArrayName("picTable", i))->geometry(),
+    EXPECT_EQ(Control<QWidget>(window.get(), pages::Indexed("picTable", i))->geometry(),
               QRect(0, 0, area.width(), area.height()));
   for (int i = 0; i < 17; ++i) {
-    auto* f = Control<QGroupBox>(window.get(), ArrayName("Frame1", i));
+    auto* f = Control<QGroupBox>(window.get(), pages::Indexed("Frame1", i));
     EXPECT_EQ(f->x(), 2) << i;
     EXPECT_EQ(f->width(), area.width() - 4) << i;
   }
@@ -280,7 +281,7 @@ TEST_F(PageControls, WindowFrameFollowsTheTabStripsDisplayArea) {
 TEST_F(PageControls, EveryCaptionFitsAndNoControlOverlapsAnother) {
   for (int page = 0; page < 10; ++page) {
     Show(page);
-    QWidget* panel = Control<QWidget>(window.get(), ArrayName("picTable", page));
+    QWidget* panel = Control<QWidget>(window.get(), pages::Indexed("picTable", page));
     QList<QWidget*> controls = panel->findChildren<QWidget*>();
     for (QWidget* w : controls) {
       const QString name = w->objectName();

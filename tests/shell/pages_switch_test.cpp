@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "pages/pagekit.h"
 #include "shell/pages_fixture.h"
 
 namespace {
@@ -12,7 +13,9 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 class PageSwitch : public PagesTest {
  protected:
-  QWidget* Page(int k) const { return Control<QWidget>(window.get(), ArrayName("picTable", k)); }
+  QWidget* Page(int k) const {
+    return Control<QWidget>(window.get(), pages::Indexed("picTable", k));
+  }
   int FrontPage() const {
     int front = -1;
     for (int k = 0; k < 10; ++k)
@@ -29,14 +32,14 @@ TEST_F(PageSwitch, StartUpShowsTheFirstPageWithItsKeyboardOrder) {
   EXPECT_EQ(FrontPage(), 0);
   EXPECT_TRUE(Find("lstSave")->focusPolicy() & Qt::TabFocus);
   EXPECT_FALSE(Find("lstMail")->focusPolicy() & Qt::TabFocus);
-  EXPECT_TRUE(Strip()->TabWindow()->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(TabWindow()->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(PageSwitch, AUsersClickOnATabBringsItsPageToTheFront) {
   const QPoint at = Strip()->TabRect(5).center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, Strip()->TabWindow()->mapToGlobal(at),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Strip()->TabWindow(), &press);
+  QMouseEvent press(QEvent::MouseButtonPress, at, TabWindow()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(TabWindow(), &press);
   EXPECT_EQ(Strip()->SelectedItem(), 6);
   EXPECT_EQ(FrontPage(), 5);
   EXPECT_TRUE(Find("chkEditApp")->focusPolicy() & Qt::TabFocus);

@@ -1,6 +1,7 @@
 // The keyboard order of every page: Tab walks the listed controls in order, wraps to the tab strip,
 // and never leaves the page.
 #include <QKeyEvent>
+#include <QSet>
 
 #include "pages/taborder.h"
 #include "shell/pages_fixture.h"
@@ -21,7 +22,7 @@ class KeyboardOrder : public PagesTest {
   }
   QString NameOf(QWidget* focus) const {
     if (!focus) return "<none>";
-    if (focus == Strip()->TabWindow()) return "TabStrip1";
+    if (focus == TabWindow()) return "TabStrip1";
     // An inner part of a control (an editable combo box's field) stands for the control.
     for (QWidget* w = focus; w; w = w->parentWidget())
       if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) return w->objectName();
@@ -34,7 +35,7 @@ class KeyboardOrder : public PagesTest {
   }
   // Tab from the tab strip, once round and one step further.
   QStringList Walk(int steps, bool backwards = false) {
-    Strip()->TabWindow()->setFocus(Qt::TabFocusReason);
+    TabWindow()->setFocus(Qt::TabFocusReason);
     QStringList seen{NameOf(QApplication::focusWidget())};
     for (int i = 0; i < steps; ++i) {
       Press(backwards);
@@ -104,6 +105,21 @@ TEST_F(KeyboardOrder, TabListsNameExistingControls) {
   }
   EXPECT_TRUE(pages::TabOrderNames(10).isEmpty());
   EXPECT_TRUE(pages::TabOrderNames(-1).isEmpty());
+}
+
+TEST_F(KeyboardOrder, EachPagesOrderNamesEveryControlOnceAndOnlyControlsOfItsPage) {
+  for (int page = 0; page < 10; ++page) {
+    SCOPED_TRACE(page);
+    const QStringList names = pages::TabOrderNames(page);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString& name : names) {
+      QWidget* w = Control<QWidget>(window.get(), name);
+      ASSERT_NE(w, nullptr) << name.toStdString();
+      const bool onPage = window->pages.page(page)->isAncestorOf(w);
+      const bool shared = w == window->pages.tabHost || window->bar->isAncestorOf(w);
+      EXPECT_TRUE(onPage || shared) << name.toStdString();
+    }
+  }
 }
 
 TEST(KeyboardOrderLists, EveryPageHasItsOwnOrder) {

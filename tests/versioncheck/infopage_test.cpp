@@ -16,6 +16,7 @@
 #include <map>
 
 #include "common/controls.h"
+#include "pages/pagekit.h"
 #include "support/install.h"
 #include "versioncheck/frmvercheck.h"
 
@@ -130,8 +131,8 @@ TEST_F(InfoPageTest, LinkRowsAfterStartUp) {
   const QImage firstPicture = first->findChild<QLabel*>("RowPicture(0)")->pixmap().toImage();
   ASSERT_FALSE(firstPicture.isNull());
   for (int i = 0; i < 4; ++i) {
-    QWidget* row = At(ArrayName("WebInfo", i));
-    auto* address = Control<QLineEdit>(row, ArrayName("txtMyAddress", i));
+    QWidget* row = At(pages::Indexed("WebInfo", i));
+    auto* address = Control<QLineEdit>(row, pages::Indexed("txtMyAddress", i));
     ASSERT_TRUE(address) << i;
     EXPECT_EQ(address->text().toStdString(), kLinkAddresses[i]);
     EXPECT_TRUE(address->text().endsWith(".example/") || address->text().endsWith(".example"));
@@ -139,7 +140,7 @@ TEST_F(InfoPageTest, LinkRowsAfterStartUp) {
     EXPECT_EQ(address->palette().color(QPalette::Text), i == 1 ? green : blue) << i;
     EXPECT_EQ(row->cursor().shape(), first->cursor().shape()) << i;
     EXPECT_EQ(row->palette().color(QPalette::Window), QColor(Qt::white));
-    auto* picture = row->findChild<QLabel*>(ArrayName("RowPicture", i));
+    auto* picture = row->findChild<QLabel*>(pages::Indexed("RowPicture", i));
     ASSERT_TRUE(picture) << i;
     if (i >= 2) {
       EXPECT_EQ(picture->pixmap().toImage(), firstPicture) << i;
@@ -178,7 +179,7 @@ TEST_F(InfoPageTest, LinkRowsAreDesignedInTheirOwnFont) {
   // Start-up's UI font replaces it later, as on every other control.
   auto fresh = install.MakeWindow();
   for (int i = 0; i < 4; ++i) {
-    QWidget* row = Control<QWidget>(fresh.get(), ArrayName("WebInfo", i));
+    QWidget* row = Control<QWidget>(fresh.get(), pages::Indexed("WebInfo", i));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->font().family().toStdString(), "MS UI Gothic") << i;
     EXPECT_EQ(row->font().pointSize(), 9);

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "common/controls.h"
+#include "pages/pagekit.h"
 #include "platform/codepage.h"
 #include "servers.h"
 #include "support/scripted_dialogs.h"
@@ -39,7 +40,7 @@ std::string Response(const std::string& status, const std::string& body) {
 class Dialog : public ::testing::Test {
  protected:
   Dialog() : dlg(dialogs, own, "01.04.02") {}
-  QLineEdit* Info(int i) { return Control<QLineEdit>(&dlg, ArrayName("txtInfo", i)); }
+  QLineEdit* Info(int i) { return Control<QLineEdit>(&dlg, pages::Indexed("txtInfo", i)); }
   QPlainTextEdit* Comment() { return Control<QPlainTextEdit>(&dlg, "txtInfo(1)"); }
   QPushButton* Button(const char* name) { return Control<QPushButton>(&dlg, name); }
   QTimer* Timer(const char* name) { return dlg.findChild<QTimer*>(name); }
@@ -88,7 +89,7 @@ TEST_F(Dialog, LoadsIdleWithEveryControlInPlace) {
   EXPECT_FALSE(frame->isHidden());
   const QRect boxes[4] = {{8, 16, 241, 17}, {8, 48, 241, 65}, {8, 120, 241, 17}, {8, 32, 241, 17}};
   for (int i = 0; i < 4; ++i) {
-    QWidget* box = Control<QWidget>(&dlg, ArrayName("txtInfo", i));
+    QWidget* box = Control<QWidget>(&dlg, pages::Indexed("txtInfo", i));
     ASSERT_TRUE(box) << i;
     EXPECT_EQ(box->parentWidget(), frame);
     EXPECT_EQ(box->geometry(), boxes[i]) << i;

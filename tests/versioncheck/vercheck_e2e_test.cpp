@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "common/controls.h"
+#include "pages/pagekit.h"
 #include "servers.h"
 #include "support/scripted_dialogs.h"
 #include "versioncheck/frmvercheck.h"
@@ -32,7 +33,7 @@ class Check : public ::testing::Test {
   std::string Info(int i) {
     if (i == 1)
       return Control<QPlainTextEdit>(dlg.get(), "txtInfo(1)")->toPlainText().toStdString();
-    return Control<QLineEdit>(dlg.get(), ArrayName("txtInfo", i))->text().toStdString();
+    return Control<QLineEdit>(dlg.get(), pages::Indexed("txtInfo", i))->text().toStdString();
   }
   QLineEdit* Status() { return Control<QLineEdit>(dlg.get(), "txtInfo(0)"); }
   QTimer* Timer(const char* name) { return dlg->findChild<QTimer*>(name); }

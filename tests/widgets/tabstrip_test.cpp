@@ -43,14 +43,17 @@ class TabStrip : public ::testing::Test {
   }
   void ClickTab(int index) {
     const QPoint at = strip.TabRect(index).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, strip.TabWindow()->mapToGlobal(at),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(strip.TabWindow(), &press);
+    QMouseEvent press(QEvent::MouseButtonPress, at, TabWindow()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(TabWindow(), &press);
   }
   void Key(Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(strip.TabWindow(), &press);
+    QApplication::sendEvent(TabWindow(), &press);
   }
+
+  // The tab window: the widget the host hands its focus to.
+  QWidget* TabWindow() const { return host->focusProxy(); }
 
   QWidget window;
   QWidget* host = nullptr;
@@ -60,7 +63,8 @@ class TabStrip : public ::testing::Test {
 
 TEST_F(TabStrip, NothingBeforeAHostIsAttached) {
   EXPECT_EQ(strip.TabsCount(), 0);
-  EXPECT_EQ(strip.TabWindow(), nullptr);
+  EXPECT_EQ(host->focusProxy(), nullptr);
+  EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
   strip.SetSelectedItem(1);
   EXPECT_EQ(strip.SelectedItem(), 0);
   EXPECT_EQ(strip.ClientTop(), 0);
@@ -153,8 +157,7 @@ TEST_F(TabStrip, TabsWrapIntoRowsAndClientTopFollowsThem) {
   for (int i = 0; i < 10; ++i) {
     const QRect r = strip.TabRect(i);
     EXPECT_TRUE(QRect(0, 0, host->width(), host->height()).contains(r)) << i;
-    EXPECT_GE(r.width(), strip.TabWindow()->fontMetrics().horizontalAdvance(strip.TabCaption(i)))
-        << i;
+    EXPECT_GE(r.width(), TabWindow()->fontMetrics().horizontalAdvance(strip.TabCaption(i))) << i;
     EXPECT_LE(r.bottom(), twoRowTop) << i;
     for (int j = i + 1; j < 10; ++j) EXPECT_FALSE(r.intersects(strip.TabRect(j))) << i << "," << j;
   }
@@ -162,7 +165,7 @@ TEST_F(TabStrip, TabsWrapIntoRowsAndClientTopFollowsThem) {
   host->resize(200, 327);
   EXPECT_GT(strip.RowCount(), 2);
   EXPECT_GT(strip.ClientTop(), twoRowTop);
-  EXPECT_EQ(strip.TabWindow()->size(), host->size());
+  EXPECT_EQ(TabWindow()->size(), host->size());
   // Display area: inside the host, in the host's container coordinates.
   host->move(5, 7);
   EXPECT_GT(strip.ClientLeft(), 5);
@@ -197,25 +200,28 @@ TEST_F(TabStrip, FixedWidthGivesEveryTabTheWidestWidth) {
 
 TEST_F(TabStrip, TheHostHandsItsFocusToTheTabWindowInTheHostsFont) {
   Attach();
-  EXPECT_EQ(host->focusProxy(), strip.TabWindow());
-  EXPECT_EQ(strip.TabWindow()->font().family(), host->font().family());
-  EXPECT_EQ(strip.TabWindow()->geometry(), QRect(0, 0, 427, 327));
+  ASSERT_NE(host->focusProxy(), nullptr);
+  EXPECT_EQ(host->focusProxy()->parentWidget(), host);
+  EXPECT_EQ(TabWindow()->font().family(), host->font().family());
+  EXPECT_EQ(TabWindow()->geometry(), QRect(0, 0, 427, 327));
 }
 
 TEST_F(TabStrip, AttachingAgainReplacesTheTabWindowAndReleaseRemovesIt) {
   Attach();
-  QPointer<QWidget> first = strip.TabWindow();
+  QPointer<QWidget> first = TabWindow();
   auto* other = new QWidget(&window);
   other->setGeometry(0, 0, 300, 200);
   strip.SetPictureBox(other);
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(host->focusProxy(), nullptr);
-  EXPECT_EQ(strip.TabWindow()->parentWidget(), other);
-  QPointer<QWidget> second = strip.TabWindow();
+  ASSERT_NE(other->focusProxy(), nullptr);
+  EXPECT_EQ(other->focusProxy()->parentWidget(), other);
+  QPointer<QWidget> second = other->focusProxy();
   {
     auto temporary = std::make_unique<cTabStrip>();
     temporary->SetPictureBox(host);
-    QPointer<QWidget> window3 = temporary->TabWindow();
+    QPointer<QWidget> window3 = host->focusProxy();
+    ASSERT_FALSE(window3.isNull());
     temporary.reset();
     EXPECT_TRUE(window3.isNull());
     EXPECT_EQ(host->focusProxy(), nullptr);
@@ -247,8 +253,7 @@ TEST_F(TabStrip, PageKeysSwitchPagesFromAnywhereInTheWindowAndWrapAround) {
       {Qt::Key_PageUp, Qt::ControlModifier, 2, 1},
       {Qt::Key_PageUp, Qt::ControlModifier, 1, 10},
   };
-  for (QWidget* focus :
-       {strip.TabWindow(), static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+  for (QWidget* focus : {TabWindow(), static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
     focus->setFocus();
     for (const Case& c : cases) {
       SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + " in " +
@@ -262,14 +267,14 @@ TEST_F(TabStrip, PageKeysSwitchPagesFromAnywhereInTheWindowAndWrapAround) {
   }
   // PgDn without Ctrl leaves the page alone.
   strip.SetSelectedItem(3);
-  QTest::keyClick(strip.TabWindow(), Qt::Key_PageDown);
+  QTest::keyClick(TabWindow(), Qt::Key_PageDown);
   EXPECT_EQ(strip.SelectedItem(), 3);
 }
 
 TEST_F(TabStrip, AssistiveTechnologySeesAPageTabListWithNamedTabs) {
   Attach();
   strip.SetSelectedItem(3);
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip.TabWindow());
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(TabWindow());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->role(), QAccessible::PageTabList);
   ASSERT_EQ(list->childCount(), 10);
