@@ -169,6 +169,8 @@ StartupResult frmMain::Startup() {
   // The handlers a user's change of these controls runs, run once for the loaded state.
   settings_->chkReplyTo_Click();
   ShowPage();
+  // The keyboard starts where page 0's keyboard order starts: on the tab strip.
+  pages.tabHost->setFocus(Qt::OtherFocusReason);
   registration_->cmbMail_Click();
   registration_->cmbApps_Click();
   return StartupResult::Ready;

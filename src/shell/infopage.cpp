@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "common/textcolor.h"
 #include "pages/pagekit.h"
 #include "versioncheck/frmvercheck.h"
 #include "versioncheck/weblink.h"
@@ -32,12 +33,6 @@ constexpr int kRowTop[4] = {72, 96, 160, 216};
 constexpr const char* kIconTip = "当ソフトのアイコンです";
 constexpr const char* kVersionTip = "バージョン情報";
 
-void SetColor(QWidget* w, QPalette::ColorRole role, const QColor& color) {
-  QPalette p = w->palette();
-  p.setColor(role, color);
-  w->setPalette(p);
-}
-
 QLabel* Picture(QWidget* parent, const char* name, int x, int y, const char* tip) {
   auto* image = new QLabel(parent);
   image->setObjectName(name);
@@ -47,7 +42,7 @@ QLabel* Picture(QWidget* parent, const char* name, int x, int y, const char* tip
   return image;
 }
 
-// A borderless, locked text box on the white panel.
+// A borderless, locked text box on the panel (in the palette's base colour, as the panel).
 QPlainTextEdit* Memo(QWidget* parent, const char* name, int x, int y, int w, int h,
                      const char* text, const char* tip) {
   auto* box = new QPlainTextEdit(parent);
@@ -59,7 +54,6 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, int x, int y, int w, int
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->document()->setDocumentMargin(0);
   box->setPlainText(Shown(U(text)));
-  SetColor(box, QPalette::Base, Qt::white);
   if (tip) box->setToolTip(U(tip));
   return box;
 }
@@ -70,7 +64,6 @@ QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h
   box->setGeometry(x, y, w, h);
   box->setFrame(false);
   box->setTextMargins(0, 0, 0, 0);
-  SetColor(box, QPalette::Base, Qt::white);
   return box;
 }
 
@@ -167,7 +160,7 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
     row->setObjectName(Indexed("WebInfo", i));
     row->setGeometry(96, kRowTop[i], 224, 16);
     row->setAutoFillBackground(true);
-    SetColor(row, QPalette::Window, Qt::white);
+    row->setBackgroundRole(QPalette::Base);
     row->setFont(QFont("MS UI Gothic", 9));
     row->setToolTip(U(kRowTips[i]));
     auto* picture = new QLabel(row);
@@ -184,7 +177,10 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
     }
     auto* address = Line(row, Indexed("txtMyAddress", i), 24, 0, 200, 16);
     addresses_[static_cast<std::size_t>(i)] = address;
-    SetColor(address, QPalette::Text, i == 1 ? QColor(0, 128, 0) : QColor(54, 83, 169));
+    QPalette colours = address->palette();
+    const QColor designed = i == 1 ? QColor(0, 128, 0) : QColor(54, 83, 169);
+    colours.setColor(QPalette::Text, DesignedTextColor(designed, colours.color(QPalette::Base)));
+    address->setPalette(colours);
     row->installEventFilter(this);
     address->installEventFilter(this);
   }

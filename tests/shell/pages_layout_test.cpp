@@ -238,7 +238,9 @@ TEST_F(PageControls, ContainerPagesAndAllSeventeenFramesExist) {
 TEST_F(PageControls, InfoPanelAndResetButtonsSitWhereDesigned) {
   QWidget* info = Find("picInfo");
   EXPECT_EQ(info->geometry(), QRect(32, 8, 345, 241));
-  EXPECT_EQ(info->palette().color(QPalette::Window), QColor(Qt::white));
+  // The designed white panel is drawn in the palette's base colour.
+  EXPECT_EQ(info->backgroundRole(), QPalette::Base);
+  EXPECT_TRUE(info->autoFillBackground());
   EXPECT_EQ(Find("comDef")->geometry(), QRect(32, 256, 153, 25));
   EXPECT_EQ(Find("comUnInstall")->geometry(), QRect(224, 256, 153, 25));
 }

@@ -139,7 +139,9 @@ TEST_F(InfoPageTest, LinkRowsAfterStartUp) {
     EXPECT_EQ(address->x(), 24);
     EXPECT_EQ(address->palette().color(QPalette::Text), i == 1 ? green : blue) << i;
     EXPECT_EQ(row->cursor().shape(), first->cursor().shape()) << i;
-    EXPECT_EQ(row->palette().color(QPalette::Window), QColor(Qt::white));
+    // The white of the design is the palette's base colour (white in the default palette).
+    EXPECT_EQ(row->palette().color(row->backgroundRole()), row->palette().color(QPalette::Base));
+    EXPECT_TRUE(row->autoFillBackground());
     auto* picture = row->findChild<QLabel*>(pages::Indexed("RowPicture", i));
     ASSERT_TRUE(picture) << i;
     if (i >= 2) {
