@@ -32,6 +32,12 @@ struct CsvRecipes {
 };
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath);
 
+// The CSV file's bytes as CP932 text cut into lines: a CSV that starts with a UTF-8 byte-order
+// mark, or that is valid UTF-8 with non-ASCII text and not valid CP932, is converted from
+// UTF-8; CR LF, a lone CR and a lone LF each end a line; the lines are joined with CR LF,
+// without one after the last line.
+std::string CsvTextFromBytes(std::string_view bytes);
+
 // The whole new book for a CSV text (already read by the line rule), or nullopt when the CSV
 // is empty, a recipe has no items, or a line lacks a field a recipe uses.
 std::optional<std::string> BuildBookFromCsv(std::string_view csvText, const CsvRecipes& recipes,

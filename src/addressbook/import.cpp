@@ -1,5 +1,4 @@
 // comCsvtoAdd: a CSV file such as Outlook Express exports replaces the address book.
-#include <filesystem>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -85,11 +84,80 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
   return true;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80                 ? 1
+                    : c >= 0xC2 && c <= 0xDF ? 2
+                    : c >= 0xE0 && c <= 0xEF ? 3
+                    : c >= 0xF0 && c <= 0xF4 ? 4
+                                             : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (n >= 3) {
+      auto c1 = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
+          (c == 0xF4 && c1 > 0x8F))
+        return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+bool HasNonAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Linux programs write CSV as UTF-8; Japanese CP932 text is hardly ever valid UTF-8, and a
+// text that is valid CP932 too stays CP932, so the client's own files keep their bytes.
+bool IsUtf8Csv(std::string_view bytes) {
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return true;
+  if (!HasNonAscii(bytes) || !IsValidUtf8(bytes)) return false;
+  return FromCp932(bytes).find("\xEF\xBF\xBD") != std::string::npos;
+}
+
 void Fail(Dialogs& dialogs) {
   dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
 }
 
 }  // namespace
+
+std::string CsvTextFromBytes(std::string_view bytes) {
+  std::string cp932;
+  if (IsUtf8Csv(bytes)) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    cp932 = ToCp932(bytes);
+    bytes = cp932;
+  }
+  // A lone LF ends a line too. No CP932 trail byte is a CR or an LF, so this is safe on
+  // the bytes.
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto end = bytes.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
+      text.append(bytes.substr(i));
+      break;
+    }
+    text.append(bytes.substr(i, end - i));
+    text.append("\r\n");
+    i = end + 1;
+    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
+  }
+  // The CR LF after the last line is not joined.
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+    text.resize(text.size() - 2);
+  return text;
+}
 
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath) {
   return {ReadIni(definitionFilePath, "CsvtoAdd", "To", ""),
@@ -136,28 +204,22 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   }
   BookLocation book = AddressBookPath(exchange.clientFolder, exchange.oldAddressChecked);
   CsvRecipes recipes = ReadCsvRecipes(exchange.definitionFilePath);
-  std::string csvText;
-  if (!ReadTextFile(csvPath, csvText)) {
+  std::string csvBytes;
+  if (!ReadFileBytes(csvPath, csvBytes)) {
     Fail(dialogs);
     return false;
   }
+  const std::string csvText = CsvTextFromBytes(csvBytes);
   // Every line is converted before anything is copied or written.
   std::optional<std::string> records = BuildBookFromCsv(csvText, recipes, book.newFormat);
   if (!records) {
     Fail(dialogs);
     return false;
   }
-  // The backup is the only copy of the old book once the import has written: when a book
-  // exists and cannot be copied, the import stops before it replaces anything. Existence is
-  // asked of the file system itself, so no path form can make a book look absent here.
-  std::error_code ec;
-  if (std::filesystem::exists(book.path, ec)) {
-    std::string previous;
-    if (!ReadFileBytes(book.path, previous) || !WriteFileAtomic(book.path + ".bak", previous)) {
-      Fail(dialogs);
-      return false;
-    }
-  }
+  // The copy's result is not looked at: no book yet, a read-only backup or a folder that takes
+  // no new file leave the previous backup (or none), and the import goes on. The copy gets
+  // the book's mode, so a private book does not get a world-readable backup.
+  CopyFileAtomic(book.path, book.path + ".bak");
   // Replaced whole or not at all: a failed write leaves the previous book in place.
   if (!WriteFileAtomic(book.path, *records)) {
     Fail(dialogs);

@@ -1,10 +1,23 @@
-// Whole-file atomic replacement: temporary file in the same folder, fsync, rename.
+// Whole-file replacement: a temporary file in the same folder, fsync, rename, folder fsync; in
+// place when the folder takes no new file but the file itself may be written.
 #pragma once
 #include <string>
 #include <string_view>
 
-// Writes data to path atomically. An existing file keeps its mode; a symlink is written
-// through to its target. False on any failure, leaving the previous file untouched.
+// Writes data to path. An existing file keeps its mode, and its owner and group where this
+// process may set them; a symlink is written through to its target. The file is replaced
+// atomically when its folder takes a temporary file; when the folder refuses one but the file
+// exists and may be written, it is rewritten in place (written, truncated, synced), as Windows
+// does. A read-only file is refused. False on any failure; an atomic write then leaves the
+// previous file untouched, an in-place one puts the previous bytes back as far as it can.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Copies source to target the same way; target gets the mode of source (and its owner and group
+// where this process may set them), whatever target had before.
+bool CopyFileAtomic(const std::string& source, const std::string& target);
 // Reads a whole file as bytes. False when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& out);
+// Removes the temporary files of these writes in folder that no running write holds (left by a
+// killed process). Returns how many were removed. Writes do this beside their file themselves.
+int RemoveStaleTemporaryFiles(const std::string& folder);
+// True for a file name that these writes give their temporary files.
+bool IsOwnTemporaryFileName(std::string_view name);

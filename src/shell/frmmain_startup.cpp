@@ -73,6 +73,9 @@ StartupResult frmMain::Startup() {
   }
 
   DefinitionFilePath = AddBackslash(context_.exeFolder) + "TaviCust.opt";
+  // Temporary files left by writes that were killed; a running write holds its file locked,
+  // so only leftovers go.
+  RemoveStaleTemporaryFiles(OwnIniPath.substr(0, OwnIniPath.rfind('/')));
   if (FileExists(DefinitionFilePath)) {
     std::string ver = ReadIni(DefinitionFilePath, "General", "Ver", "");
     if (NumberOr(ver, -1) != kVersion || !IsNumber(ver)) {
@@ -194,6 +197,7 @@ void frmMain::SaveOwnSettings() {
 void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientFolder = AddBackslash(folder);
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
+  RemoveStaleTemporaryFiles(Target.ClientFolder);
   setWindowTitle(QString::fromStdString("カスタマイズ対象 " + Target.ClientIniPath));
 }
 

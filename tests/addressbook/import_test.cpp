@@ -1,9 +1,11 @@
 // comCsvtoAdd: book bytes of both formats, the recipes, the backup and every failure path.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "abtest.h"
 #include "addressbook/bookformat.h"
@@ -106,7 +108,7 @@ TEST_F(ImportTest, RecipeTable) {
        "\"x| y\"\tz\r\n"},
       {"only the heading line empties the book", "A", "A", "A,B", ""},
       {"fields beyond the last are not needed", "A", "A", "A,B\r\nx", "x\tx\r\n"},
-      {"lone LF stays inside a field", "A", "B", "A,B\r\nx\ny,z", "x\ny\tz\r\n"},
+      {"a lone LF ends a line as CR LF does", "A", "B", "A,B\r\nx,y\nz,w", "x\ty\r\nz\tw\r\n"},
   };
   for (auto& c : cases) {
     WriteDefinition("", "", "", c.to, c.subject);
@@ -187,13 +189,117 @@ TEST_F(ImportTest, UnreadableCsvFails) {
   EXPECT_FALSE(FileExists(Lst() + ".bak"));
 }
 
-// When the old book cannot be copied, replacing it would lose it: the import stops.
-TEST_F(ImportTest, BackupThatCannotBeWrittenStopsTheImport) {
+// The backup copy's result is not looked at: a backup that cannot be replaced leaves the
+// import to write the book and report success.
+TEST_F(ImportTest, BackupThatCannotBeReplacedDoesNotStopTheImport) {
+  const std::string expected = Slurp(Fixture("import_expected.lst"));
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> block;
+  } cases[] = {
+      {"read-only backup",
+       [](const std::string& bak) {
+         Put(bak, "older\r\n");
+         ASSERT_EQ(::chmod(bak.c_str(), 0444), 0);
+       }},
+      {"folder in its place",
+       [](const std::string& bak) { QDir().mkpath(QString::fromStdString(bak)); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Lst() + ".bak");
+    Put(Lst(), "previous\r\n");
+    c.block(Lst() + ".bak");
+    dialogs.Clear();
+    EXPECT_TRUE(ImportCsv(Slurp(Fixture("import.csv")))) << c.what;
+    ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
+                      MsgIcon::Information);
+    EXPECT_EQ(Slurp(Lst()), expected) << c.what;
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Address.lst", "Address.lst.bak",
+                                                       "TaviCust.opt", "in.csv"}))
+        << c.what;
+  }
+  std::filesystem::remove_all(Lst() + ".bak");
+}
+
+// A private book keeps a private backup, whatever mode the previous backup had.
+TEST_F(ImportTest, BackupGetsTheModeOfTheBook) {
+  for (bool backupBefore : {false, true}) {
+    std::filesystem::remove(Lst() + ".bak");
+    if (backupBefore) {
+      Put(Lst() + ".bak", "older\r\n");
+      ASSERT_EQ(::chmod((Lst() + ".bak").c_str(), 0644), 0);
+    }
+    Put(Lst(), "previous\r\n");
+    ASSERT_EQ(::chmod(Lst().c_str(), 0600), 0);
+    EXPECT_TRUE(ImportCsv(Slurp(Fixture("import.csv"))));
+    struct stat book {
+    }, backup{};
+    ASSERT_EQ(::stat(Lst().c_str(), &book), 0);
+    ASSERT_EQ(::stat((Lst() + ".bak").c_str(), &backup), 0);
+    EXPECT_EQ(book.st_mode & 07777, 0600u) << backupBefore;
+    EXPECT_EQ(backup.st_mode & 07777, 0600u) << backupBefore;
+    EXPECT_EQ(Slurp(Lst() + ".bak"), "previous\r\n");
+  }
+}
+
+// What Linux programs write: UTF-8 with or without a byte-order mark, LF line ends. Each
+// imports to the same book as its CP932 twin with CR LF.
+TEST_F(ImportTest, Utf8AndLfCsvsImportAsTheirCp932CrLfTwins) {
+  const std::string utf8 =
+      "表示名,電子メール アドレス,メモ\n山田 太郎,taro@example.jp,友人～\n"
+      "Ann,ann@example.com,\n鈴木,suzuki@example.jp,仕事\n";
+  auto crlf = [](std::string s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
   Put(Lst(), "previous\r\n");
-  QDir().mkpath(QString::fromStdString(Lst() + ".bak"));
-  EXPECT_FALSE(ImportCsv(Slurp(Fixture("import.csv"))));
-  ExpectFailed();
-  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  ASSERT_TRUE(ImportCsv(Sj(crlf(utf8))));
+  const std::string expected = Slurp(Lst());
+  ASSERT_EQ(expected, Sj("山田 太郎 <taro@example.jp>\t友人～\r\nAnn <ann@example.com>\r\n"
+                         "鈴木 <suzuki@example.jp>\t仕事\r\n"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8, LF", utf8},
+      {"UTF-8 with BOM, LF", "\xEF\xBB\xBF" + utf8},
+      {"UTF-8, CR LF", crlf(utf8)},
+      {"UTF-8 with BOM, CR LF", "\xEF\xBB\xBF" + crlf(utf8)},
+      {"CP932, LF", Sj(utf8)},
+      {"CP932, lone CR",
+       [&] {
+         std::string s = Sj(utf8);
+         std::replace(s.begin(), s.end(), '\n', '\r');
+         return s;
+       }()},
+  };
+  for (const Case& c : cases) {
+    dialogs.Clear();
+    EXPECT_TRUE(ImportCsv(c.bytes)) << c.what;
+    ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
+                      MsgIcon::Information);
+    EXPECT_EQ(Slurp(Lst()), expected) << c.what;
+  }
+}
+
+// CP932 text that also happens to be valid UTF-8 stays CP932; so do bytes that are neither.
+TEST(CsvText, Cp932StaysBytesUnlessTheTextIsUtf8Only) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"A,B\r\nx,y\r\n", "A,B\r\nx,y"},
+      {"A\nB\r\nC\rD\n\nE", "A\r\nB\r\nC\r\nD\r\n\r\nE"},
+      {"\xEF\xBB\xBF", ""},
+      {"\xEF\xBB\xBF"
+       "A\xE2\x82\xAC\n",
+       "A?"},                                    // the euro sign has no CP932 form
+      {"\xE3\x81\x82\n", "\x82\xA0"},            // UTF-8 only: あ
+      {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9"},  // valid in both: kept
+      {"\xFF\x81,\xFD", "\xFF\x81,\xFD"},        // neither: kept
+      {"\x81\r\n", "\x81"},                      // a lead byte before a line end is only itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvTextFromBytes(c.bytes), c.text) << c.bytes;
 }
 
 // A write that fails half way (the file size limit stands in for a full disk) leaves the

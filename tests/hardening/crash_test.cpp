@@ -52,6 +52,14 @@ void ExpectEachLineOldOrNew(const std::string& after, const std::string& before,
   }
 }
 
+std::vector<std::string> OwnTemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  for (auto& e : std::filesystem::directory_iterator(folder))
+    if (IsOwnTemporaryFileName(e.path().filename().string()))
+      found.push_back(e.path().filename().string());
+  return found;
+}
+
 microseconds Elapsed(steady_clock::time_point since) {
   return duration_cast<microseconds>(steady_clock::now() - since);
 }
@@ -153,6 +161,10 @@ TEST_F(KillTest, SettingsSaveOfTheWindowLeavesTheOldFileOrTheNewOne) {
   EXPECT_GT(newFiles, 0);
   EXPECT_GT(oldFiles, 0);
   window->SuppressOwnSave = true;
+  window.reset();
+  // A killed save may leave its temporary file; the next start removes it.
+  ASSERT_NE(install.StartWindow(), nullptr);
+  EXPECT_EQ(OwnTemporaryFiles(install.clientDir.path()), std::vector<std::string>{});
 }
 
 TEST_F(KillTest, AddressBookImportLeavesTheOldBookOrTheNewOne) {
@@ -199,6 +211,14 @@ TEST_F(KillTest, AddressBookImportLeavesTheOldBookOrTheNewOne) {
     const std::string backup = ReadBytes(book + ".bak");
     EXPECT_TRUE(backup == "<missing>" || backup == oldBook) << "round " << round;
   }
+  // A start with this folder as the client's removes what killed imports left.
+  TestInstall install;
+  WriteBytes(folder + "Tavi.ini", "[GENERAL]\r\n");
+  WriteBytes(install.OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=" + folder + "\r\n");
+  auto window = install.MakeWindow();
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  window->SuppressOwnSave = true;
+  EXPECT_EQ(OwnTemporaryFiles(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(KillTest, RegistrationsLeaveTheStoreWholeWithEachValueOldOrNew) {

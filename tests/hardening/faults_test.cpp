@@ -1,5 +1,8 @@
 // A full disk and a read-only folder during a save, an export, an import and a registration.
+#include <sys/stat.h>
+
 #include <QPushButton>
+#include <filesystem>
 #include <memory>
 
 #include "addressbook/bookformat.h"
@@ -10,6 +13,7 @@
 #include "registry/registrations.h"
 #include "support/install.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -176,6 +180,39 @@ TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
   ASSERT_TRUE(folder.MakeReadOnly());
   EXPECT_EQ(prepared.run(), std::string(op.message) + "|" + op.title + "\n");
   EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
+}
+
+// A writable file in a folder that takes no new file, as a user meets it (root ignores mode
+// bits, so the operation runs as an unprivileged user): the file is rewritten in place with the
+// bytes the same operation writes in an open folder, and the same messages are shown.
+TEST_P(Faults, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  const Operation& op = GetParam();
+  if (std::string(op.name) == "Registration")
+    GTEST_SKIP() << "the store's journal needs the folder";
+  SharedTempDir shared;
+  ASSERT_FALSE(shared.path().empty());
+  std::string bytes[2], messages[2], names[2];
+  for (int readOnly = 0; readOnly < 2; ++readOnly) {
+    const std::string folder = shared.File(readOnly ? "closed" : "open");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Prepared prepared = op.prepare(folder);
+    const std::string beforeBytes = ReadBytes(prepared.file);
+    messages[readOnly] = RunUnprivileged({folder}, [&] {
+      if (readOnly && ::chmod(folder.c_str(), 0555) != 0) return std::string("chmod failed");
+      return prepared.run();
+    });
+    bytes[readOnly] = ReadBytes(prepared.file);
+    EXPECT_NE(bytes[readOnly], beforeBytes) << (readOnly ? "closed" : "open");
+    for (auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string() != std::string("Address.lst.bak"))
+        names[readOnly] += e.path().filename().string() + " ";
+  }
+  EXPECT_EQ(messages[1], messages[0]);
+  EXPECT_EQ(bytes[1], bytes[0]);
+  // No temporary file is left, and the closed folder got no new file (the import's backup
+  // copy included: it cannot be made there, and the import goes on without it).
+  EXPECT_EQ(names[1], names[0]);
+  EXPECT_FALSE(std::filesystem::exists(shared.File("closed/Address.lst.bak")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hardening, Faults, ::testing::ValuesIn(kOperations),

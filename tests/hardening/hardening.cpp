@@ -148,6 +148,10 @@ ReadOnlyFolder::ReadOnlyFolder() {
 bool ReadOnlyFolder::MakeReadOnly() {
   if (mounted_)
     return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  // Mode bits alone would leave its files writable in place: they are closed as well.
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(path_, ec))
+    if (::chmod(e.path().c_str(), 0444) != 0) return false;
   return ::chmod(path_.c_str(), 0555) == 0;
 }
 

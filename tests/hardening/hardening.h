@@ -39,8 +39,8 @@ RegistrySnapshot TakeSnapshot(RegistryStore& store);
 std::string IntegrityCheck(const std::string& databasePath);
 
 // A folder mounted read-only for the duration of a test: a tmpfs when running as root (where
-// mode bits do not stop writes), the folder's mode bits otherwise. Fill it first, then call
-// MakeReadOnly(). Usable() is false when neither is possible here.
+// mode bits do not stop writes), the mode bits of the folder and its files otherwise. Fill it
+// first, then call MakeReadOnly(). Usable() is false when neither is possible here.
 class ReadOnlyFolder {
  public:
   ReadOnlyFolder();

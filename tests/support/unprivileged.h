@@ -1,0 +1,31 @@
+// Work run in a child process that file permissions bind: root ignores a folder's or a file's
+// mode bits, so a test of what a user may write must not run as root.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// The user the child becomes when the tests run as root ("nobody").
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs work in a forked child and returns what it returned. As root, the child first takes the
+// user and group kUnprivilegedId (without supplementary groups), and every path in giveAway
+// (recursively) is handed to that user beforehand; otherwise the child runs as this user and
+// giveAway is left alone. A child that cannot drop root's powers, or ends without an answer,
+// gives a text starting with "child:".
+std::string RunUnprivileged(const std::vector<std::string>& giveAway,
+                            const std::function<std::string()>& work);
+// A folder that the unprivileged child can reach: mode 0755 in a fresh folder of the system's
+// temporary folder (a test's own temporary folder may be closed to other users).
+class SharedTempDir {
+ public:
+  SharedTempDir();
+  ~SharedTempDir();
+  SharedTempDir(const SharedTempDir&) = delete;
+  SharedTempDir& operator=(const SharedTempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
