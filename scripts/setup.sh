@@ -7,7 +7,7 @@ TAVI_DEMO=${TAVI_DEMO:-$TAVI_ROOT/demo-copy}
 TAVI_JOBS=${TAVI_JOBS:-$(nproc)}
 
 TAVI_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libsqlite3-dev
-  libx11-dev fonts-ipafont-gothic qt6-translations-l10n libgtest-dev libgmock-dev xvfb xdotool nginx tinyproxy
+  libx11-dev fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n libgtest-dev libgmock-dev xvfb xdotool nginx tinyproxy
   libbenchmark-dev clang libclang-rt-dev
   dpkg-dev lintian desktop-file-utils appstream man-db x11-utils)
 

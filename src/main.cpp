@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/dialogs.h"
+#include "platform/fontconfiguration.h"
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/qttexts.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CommandLine commandLine;
   if (std::optional<int> code = ParseCommandLine(argc, argv, commandLine)) return *code;
-
+  UseShippedFontConfiguration();
   QApplication app(argc, argv);
   InstallJapaneseQtTexts(app);
   ApplyAppIdentity();

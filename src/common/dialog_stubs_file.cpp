@@ -1,21 +1,51 @@
 // Qt file dialogs behind Dialogs::OpenFile / SaveFile.
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
+#include <memory>
 
 #include "common/dialogs.h"
 #include "common/filedialog.h"
 
 namespace {
 
+// Qt's dialog takes a save path in a folder that does not exist and leaves the failure to the
+// write; the path must exist, as in the open dialog, so it is refused here with Qt's own
+// message for a missing folder.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (acceptMode() == AcceptSave && !files.isEmpty()) {
+      const QFileInfo info(files.first());
+      if (!info.isDir() && !info.absoluteDir().exists()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                             "correct directory name was given.")
+                                 .arg(info.absolutePath()));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
 std::string RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
-  QFileDialog dialog(owner);
-  ConfigureFileDialog(dialog, request);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList files = dialog.selectedFiles();
+  std::unique_ptr<QFileDialog> dialog(NewFileDialog(owner, request));
+  if (dialog->exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog->selectedFiles();
   return files.isEmpty() ? std::string() : files.first().toStdString();
 }
 
 }  // namespace
+
+QFileDialog* NewFileDialog(QWidget* owner, const FileDialogRequest& request) {
+  auto* dialog = new FileDialog(owner);
+  ConfigureFileDialog(*dialog, request);
+  return dialog;
+}
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   // Qt's own dialog, not the desktop's: its file list matches the patterns without

@@ -1,6 +1,7 @@
 // Qt font dialog behind Dialogs::ChooseFont, limited to the requested range of sizes.
 #include <QAbstractItemModel>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -48,6 +49,19 @@ void HideSizesOutside(QFontDialog& dialog, int smallest, int largest) {
   }
 }
 
+// The family the dialog settled on for the request's face, kept on the dialog: while it is
+// still the selected family, the user chose no other one.
+constexpr const char* kStartFamily = "tavicustStartFamily";
+
+// The dialog's read-only family box shows the family selected in the list; it is the line
+// box whose text is that family.
+QLineEdit* FamilyBox(QFontDialog& dialog) {
+  const QString family = dialog.currentFont().family();
+  for (QLineEdit* box : dialog.findChildren<QLineEdit*>())
+    if (box->isReadOnly() && box->text() == family) return box;
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<QFontDialog> MakeFontDialog(const FontRequest& request, QWidget* owner) {
@@ -87,7 +101,23 @@ std::unique_ptr<QFontDialog> MakeFontDialog(const FontRequest& request, QWidget*
     QObject::connect(sizes->model(), &QAbstractItemModel::layoutChanged, d, rehide);
   }
   HideSizesOutside(*d, smallest, largest);
+  // A face that is not installed (the Windows names of the client's settings) has no entry in
+  // the family list, which then selects the family the font database matched; the family
+  // box shows the face's own name until the user picks another family.
+  d->setProperty(kStartFamily, d->currentFont().family());
+  const QString face = QString::fromStdString(request.faceName);
+  if (!face.isEmpty() && face != d->currentFont().family())
+    if (QLineEdit* box = FamilyBox(*d)) box->setText(face);
   return dialog;
+}
+
+FontResponse FontResponseOf(const QFontDialog& dialog, const FontRequest& request) {
+  FontResponse response = FontResponseOf(dialog.selectedFont(), request);
+  // OK without another family keeps the face name as the box had it.
+  if (!request.faceName.empty() &&
+      dialog.selectedFont().family() == dialog.property(kStartFamily).toString())
+    response.faceName = request.faceName;
+  return response;
 }
 
 FontResponse FontResponseOf(const QFont& chosen, const FontRequest& request) {
@@ -118,5 +148,5 @@ QList<int> OfferedSizes(QFontDialog& dialog) {
 std::optional<FontResponse> QtDialogs::ChooseFont(const FontRequest& request) {
   std::unique_ptr<QFontDialog> dialog = MakeFontDialog(request, owner_);
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
-  return FontResponseOf(dialog->selectedFont(), request);
+  return FontResponseOf(*dialog, request);
 }

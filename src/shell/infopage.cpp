@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "common/textcolor.h"
 #include "pages/pagekit.h"
@@ -217,7 +218,10 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
 
   auto* check = new QPushButton(U("Online Check"), p);
   check->setObjectName("cmdOLCheck");
-  check->setGeometry(264, 16, 73, 41);
+  // The original's 73 pixels clip the caption in this style: the button is as wide as its
+  // caption needs and grows to the left, so that it stays inside the panel.
+  const int right = p->width() - 4, width = std::max(73, check->sizeHint().width());
+  check->setGeometry(std::min(264, right - width), 16, width, 41);
   check->raise();
   connect(check, &QPushButton::clicked, this, &InfoPage::cmdOLCheck_Click);
 }

@@ -136,6 +136,8 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
   Timer1->setInterval(800);
   tmrTimeout = new QTimer(this);
   tmrTimeout->setObjectName("tmrTimeout");
+  // A coarse timer may fire up to 5 % early: the time-out is the full 30 s.
+  tmrTimeout->setTimerType(Qt::PreciseTimer);
 
   picSockIn = new QWidget(this);
   picSockIn->setObjectName("picSockIn");
@@ -187,6 +189,7 @@ void frmVerCheck::SetInfo(int index, const std::string& text) {
   switch (index) {
     case 0:
       txtInfo0->setText(shown);
+      txtInfo0->setCursorPosition(0);
       break;
     case 1: {
       // The texts use CR LF line ends; the box breaks lines at LF.
@@ -196,10 +199,13 @@ void frmVerCheck::SetInfo(int index, const std::string& text) {
       break;
     }
     case 2:
+      // A line box shows the text around its cursor: from the start, so "http:" is seen.
       txtInfo2->setText(shown);
+      txtInfo2->setCursorPosition(0);
       break;
     case 3:
       txtInfo3->setText(shown);
+      txtInfo3->setCursorPosition(0);
       break;
   }
 }

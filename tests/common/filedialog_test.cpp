@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 #include <set>
 
 #include "support/scripted_dialogs.h"
@@ -124,4 +129,61 @@ TEST(FileDialog, PreparedSaveDialogAsksBeforeOverwriting) {
   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
   EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
   EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+}
+
+// The path must exist: the open dialog refuses a missing file and the save dialog a missing
+// folder, each with Qt's own message, and stays open; a new file in an existing folder is taken.
+TEST(FileDialog, PathsThatDoNotExistAreRefusedInTheDialog) {
+  TempDir dir;
+  const QString notFound = QFileDialog::tr(
+      "%1\nDirectory not found.\nPlease verify the correct directory name was given.");
+  const QString fileNotFound =
+      QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.");
+  struct Case {
+    bool save;
+    std::string path;
+    QString message;  // empty: accepted
+  } cases[] = {
+      {true, dir.File("missing/out.csv"),
+       notFound.arg(QString::fromStdString(dir.File("missing")))},
+      {true, dir.File("missing/deeper/out.csv"),
+       notFound.arg(QString::fromStdString(dir.File("missing/deeper")))},
+      {true, dir.File("out.csv"), ""},
+      {false, dir.File("none.csv"), fileNotFound.arg("none.csv")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileDialogRequest request;
+    request.title = "Tavi カスタマイザ [CSVエクスポート]";
+    request.filter = "CSVファイル|*.csv|All|*.*";
+    request.save = c.save;
+    std::unique_ptr<QFileDialog> dialog(NewFileDialog(nullptr, request));
+    dialog->show();
+    // Typed into the name box, as a user does.
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(c.path));
+    ASSERT_EQ(dialog->selectedFiles().value(0).toStdString(), c.path);
+    QString shown, title;
+    QObject scope;
+    auto* watch = new QTimer(&scope);
+    QObject::connect(watch, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->text();
+        title = box->windowTitle();
+        box->accept();
+      }
+    });
+    watch->start(10);
+    QMetaObject::invokeMethod(dialog.get(), "accept", Qt::DirectConnection);
+    EXPECT_EQ(shown, c.message);
+    if (c.message.isEmpty()) {
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    } else {
+      EXPECT_EQ(title, QString::fromStdString(request.title));
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_NE(dialog->result(), QDialog::Accepted);
+    }
+  }
 }

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   PrivateHome home;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::setlocale(LC_ALL, "C.UTF-8");
+  // The tool's own font configuration, as the installed tool uses it.
+  setenv("FONTCONFIG_FILE", TAVI_BINARY_DIR "/TaviCust.fonts.conf", 1);
   TestApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

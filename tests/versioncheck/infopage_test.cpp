@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 #include <map>
 
@@ -79,7 +81,6 @@ TEST_F(InfoPageTest, EveryControlInItsPlaceWithItsTooltip) {
   } controls[] = {
       {"imgMeIcon", {32, 32, 32, 32}, "当ソフトのアイコンです"},
       {"txtVerinfo", {96, 16, 201, 65}, "バージョン情報"},
-      {"cmdOLCheck", {264, 16, 73, 41}, ""},
       {"WebInfo(0)", {96, 72, 224, 16}, "作者のホームページへ行きたい場合はクリックしてください"},
       {"WebInfo(1)", {96, 96, 224, 16}, "作者へメールを送りたい場合はクリックしてください"},
       {"Image1", {32, 128, 32, 32}, "当ソフトのアイコンです"},
@@ -98,7 +99,23 @@ TEST_F(InfoPageTest, EveryControlInItsPlaceWithItsTooltip) {
     EXPECT_EQ(w->geometry(), c.place) << c.name.toStdString();
     EXPECT_EQ(w->toolTip().toStdString(), c.tip) << c.name.toStdString();
   }
-  EXPECT_EQ(Control<QPushButton>(picInfo, "cmdOLCheck")->text().toStdString(), "Online Check");
+  auto* check = Control<QPushButton>(picInfo, "cmdOLCheck");
+  EXPECT_EQ(check->text().toStdString(), "Online Check");
+  // The caption shows whole: its width with the style's margins fits the button, and the
+  // button stays inside the panel.
+  QStyleOptionButton option;
+  option.initFrom(check);
+  option.text = check->text();
+  const QSize content(check->fontMetrics().horizontalAdvance(check->text()),
+                      check->fontMetrics().height());
+  const QSize needed =
+      check->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, check);
+  EXPECT_LE(needed.width(), check->width()) << needed.width();
+  EXPECT_LE(needed.height(), check->height());
+  EXPECT_LE(check->x(), 264);
+  EXPECT_EQ(check->y(), 16);
+  EXPECT_EQ(check->height(), 41);
+  EXPECT_LE(check->geometry().right(), picInfo->width() - 4);
   EXPECT_FALSE(Control<QLabel>(picInfo, "imgMeIcon")->pixmap().isNull());
   const struct {
     const char* name;

@@ -119,6 +119,7 @@ TEST_F(Dialog, LoadsIdleWithEveryControlInPlace) {
   EXPECT_FALSE(Timer("Timer1")->isActive());
   ASSERT_TRUE(Timer("tmrTimeout"));
   EXPECT_FALSE(Timer("tmrTimeout")->isActive());
+  EXPECT_EQ(Timer("tmrTimeout")->timerType(), Qt::PreciseTimer);
   EXPECT_TRUE(Control<QWidget>(&dlg, "picSockIn")->isHidden());
 }
 
@@ -251,6 +252,20 @@ TEST_F(Dialog, ParsesResponsesAsTheToolAlwaysHas) {
       EXPECT_EQ(v->palette().color(QPalette::Text), QColor(255, 0, 0)) << c.what;
     }
   }
+}
+
+// A download page longer than its box is shown from its first character.
+TEST_F(Dialog, DownloadPageShowsItsStart) {
+  const std::string page = "http://www.tavicust.example/" + std::string(120, 'd') + "/dl.html";
+  dlg.show();
+  dlg.ParseVersionResponse(
+      Response("HTTP/1.0 200 OK", "[Tavi Cust]\r\nver=01.04.03\r\ndlpage=" + page + "\r\n"));
+  QLineEdit* box = Info(2);
+  ASSERT_EQ(Text(box), page);
+  ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+  EXPECT_EQ(box->cursorPosition(), 0);
+  // The cursor (at the text's start) stands at the box's left edge: nothing is scrolled away.
+  EXPECT_LT(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8);
 }
 
 TEST_F(Dialog, FailureKeepsTheLastVersionLine) {
