@@ -2,6 +2,7 @@
 // text.
 #include <QInputDialog>
 
+#include "common/cp932input.h"
 #include "common/dialogs.h"
 
 std::optional<std::string> QtDialogs::InputText(const std::string& prompt, const std::string& title,
@@ -13,6 +14,8 @@ std::optional<std::string> QtDialogs::InputText(const std::string& prompt, const
   label.replace("\r\n", "\n");
   box.setLabelText(label);
   box.setTextValue(QString::fromStdString(defaultText));
+  // What is typed here reaches the client's files.
+  GuardCp932Input(&box);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
 }

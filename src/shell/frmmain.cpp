@@ -14,6 +14,7 @@
 
 #include "addressbook/exchange.h"
 #include "common/controls.h"
+#include "common/cp932input.h"
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "pages/taborder.h"
@@ -101,6 +102,8 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
       [this] { return Target.ClientFolder; }, controls);
 
   info_ = new InfoPage(this, pages.version->picInfo, dialogs(), Own, ToolVersion);
+  // Every box's value reaches a CP932 file.
+  GuardCp932Input(this);
 }
 
 frmMain::~frmMain() = default;
