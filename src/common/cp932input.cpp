@@ -27,6 +27,14 @@ namespace {
 
 constexpr const char* kGuarded = "tavicustCp932Guarded";
 
+// The standard menu's paste entry: named "edit-paste" by newer Qt versions, and shown with the
+// paste keys after a TAB by all.
+bool IsPasteAction(const QAction* action) {
+  if (action->objectName() == QLatin1String("edit-paste")) return true;
+  const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+  return !keys.isEmpty() && action->text().endsWith(QLatin1Char('\t') + keys);
+}
+
 bool Holdable(const QString& text) { return text.isEmpty() || Cp932CanHold(text.toStdString()); }
 
 class Cp932Guard : public QObject {
@@ -75,8 +83,9 @@ class Cp932Guard : public QObject {
   // The box's own menu, with its paste checked like the paste keys.
   bool ShowMenu(QContextMenuEvent* event) {
     QMenu* menu = box_->createStandardContextMenu();
-    if (QAction* paste = menu->findChild<QAction*>("edit-paste")) {
-      if (!Holdable(ClipboardText(QClipboard::Clipboard))) {
+    if (!Holdable(ClipboardText(QClipboard::Clipboard))) {
+      for (QAction* paste : menu->actions()) {
+        if (!IsPasteAction(paste)) continue;
         paste->disconnect();
         connect(paste, &QAction::triggered, this,
                 [this] { Refuse(ClipboardText(QClipboard::Clipboard)); });

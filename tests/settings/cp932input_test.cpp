@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,34 @@ TEST_F(Cp932Input, TypedAndPastedCharactersOutsideCp932AreRefusedAndNothingOfThe
   EXPECT_EQ(Stored("GENERAL", "HeadCharset"), "ISO-2022-JP");
   EXPECT_EQ(Stored("MAILBOX-0", "ReplyTo"), "a@example.jpx");
   EXPECT_EQ(ReadBytes(install.clientDir.File("Tavi.ini")).find('?'), std::string::npos);
+}
+
+// The box's context menu pastes too: its paste is refused like the paste keys.
+TEST_F(Cp932Input, ContextMenuPasteIsRefusedToo) {
+  auto* subject = Control<QLineEdit>(window.get(), "txtReSubject");
+  ASSERT_TRUE(subject);
+  for (const char* clip : {"한", "済"}) {
+    SCOPED_TRACE(clip);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(clip));
+    subject->setFocus();
+    subject->end(false);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                subject->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(subject, &menuEvent);
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+    ASSERT_NE(menu, nullptr);
+    // The entry showing the paste keys.
+    QAction* paste = nullptr;
+    const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith("\t" + keys)) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+  }
+  EXPECT_EQ(subject->text(), QString::fromUtf8("Re:済"));
 }
 
 // Only inserted text is looked at: a box whose value the program set with characters CP932
