@@ -185,10 +185,11 @@ TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
 // A writable file in a folder that takes no new file, as a user meets it (root ignores mode
 // bits, so the operation runs as an unprivileged user): the file is rewritten in place with the
 // bytes the same operation writes in an open folder, and the same messages are shown.
-TEST_P(Faults, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+// The registry store is left out: its journal needs the folder.
+class InPlace : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(InPlace, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   const Operation& op = GetParam();
-  if (std::string(op.name) == "Registration")
-    GTEST_SKIP() << "the store's journal needs the folder";
   SharedTempDir shared;
   ASSERT_FALSE(shared.path().empty());
   std::string bytes[2], messages[2], names[2];
@@ -216,4 +217,7 @@ TEST_P(Faults, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hardening, Faults, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hardening, InPlace,
+                         ::testing::Values(kOperations[0], kOperations[1], kOperations[2]),
                          [](const auto& info) { return std::string(info.param.name); });
