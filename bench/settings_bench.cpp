@@ -1,9 +1,12 @@
-// Timings of LoadSettings and SaveSettings on a Tavi.ini of 100 accounts and 3,000 lines.
+// Timings of LoadSettings and SaveSettings on Tavi.ini files of 3,000 to 100,000 lines (one
+// account per hundred lines), against one parse and one atomic write of the same bytes.
 //
-// Run: settings_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
-// The editor works on a real frmMain's pages. A save is the whole button press without the
-// guard: sixty keys, the hundred Reply-To values and the column widths, each one an atomic
-// replacement of the file (temporary file, fsync, rename), as every WriteIni is.
+// Run: settings_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The editor works on a real frmMain's pages. A load reads the file once; a save is the whole
+// button press without the guard: the file read once, sixty keys, every account's Reply-To
+// and the column widths written into that copy, and one atomic replacement of the file
+// (temporary file, fsync, rename). BM_ParseAndWrite is the floor both are measured against:
+// the same file read and parsed once and written back once.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,35 +18,36 @@
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/privateprofile.h"
 #include "settings/catalogue.h"
 #include "settings/settingseditor.h"
 #include "shell/frmmain.h"
 
 namespace {
 
-constexpr int kAccounts = 100;
-constexpr int kLines = 3000;
+constexpr int kLinesPerAccount = 100;
 
 // GENERAL with every catalogued key, then account sections padded with keys the tool does
-// not know until the file has kLines lines.
-std::string ClientIni() {
-  std::string text = "[GENERAL]\r\nMailBoxCnt=" + std::to_string(kAccounts) + "\r\n";
-  int lines = 2;
+// not know until the file has `lines` lines.
+std::string ClientIni(int lines) {
+  const int accounts = lines / kLinesPerAccount;
+  std::string text = "[GENERAL]\r\nMailBoxCnt=" + std::to_string(accounts) + "\r\n";
+  int written = 2;
   for (const CatalogueEntry& e : kCatalogue) {
     text += std::string(e.key) + "=1\r\n";
-    ++lines;
+    ++written;
   }
-  for (int i = 0; i < 4; ++i, ++lines) text += "LvColSize-" + std::to_string(i) + "=100\r\n";
-  const int perAccount = (kLines - lines) / kAccounts;
-  for (int n = 0; n < kAccounts; ++n) {
+  for (int i = 0; i < 4; ++i, ++written) text += "LvColSize-" + std::to_string(i) + "=100\r\n";
+  const int perAccount = (lines - written) / accounts;
+  for (int n = 0; n < accounts; ++n) {
     const std::string id = std::to_string(n);
     text += "[MAILBOX-" + id + "]\r\nName=アカウント" + id + "\r\nReplyTo=user" + id +
             "@example.jp\r\n";
-    lines += 3;
-    for (int k = 3; k < perAccount; ++k, ++lines)
+    written += 3;
+    for (int k = 3; k < perAccount; ++k, ++written)
       text += "Server" + std::to_string(k) + "=pop" + id + ".example.jp\r\n";
   }
-  for (; lines < kLines; ++lines) text += ";\r\n";
+  for (; written < lines; ++written) text += ";\r\n";
   return ToCp932(text);
 }
 
@@ -54,10 +58,10 @@ struct Setup {
   SettingsEditor* editor = nullptr;
   std::string ini;
 
-  Setup() {
+  explicit Setup(int lines) {
     const std::string folder = dir.path().toStdString();
     ini = folder + "/Tavi.ini";
-    WriteFileAtomic(ini, ClientIni());
+    WriteFileAtomic(ini, ClientIni(lines));
     WriteFileAtomic(folder + "/TaviCust.opt",
                     "[General]\r\nVer=10402\r\n[Restoration]\r\nLvColSize-0=150\r\n"
                     "LvColSize-1=200\r\nLvColSize-2=120\r\nLvColSize-3=60\r\n");
@@ -76,19 +80,38 @@ struct Setup {
   }
 };
 
-void BM_LoadSettings(benchmark::State& state) {
-  Setup s;
-  for (auto _ : state) s.editor->LoadSettings(false);
+int Lines(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_ParseAndWrite(benchmark::State& state) {
+  Setup s(Lines(state));
+  for (auto _ : state) {
+    const ProfileDocument document(s.ini);
+    if (!WriteFileAtomic(s.ini, document.Bytes())) state.SkipWithError("the write failed");
+  }
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSettings(benchmark::State& state) {
+  Setup s(Lines(state));
+  for (auto _ : state) s.editor->LoadSettings(false);
+  state.SetComplexityN(state.range(0));
+}
 
 void BM_SaveSettings(benchmark::State& state) {
-  Setup s;
+  Setup s(Lines(state));
   for (auto _ : state) {
     if (!s.editor->SaveSettings()) state.SkipWithError("a write failed");
   }
+  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int lines : {3000, 10000, 30000, 100000}) b->Arg(lines);
+  b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_ParseAndWrite)->Apply(Sizes);
+BENCHMARK(BM_LoadSettings)->Apply(Sizes);
+BENCHMARK(BM_SaveSettings)->Apply(Sizes);
 
 }  // namespace
 

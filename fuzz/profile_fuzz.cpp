@@ -1,14 +1,19 @@
-// The private-profile reader and writer on a random file, then random reads and writes: a write
-// reads back as written and leaves every other line as it was.
+// The profile document as a save uses it: a random file read once, a run of writes into the
+// document, one commit. Every written key reads back from the committed file, every other
+// line of the file keeps its bytes, and the result is the one the same writes give one by one
+// on the file (each on a fresh read of what the one before left).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
 #include "platform/atomicfile.h"
+#include "platform/codepage.h"
 #include "platform/privateprofile.h"
 
 namespace {
@@ -31,6 +36,20 @@ std::vector<Line> Lines(const std::string& data) {
     std::size_t len = (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ? 2 : 1;
     out.push_back({data.substr(start, i - start), data.substr(i, len)});
     start = i + len;
+  }
+  return out;
+}
+
+// Names match without regard to ASCII case, but the trail byte of a double-byte character
+// is never folded.
+std::string Fold(const std::string& name) {
+  std::string out = name;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      ++i;
+    } else if (out[i] >= 'A' && out[i] <= 'Z') {
+      out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    }
   }
   return out;
 }
@@ -62,59 +81,114 @@ std::string Value(FuzzedDataProvider& in) {
   return out;
 }
 
-std::string TempFile() {
-  static std::string path = [] {
-    // Shared memory when there is some: every write is flushed to disk, and a disk is slow.
-    char tmpl[] = "/dev/shm/tavifuzz-profile-XXXXXX";
-    char fallback[] = "/tmp/tavifuzz-profile-XXXXXX";
-    int fd = ::mkstemp(tmpl);
-    char* used = tmpl;
-    if (fd < 0) fd = ::mkstemp(used = fallback);
-    if (fd >= 0) ::close(fd);
-    static std::string made = used;
-    std::atexit([] { ::unlink(made.c_str()); });
-    return made;
-  }();
+std::string TempFile(const char* tag) {
+  // Shared memory when there is some: every write is flushed to disk, and a disk is slow.
+  std::string tmpl = std::string("/dev/shm/tavifuzz-") + tag + "-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) {
+    tmpl = std::string("/tmp/tavifuzz-") + tag + "-XXXXXX";
+    fd = ::mkstemp(tmpl.data());
+  }
+  if (fd >= 0) ::close(fd);
+  return tmpl;
+}
+
+const std::string& BatchedFile() {
+  static const std::string path = TempFile("profile");
   return path;
 }
+const std::string& SingleFile() {
+  static const std::string path = TempFile("profile-single");
+  return path;
+}
+[[maybe_unused]] const bool kCleanUp = [] {
+  std::atexit([] {
+    ::unlink(BatchedFile().c_str());
+    ::unlink(SingleFile().c_str());
+  });
+  return true;
+}();
+
+struct Write {
+  std::string section, key, value;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const std::string path = TempFile();
-  std::string file = in.ConsumeRandomLengthString(4096);
-  if (!WriteFileAtomic(path, file)) return 0;
-  for (int op = 0; op < 8 && in.remaining_bytes() > 0; ++op) {
+  const std::string& path = BatchedFile();
+  const std::string& single = SingleFile();
+  const std::string before = in.ConsumeRandomLengthString(4096);
+  if (!WriteFileAtomic(path, before) || !WriteFileAtomic(single, before)) return 0;
+
+  ProfileDocument document(path);
+  std::vector<Write> writes;
+  for (int op = 0; op < 16 && in.remaining_bytes() > 0; ++op) {
     const std::string section = Name(in), key = Name(in);
     if (in.ConsumeBool()) {
-      GetPrivateProfileBytes(section, key, in.ConsumeRandomLengthString(32),
-                             in.ConsumeIntegralInRange<std::size_t>(0, 300), path);
+      const std::string def = in.ConsumeRandomLengthString(32);
+      const auto bufferSize = in.ConsumeIntegralInRange<std::size_t>(0, 300);
+      FUZZ_CHECK(document.Get(section, key, def, bufferSize) ==
+                     GetPrivateProfileBytes(section, key, def, bufferSize, single),
+                 "the document reads [" + section + "] " + key + " unlike the file");
       continue;
     }
     const std::string value = Value(in);
-    std::string before;
-    ReadFileBytes(path, before);
-    FUZZ_CHECK(WritePrivateProfileBytes(section, key, value, path), "write failed");
-    std::string after;
-    FUZZ_CHECK(ReadFileBytes(path, after), "file gone");
-    FUZZ_CHECK(GetPrivateProfileBytes(section, key, "<none>", 1 << 16, path) == value,
-               "[" + section + "] " + key + " does not read back");
-    // Apart from one replaced line (or one inserted key line, or a new section and key at
-    // the end), every line keeps its bytes.
-    std::vector<Line> a = Lines(before), b = Lines(after);
-    std::size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head &&
-           a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-      ++tail;
-    const std::size_t removed = a.size() - head - tail, added = b.size() - head - tail;
-    // A line without an end gains one when a line is put after it.
-    const bool lastGainedEnd =
-        removed == 1 && head + 1 == a.size() && a[head].end.empty() && b[head].text == a[head].text;
-    FUZZ_CHECK(removed <= 1 && added <= 2 + (lastGainedEnd ? 1 : 0),
-               "other lines changed by writing [" + section + "] " + key);
+    document.Set(section, key, value);
+    FUZZ_CHECK(WritePrivateProfileBytes(section, key, value, single), "single write failed");
+    FUZZ_CHECK(document.Get(section, key, "<none>", 1 << 16) == value,
+               "[" + section + "] " + key + " does not read back from the document");
+    writes.push_back({section, key, value});
   }
+  FUZZ_CHECK(document.Commit(), "commit failed");
+  std::string after, oneByOne;
+  FUZZ_CHECK(ReadFileBytes(path, after) && ReadFileBytes(single, oneByOne), "file gone");
+  FUZZ_CHECK(after == oneByOne,
+             "batched: " + FuzzHex(after) + "\none by one: " + FuzzHex(oneByOne));
+
+  // The last write of each key (names folded) is what the committed file holds.
+  std::map<std::pair<std::string, std::string>, std::string> last;
+  for (const Write& w : writes) last[{Fold(w.section), Fold(w.key)}] = w.value;
+  auto finalValue = [&](const Write& w) { return last.at({Fold(w.section), Fold(w.key)}); };
+  const ProfileDocument committed(path);
+  for (const Write& w : writes)
+    FUZZ_CHECK(committed.Get(w.section, w.key, "<none>", 1 << 16) == finalValue(w),
+               "[" + w.section + "] " + w.key + " does not read back from the file");
+
+  // Every line of the old file is in the new one, in order and with its bytes, except a key
+  // line whose value a write replaced (the text up to '=' kept, CR LF after it) and a last
+  // line that gained a line end. Every line in between is a line a write added: a header of
+  // a written section or a written key with its final value, each ended by CR LF.
+  auto added = [&](const Line& a) {
+    if (a.end != "\r\n") return false;
+    for (const Write& w : writes)
+      if (a.text == "[" + w.section + "]" || a.text == w.key + "=" + finalValue(w)) return true;
+    return false;
+  };
+  auto kept = [&](const Line& b, const Line& a) {
+    if (a == b) return true;
+    if (b.end.empty() && a.text == b.text && a.end == "\r\n") return true;
+    const std::size_t eq = b.text.find('=');
+    if (eq == std::string::npos || a.end != "\r\n" || a.text.compare(0, eq + 1, b.text, 0, eq + 1))
+      return false;
+    for (const Write& w : writes)
+      if (a.text.substr(eq + 1) == finalValue(w)) return true;
+    return false;
+  };
+  const std::vector<Line> a = Lines(after), b = Lines(before);
+  std::size_t j = 0;
+  for (const Line& line : b) {
+    while (j < a.size() && !kept(line, a[j])) {
+      FUZZ_CHECK(added(a[j]), "line " + std::to_string(j) +
+                                  " of the new file is unexplained: " + FuzzHex(a[j].text));
+      ++j;
+    }
+    FUZZ_CHECK(j < a.size(), "a line of the old file is gone: " + FuzzHex(line.text));
+    ++j;
+  }
+  for (; j < a.size(); ++j)
+    FUZZ_CHECK(added(a[j]),
+               "a trailing line of the new file is unexplained: " + FuzzHex(a[j].text));
   return 0;
 }

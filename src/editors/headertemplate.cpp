@@ -25,7 +25,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 HeaderSamples ReadHeaderSamples(const std::string& definitionFilePath) {
-  auto read = [&](const char* key) { return ReadIni(definitionFilePath, "Sample", key, ""); };
+  const ProfileDocument definition(definitionFilePath);
+  auto read = [&](const char* key) { return ReadIni(definition, "Sample", key, ""); };
   return {read("From"), read("To"), read("Cc"), read("Subject"), read("Date"), read("MessageID")};
 }
 

@@ -2,47 +2,17 @@
 // (unknown keys, comments, spacing, line ends, bytes that are not valid CP932) survives.
 #include "platform/privateprofile.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
 namespace {
-
-struct Line {
-  std::string_view text;  // without its line end
-  std::string_view end;   // "\r\n", "\r", "\n" or "" (last line)
-};
-
-std::vector<Line> SplitLines(std::string_view data) {
-  std::vector<Line> lines;
-  lines.reserve(data.size() / 16 + 1);
-  const char* base = data.data();
-  const std::size_t n = data.size();
-  auto next = [&](char c, std::size_t from) {
-    const void* hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
-  };
-  // The next CR and LF are looked up with memchr and kept until passed.
-  std::size_t cr = next('\r', 0), lf = next('\n', 0), start = 0;
-  while (start < n) {
-    if (cr < start) cr = next('\r', start);
-    if (lf < start) lf = next('\n', start);
-    std::size_t i = std::min(cr, lf);
-    if (i == n) {
-      lines.push_back({data.substr(start), {}});
-      break;
-    }
-    std::size_t endLen = (i == cr && i + 1 < n && base[i + 1] == '\n') ? 2 : 1;
-    lines.push_back({data.substr(start, i - start), data.substr(i, endLen)});
-    start = i + endLen;
-  }
-  return lines;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -58,31 +28,27 @@ std::string_view TrimSpaces(std::string_view s) {
   return s;
 }
 
-// ASCII-only case-blind comparison that never folds the trail byte of a double-byte
-// character, so names differing only in a trail byte in the A-Z range stay different.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-  };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsCp932LeadByte(x) && i + 1 < a.size()) {
-      // Both lead bytes and trail bytes must match exactly.
-      if (x != y || a[i + 1] != b[i + 1]) return false;
+// The name with ASCII letters lowered, except the trail byte of a double-byte character: two
+// names match exactly when their folded forms are equal, so names differing only in a trail
+// byte in the A-Z range (ア 83 41, ヂ 83 61) stay different.
+std::string Fold(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (IsCp932LeadByte(c) && i + 1 < out.size()) {
       ++i;
       continue;
     }
-    if (lower(x) != lower(y)) return false;
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
   }
-  return true;
+  return out;
 }
 
 // Position of the first byte equal to ch that is not the trail byte of a double-byte
 // character, or npos.
 std::size_t FindSingleByte(std::string_view s, char ch) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
+    const auto c = static_cast<unsigned char>(s[i]);
     if (IsCp932LeadByte(c) && i + 1 < s.size()) {
       ++i;
       continue;
@@ -92,11 +58,11 @@ std::size_t FindSingleByte(std::string_view s, char ch) {
   return std::string_view::npos;
 }
 
-enum class Kind { Other, Section, Key };
+enum class Kind : std::uint8_t { Other, Section, Key };
 
 struct Parsed {
   Kind kind = Kind::Other;
-  std::string name;            // folded section or key name
+  std::string_view name;       // section or key name as written, blanks trimmed
   std::size_t valueStart = 0;  // for keys: offset just after the first '='
 };
 
@@ -107,13 +73,13 @@ Parsed Parse(std::string_view text) {
   if (t.empty() || t.front() == ';') return p;
   if (t.front() == '[') {
     std::string_view inner = t.substr(1);
-    std::size_t close = FindSingleByte(inner, ']');
+    const std::size_t close = FindSingleByte(inner, ']');
     if (close != std::string_view::npos) inner = inner.substr(0, close);
     p.kind = Kind::Section;
     p.name = TrimBlanks(inner);
     return p;
   }
-  std::size_t eq = text.find('=');  // '=' is never a trail byte
+  const std::size_t eq = text.find('=');  // '=' is never a trail byte
   if (eq == std::string_view::npos) return p;
   p.kind = Kind::Key;
   p.name = TrimBlanks(text.substr(0, eq));
@@ -130,144 +96,244 @@ std::string_view ValueOf(std::string_view text, std::size_t valueStart) {
   return v;
 }
 
-struct Location {
-  bool sectionFound = false;
-  std::size_t sectionLine = 0;
-  bool keyFound = false;
-  std::size_t keyLine = 0;
-  std::size_t lastKeyLine = 0;  // last key line of the section (or the header)
-};
-
-Location Locate(const std::vector<Line>& lines, const std::string& section,
-                const std::string& key) {
-  Location loc;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Parsed p = Parse(lines[i].text);
-    if (!loc.sectionFound) {
-      if (p.kind == Kind::Section && SameName(p.name, section)) {
-        loc.sectionFound = true;
-        loc.sectionLine = loc.lastKeyLine = i;
-      }
-      continue;
-    }
-    if (p.kind == Kind::Section) break;
-    if (p.kind == Kind::Key) {
-      loc.lastKeyLine = i;
-      if (SameName(p.name, key)) {
-        loc.keyFound = true;
-        loc.keyLine = i;
-        break;  // where a new key would go matters only when there is none
-      }
-    }
-  }
-  return loc;
-}
-
 std::string CutTo(std::string_view s, std::size_t bufferSize) {
   if (bufferSize == 0) return {};
   if (s.size() > bufferSize - 1) s = s.substr(0, bufferSize - 1);
   return std::string(s);
 }
 
-struct Pending {
-  std::string data;
-  bool exists = false;
-  bool changed = false;
-};
-
-// Open batches by file path.
-std::map<std::string, Pending>& Batches() {
-  static std::map<std::string, Pending> batches;
-  return batches;
-}
-
-// The file's current bytes: those of an open batch, else those on disk.
-bool CurrentBytes(const std::string& path, std::string& data) {
-  auto& batches = Batches();
-  if (auto it = batches.find(path); it != batches.end()) {
-    data = it->second.data;
-    return it->second.exists;
-  }
-  return ReadFileBytes(path, data);
-}
+constexpr std::uint32_t kNone = UINT32_MAX;
+constexpr std::string_view kCrLf = "\r\n";
 
 }  // namespace
+
+// Lines are kept in file order as a chain through a vector, so a key line is added after its
+// section's last key without moving the lines behind it. A line's text points into the bytes
+// read from the file, or into a text of its own once a write has replaced or added it.
+struct ProfileDocument::Impl {
+  struct Line {
+    std::string_view text;  // without its line end
+    std::string_view end;   // "\r\n", "\r", "\n" or "" (last line of a file without one)
+    std::uint32_t next = kNone;
+    Kind kind = Kind::Other;
+    std::uint32_t valueStart = 0;
+  };
+  struct Section {
+    std::uint32_t lastKey;  // the last key line, or the header while there is none
+    std::unordered_map<std::string, std::uint32_t> keys;  // folded name -> first key line
+  };
+
+  std::string path;
+  std::string bytes;              // as read; never changed, lines point into it
+  std::deque<std::string> texts;  // lines a write made; a deque never moves its elements
+  std::vector<Line> lines;
+  std::uint32_t first = kNone, last = kNone;
+  std::unordered_map<std::string, std::uint32_t> sectionIndex;  // folded name -> sections
+  std::vector<Section> sections;
+  bool changed = false;
+
+  // The section whose lines follow, or kNone for the lines of a header already seen (only
+  // the first of two equal sections is searched) and those before the first header.
+  std::uint32_t current = kNone;
+
+  void Build();
+  std::uint32_t Append(std::string_view text, std::string_view end);
+  std::uint32_t InsertAfter(std::uint32_t at, std::string text);
+  // Parses line i and indexes it in the section `current`; a header opens the section it
+  // names, or no section when an equal header came before.
+  void Index(std::uint32_t i);
+  const Section* Find(std::string_view section) const;
+  std::string Serialise() const;
+};
+
+void ProfileDocument::Impl::Build() {
+  lines.clear();
+  sectionIndex.clear();
+  sections.clear();
+  first = last = kNone;
+  current = kNone;
+  const std::string_view data = bytes;
+  lines.reserve(data.size() / 24 + 1);
+  const char* base = data.data();
+  const std::size_t n = data.size();
+  auto next = [&](char c, std::size_t from) {
+    const void* hit = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
+  };
+  // CR LF, a lone CR and a lone LF all end a line; the next CR and LF are looked up with
+  // memchr and kept until passed.
+  std::size_t cr = next('\r', 0), lf = next('\n', 0), start = 0;
+  while (start < n) {
+    if (cr < start) cr = next('\r', start);
+    if (lf < start) lf = next('\n', start);
+    const std::size_t i = std::min(cr, lf);
+    if (i == n) {
+      Index(Append(data.substr(start), {}));
+      break;
+    }
+    const std::size_t endLen = (i == cr && i + 1 < n && base[i + 1] == '\n') ? 2 : 1;
+    Index(Append(data.substr(start, i - start), data.substr(i, endLen)));
+    start = i + endLen;
+  }
+}
+
+std::uint32_t ProfileDocument::Impl::Append(std::string_view text, std::string_view end) {
+  const auto i = static_cast<std::uint32_t>(lines.size());
+  lines.push_back({text, end});
+  if (last == kNone)
+    first = i;
+  else
+    lines[last].next = i;
+  last = i;
+  return i;
+}
+
+std::uint32_t ProfileDocument::Impl::InsertAfter(std::uint32_t at, std::string text) {
+  const auto i = static_cast<std::uint32_t>(lines.size());
+  texts.push_back(std::move(text));
+  Line line{texts.back(), kCrLf};
+  line.next = lines[at].next;
+  lines.push_back(line);
+  lines[at].next = i;
+  if (last == at) last = i;
+  return i;
+}
+
+void ProfileDocument::Impl::Index(std::uint32_t i) {
+  Line& line = lines[i];
+  const Parsed p = Parse(line.text);
+  line.kind = p.kind;
+  line.valueStart = static_cast<std::uint32_t>(p.valueStart);
+  if (p.kind == Kind::Section) {
+    const auto [it, added] =
+        sectionIndex.try_emplace(Fold(p.name), static_cast<std::uint32_t>(sections.size()));
+    current = added ? it->second : kNone;
+    if (added) sections.push_back({i, {}});
+  } else if (p.kind == Kind::Key && current != kNone) {
+    Section& s = sections[current];
+    s.keys.try_emplace(Fold(p.name), i);
+    s.lastKey = i;
+  }
+}
+
+const ProfileDocument::Impl::Section* ProfileDocument::Impl::Find(std::string_view section) const {
+  const auto it = sectionIndex.find(Fold(section));
+  return it == sectionIndex.end() ? nullptr : &sections[it->second];
+}
+
+std::string ProfileDocument::Impl::Serialise() const {
+  std::size_t size = 0;
+  for (std::uint32_t i = first; i != kNone; i = lines[i].next)
+    size += lines[i].text.size() + lines[i].end.size();
+  std::string out;
+  out.reserve(size);
+  for (std::uint32_t i = first; i != kNone; i = lines[i].next)
+    out.append(lines[i].text).append(lines[i].end);
+  return out;
+}
+
+ProfileDocument::ProfileDocument() : impl_(std::make_unique<Impl>()) {}
+
+ProfileDocument::ProfileDocument(const std::string& filePath) : ProfileDocument() {
+  impl_->path = filePath;
+  if (!ReadFileBytes(filePath, impl_->bytes)) impl_->bytes.clear();
+  impl_->Build();
+}
+
+ProfileDocument::~ProfileDocument() = default;
+ProfileDocument::ProfileDocument(ProfileDocument&&) noexcept = default;
+ProfileDocument& ProfileDocument::operator=(ProfileDocument&&) noexcept = default;
+
+const std::string& ProfileDocument::FilePath() const { return impl_->path; }
+
+std::string ProfileDocument::Get(const std::string& sectionArg, const std::string& keyArg,
+                                 const std::string& defaultValue, std::size_t bufferSize) const {
+  std::string_view def = defaultValue;
+  while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
+  const Impl::Section* s = impl_->Find(TrimSpaces(sectionArg));
+  if (!s) return CutTo(def, bufferSize);
+  const auto it = s->keys.find(Fold(TrimSpaces(keyArg)));
+  if (it == s->keys.end()) return CutTo(def, bufferSize);
+  const Impl::Line& line = impl_->lines[it->second];
+  return CutTo(ValueOf(line.text, line.valueStart), bufferSize);
+}
+
+void ProfileDocument::Set(const std::string& sectionArg, const std::string& keyArg,
+                          const std::string& value) {
+  Impl& d = *impl_;
+  const std::string_view section = TrimSpaces(sectionArg), key = TrimSpaces(keyArg);
+  d.changed = true;
+  // A write whose lines the parse would read differently from what was meant (a line end
+  // inside a name or the value, a key line that reads as a section header) is applied, then
+  // the whole text is parsed again, as the next read of the file would.
+  bool reparse = [&] {
+    for (std::string_view s : {section, key, std::string_view(value)})
+      if (s.find_first_of("\r\n") != std::string_view::npos) return true;
+    return false;
+  }();
+  const std::string keyLine = std::string(key) + "=" + value;
+  if (const Impl::Section* found = d.Find(section)) {
+    const auto sectionNo = static_cast<std::size_t>(found - d.sections.data());
+    Impl::Section& s = d.sections[sectionNo];
+    if (const auto it = s.keys.find(Fold(key)); it != s.keys.end()) {
+      Impl::Line& line = d.lines[it->second];
+      // The key keeps its line, its place and its own spelling; Windows rewrites the line
+      // it touches with CR LF.
+      std::string text(line.text.substr(0, line.valueStart));
+      text += value;
+      d.texts.push_back(std::move(text));
+      line.text = d.texts.back();
+      line.end = kCrLf;
+    } else {
+      Impl::Line& after = d.lines[s.lastKey];
+      if (after.end.empty()) after.end = kCrLf;
+      const std::uint32_t i = d.InsertAfter(s.lastKey, keyLine);
+      const Parsed p = Parse(d.lines[i].text);
+      if (p.kind == Kind::Section) {
+        reparse = true;
+      } else {
+        const std::uint32_t saved = d.current;
+        d.current = static_cast<std::uint32_t>(sectionNo);
+        d.Index(i);
+        d.current = saved;
+      }
+    }
+  } else {
+    if (d.last != kNone && d.lines[d.last].end.empty()) d.lines[d.last].end = kCrLf;
+    d.texts.push_back("[" + std::string(section) + "]");
+    d.Index(d.Append(d.texts.back(), kCrLf));
+    d.texts.push_back(keyLine);
+    const std::uint32_t i = d.Append(d.texts.back(), kCrLf);
+    if (Parse(d.lines[i].text).kind == Kind::Section) reparse = true;
+    d.Index(i);
+  }
+  if (reparse) {
+    d.bytes = d.Serialise();
+    d.texts.clear();
+    d.Build();
+  }
+}
+
+bool ProfileDocument::Changed() const { return impl_->changed; }
+
+std::string ProfileDocument::Bytes() const { return impl_->Serialise(); }
+
+bool ProfileDocument::Commit() {
+  if (!impl_->changed) return true;
+  if (impl_->path.empty() || !WriteFileAtomic(impl_->path, impl_->Serialise())) return false;
+  impl_->changed = false;
+  return true;
+}
 
 std::string GetPrivateProfileBytes(const std::string& section, const std::string& key,
                                    const std::string& defaultValue, std::size_t bufferSize,
                                    const std::string& filePath) {
-  std::string_view def = defaultValue;
-  while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
-  std::string data;
-  if (!CurrentBytes(filePath, data)) return CutTo(def, bufferSize);
-  auto lines = SplitLines(data);
-  Location loc = Locate(lines, std::string(TrimSpaces(section)), std::string(TrimSpaces(key)));
-  if (!loc.keyFound) return CutTo(def, bufferSize);
-  Parsed p = Parse(lines[loc.keyLine].text);
-  return CutTo(ValueOf(lines[loc.keyLine].text, p.valueStart), bufferSize);
+  return ProfileDocument(filePath).Get(section, key, defaultValue, bufferSize);
 }
 
-bool WritePrivateProfileBytes(const std::string& sectionArg, const std::string& keyArg,
+bool WritePrivateProfileBytes(const std::string& section, const std::string& key,
                               const std::string& value, const std::string& filePath) {
-  std::string section(TrimSpaces(sectionArg)), key(TrimSpaces(keyArg));
-  std::string data;
-  if (!CurrentBytes(filePath, data)) data.clear();
-  auto lines = SplitLines(data);
-  Location loc = Locate(lines, section, key);
-
-  std::string out;
-  out.reserve(data.size() + key.size() + value.size() + section.size() + 8);
-  auto emit = [&out](const Line& l) {
-    out.append(l.text);
-    out.append(l.end);
-  };
-  if (loc.keyFound) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i != loc.keyLine) {
-        emit(lines[i]);
-        continue;
-      }
-      Parsed p = Parse(lines[i].text);
-      out.append(lines[i].text.substr(0, p.valueStart));
-      out.append(value);
-      out.append("\r\n");
-    }
-  } else if (loc.sectionFound) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out.append(lines[i].text);
-      if (i == loc.lastKeyLine) {
-        out.append(lines[i].end.empty() ? std::string_view("\r\n") : lines[i].end);
-        out.append(key).append("=").append(value).append("\r\n");
-      } else {
-        out.append(lines[i].end);
-      }
-    }
-  } else {
-    out = data;
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append("\r\n");
-    out.append("[").append(section).append("]\r\n");
-    out.append(key).append("=").append(value).append("\r\n");
-  }
-  auto& batches = Batches();
-  if (auto it = batches.find(filePath); it != batches.end()) {
-    it->second.data = std::move(out);
-    it->second.exists = it->second.changed = true;
-    return true;
-  }
-  return WriteFileAtomic(filePath, out);
-}
-
-ProfileWriteBatch::ProfileWriteBatch(const std::string& filePath) : path_(filePath) {
-  Pending pending;
-  pending.exists = ReadFileBytes(filePath, pending.data);
-  Batches()[path_] = std::move(pending);
-}
-
-ProfileWriteBatch::~ProfileWriteBatch() { Batches().erase(path_); }
-
-bool ProfileWriteBatch::Commit() {
-  auto it = Batches().find(path_);
-  if (it == Batches().end() || !it->second.changed) return true;
-  it->second.changed = false;
-  return WriteFileAtomic(path_, it->second.data);
+  ProfileDocument document(filePath);
+  document.Set(section, key, value);
+  return document.Commit();
 }

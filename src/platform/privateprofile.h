@@ -1,33 +1,54 @@
 // Byte-level access to profile ("ini") files with the rules of the Windows profile functions.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
-// Returns the value of key in section (bytes, cut to bufferSize - 1), or the default
-// (trailing spaces removed, cut the same way) when the file, section or key is missing.
-std::string GetPrivateProfileBytes(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue, std::size_t bufferSize,
-                                   const std::string& filePath);
-// Sets key in section to value, creating file, section or key as needed. Only the one
-// line touched changes; the file is replaced atomically. False on any failure, with the
-// original file untouched.
-bool WritePrivateProfileBytes(const std::string& section, const std::string& key,
-                              const std::string& value, const std::string& filePath);
-
-// While a batch is open for a file, reads and writes of that file work on a copy in memory
-// and the file is replaced once, atomically, by Commit: a save of many keys then costs one
-// write instead of one per key, and a failure or a crash leaves the whole old file. Batches
-// are for one thread (the window's) and one file each; a batch left without Commit discards
-// its writes.
-class ProfileWriteBatch {
+// A profile file read and parsed once, its sections and keys indexed, edited in memory and
+// written back by one atomic replacement. The rules are the Windows ones: names match without
+// regard to ASCII case (double-byte aware), a section ends at the next header, the first of two
+// equal sections or keys counts, a value is cut to bufferSize - 1 bytes. A write changes only
+// the one line it touches (or adds a key line after the section's last key line, or a new
+// section at the end); everything else keeps its bytes.
+class ProfileDocument {
  public:
-  explicit ProfileWriteBatch(const std::string& filePath);
-  ~ProfileWriteBatch();
-  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
-  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
-  // Writes the changed file; true when nothing changed or the write succeeded.
+  // An empty document bound to no file: Commit fails.
+  ProfileDocument();
+  // Reads filePath once. A missing or unreadable file gives an empty document: reads give
+  // their defaults and Commit creates the file.
+  explicit ProfileDocument(const std::string& filePath);
+  ~ProfileDocument();
+  ProfileDocument(ProfileDocument&&) noexcept;
+  ProfileDocument& operator=(ProfileDocument&&) noexcept;
+  ProfileDocument(const ProfileDocument&) = delete;
+  ProfileDocument& operator=(const ProfileDocument&) = delete;
+
+  const std::string& FilePath() const;
+  // The value of key in section (bytes, cut to bufferSize - 1), or the default (trailing
+  // spaces removed, cut the same way) when the section or key is missing.
+  std::string Get(const std::string& section, const std::string& key,
+                  const std::string& defaultValue, std::size_t bufferSize) const;
+  // Sets key in section to value, adding the section or the key when missing.
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  // True when a Set is not yet committed.
+  bool Changed() const;
+  // The file's bytes with every Set applied.
+  std::string Bytes() const;
+  // Writes the document over its file with one atomic replacement when anything changed.
+  // True when nothing changed or the write succeeded; on failure the file is untouched and
+  // the edits stay pending.
   bool Commit();
 
  private:
-  std::string path_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
+
+// One read of one key from the file as it is now on disk.
+std::string GetPrivateProfileBytes(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue, std::size_t bufferSize,
+                                   const std::string& filePath);
+// One write of one key: the file is read, changed and replaced atomically. False on any
+// failure, with the original file untouched.
+bool WritePrivateProfileBytes(const std::string& section, const std::string& key,
+                              const std::string& value, const std::string& filePath);

@@ -2,7 +2,6 @@
 #include "profile/ini.h"
 
 #include "platform/codepage.h"
-#include "platform/privateprofile.h"
 
 namespace {
 
@@ -29,14 +28,34 @@ std::string DropHalfCharacter(std::string bytes) {
 
 }  // namespace
 
+std::string ReadIniBytes(const ProfileDocument& document, const std::string& section,
+                         const std::string& key, const std::string& defaultValue) {
+  return document.Get(ToCp932(section), ToCp932(key), ToCp932(defaultValue), kBufferSize);
+}
+
+void WriteIniBytes(ProfileDocument& document, const std::string& section, const std::string& key,
+                   const std::string& bytes) {
+  document.Set(ToCp932(section), ToCp932(key), bytes);
+}
+
+std::string ReadIni(const ProfileDocument& document, const std::string& section,
+                    const std::string& key, const std::string& defaultValue) {
+  return FromCp932(DropHalfCharacter(ReadIniBytes(document, section, key, defaultValue)));
+}
+
+void WriteIni(ProfileDocument& document, const std::string& section, const std::string& key,
+              const std::string& value) {
+  WriteIniBytes(document, section, key, ToCp932(value));
+}
+
 std::string ReadIni(const std::string& filePath, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-  std::string raw = GetPrivateProfileBytes(ToCp932(section), ToCp932(key), ToCp932(defaultValue),
-                                           kBufferSize, filePath);
-  return FromCp932(DropHalfCharacter(std::move(raw)));
+  return ReadIni(ProfileDocument(filePath), section, key, defaultValue);
 }
 
 bool WriteIni(const std::string& filePath, const std::string& section, const std::string& key,
               const std::string& value) {
-  return WritePrivateProfileBytes(ToCp932(section), ToCp932(key), ToCp932(value), filePath);
+  ProfileDocument document(filePath);
+  WriteIni(document, section, key, value);
+  return document.Commit();
 }

@@ -290,7 +290,7 @@ void SettingsEditor::FillSettingLists() {
             [](QComboBox* b) { AddTexts(b, kPopBeforeSmtpEntries); });
 
   std::vector<std::string> charsets;
-  const std::string& definition = host_.DefinitionFilePath;
+  const ProfileDocument definition(host_.DefinitionFilePath);
   if (auto count = ToNumber(ReadIni(definition, "Charset", "Count", ""))) {
     for (std::int32_t i = 1; i <= std::min(*count, kMaxCharsets); ++i)
       charsets.push_back(ReadIni(definition, "Charset", "Charset" + std::to_string(i), ""));
@@ -412,7 +412,7 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
   return {};
 }
 
-void SettingsEditor::LoadListViewStyles(const std::string& file, const std::string& section) {
+void SettingsEditor::LoadListViewStyles(const ProfileDocument& file, const std::string& section) {
   const std::string style = ReadIni(file, section, "LvStyle", "");
   const std::string styleEx = ReadIni(file, section, "LvStyleEx", "");
   lastLoaded_[FindEntry("LvStyle") - kCatalogue.data()] = style;
@@ -423,7 +423,12 @@ void SettingsEditor::LoadListViewStyles(const std::string& file, const std::stri
 }
 
 void SettingsEditor::LoadSettings(bool reset) {
-  const std::string file = reset ? host_.DefinitionFilePath : host_.Target.ClientIniPath;
+  // Each file is read once per load; a reset takes the values from the definition file and
+  // the accounts from the client's.
+  const ProfileDocument client(host_.Target.ClientIniPath);
+  const ProfileDocument defaults =
+      reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
+  const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
   for (std::string_view key : kLoadOrder) {
     const CatalogueEntry* e = FindEntry(key);
@@ -435,12 +440,11 @@ void SettingsEditor::LoadSettings(bool reset) {
     lastLoaded_[row] = ReadIni(file, section, std::string(key), "");
     ApplyValue(row, lastLoaded_[row]);
   }
-  LoadAccounts(reset);
+  LoadAccounts(client, reset);
   RunAllInterlocks();
 }
 
-void SettingsEditor::LoadAccounts(bool reset) {
-  const std::string ini = host_.Target.ClientIniPath;
+void SettingsEditor::LoadAccounts(const ProfileDocument& ini, bool reset) {
   const auto count = ToNumber(ReadIni(ini, "GENERAL", "MailBoxCnt", ""));
   if (!count || *count < 1) {  // count - 1 would overflow for the smallest number
     // The lists may hold another client's accounts after a reload; they must not be saved
@@ -503,36 +507,29 @@ void SettingsEditor::txtReplyTo_Change() {
     accountReplyTo_[static_cast<std::size_t>(a)] = TextOf(txtReplyTo_);
 }
 
-bool SettingsEditor::SaveAccounts() {
-  if (!cmbAccount_) return true;
-  const std::string ini = host_.Target.ClientIniPath;
-  bool ok = true;
+void SettingsEditor::SaveAccounts(ProfileDocument& ini) {
+  if (!cmbAccount_) return;
   const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
   for (int n = 0; n < count; ++n) {
     const bool on = cmbAccount_->itemData(n).toInt() == 1;
-    ok &= WriteIni(ini, AccountSection(n), "ReplyTo",
-                   on ? accountReplyTo_[static_cast<std::size_t>(n)] : std::string());
+    WriteIni(ini, AccountSection(n), "ReplyTo",
+             on ? accountReplyTo_[static_cast<std::size_t>(n)] : std::string());
   }
-  return ok;
 }
 
-bool SettingsEditor::RepairZeroColumnWidths() {
-  const std::string ini = host_.Target.ClientIniPath;
-  const std::string definition = host_.DefinitionFilePath;
-  bool ok = true;
+void SettingsEditor::RepairZeroColumnWidths(ProfileDocument& ini) {
+  const ProfileDocument definition(host_.DefinitionFilePath);
   for (int i = 0; i < 4; ++i) {
     const std::string key = ColumnKey(i);
     if (ReadIni(ini, "GENERAL", key, "0") != "0") continue;
-    ok &= WriteIni(ini, "GENERAL", key, ReadIni(definition, "Restoration", key, ""));
+    WriteIni(ini, "GENERAL", key, ReadIni(definition, "Restoration", key, ""));
   }
-  return ok;
 }
 
 bool SettingsEditor::SaveSettings() {
-  const std::string ini = host_.Target.ClientIniPath;
-  // Every key of the save goes into Tavi.ini with one atomic replacement of the file.
-  IniWriteBatch batch(ini);
-  bool ok = true;
+  // The file is read once, every key of the save is written into that copy, and Tavi.ini is
+  // replaced once, atomically: a failure or a crash leaves the whole old file.
+  ProfileDocument ini(host_.Target.ClientIniPath);
   const auto [style, styleEx] = GetListViewStyles();
   const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
   for (std::string_view key : kSaveOrder) {
@@ -545,12 +542,11 @@ bool SettingsEditor::SaveSettings() {
       value = lastLoaded_[row];  // the pair was never shown, so it goes back as it was
     else
       value = std::to_string(key == "LvStyle" ? style : styleEx);
-    ok &= WriteIni(ini, "GENERAL", std::string(key), value);
+    WriteIni(ini, "GENERAL", std::string(key), value);
   }
-  ok &= SaveAccounts();
-  ok &= RepairZeroColumnWidths();
-  ok &= batch.Commit();
-  return ok;
+  SaveAccounts(ini);
+  RepairZeroColumnWidths(ini);
+  return ini.Commit();
 }
 
 void SettingsEditor::RunInterlock(const Lock& row) {
@@ -604,20 +600,18 @@ void SettingsEditor::comDef_Click() {
 
 void SettingsEditor::comColumHead_Click() {
   if (CheckRunning()) return;
-  const std::string ini = host_.Target.ClientIniPath;
-  const std::string definition = host_.DefinitionFilePath;
+  ProfileDocument ini(host_.Target.ClientIniPath);
+  const ProfileDocument definition(host_.DefinitionFilePath);
   int written = 0;
-  bool writeFailed = false;
   for (int i = 0; i < 4; ++i) {
     const std::string key = ColumnKey(i);
     const std::string v = ReadIni(definition, "Restoration", key, "");
     if (v.empty()) break;
-    if (!WriteIni(ini, "General", key, v)) {
-      writeFailed = true;
-      break;
-    }
+    WriteIni(ini, "General", key, v);
     ++written;
   }
+  // The widths found before a missing one are written all the same, in one replacement.
+  const bool writeFailed = !ini.Commit();
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();

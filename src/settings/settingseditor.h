@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class ProfileDocument;
 
 // What the editor needs from the main window, which it cannot include: the window's state,
 // read at each use (a reload may point the window at another client), and its actions.
@@ -78,11 +79,11 @@ class SettingsEditor : public QObject {
   void Connect(const pages::BottomBar& bar);
   void ApplyValue(std::size_t row, const std::string& value);
   std::string SavedValue(std::size_t row) const;
-  void LoadListViewStyles(const std::string& file, const std::string& section);
-  void LoadAccounts(bool reset);
+  void LoadListViewStyles(const ProfileDocument& file, const std::string& section);
+  void LoadAccounts(const ProfileDocument& ini, bool reset);
   void EmptyAccounts();
-  bool SaveAccounts();
-  bool RepairZeroColumnWidths();
+  void SaveAccounts(ProfileDocument& ini);
+  void RepairZeroColumnWidths(ProfileDocument& ini);
   void RunInterlock(const Lock& row);
   void ChooseFontFor(QLineEdit* name, QLineEdit* size);
   void ReportWriteFailure();

@@ -94,15 +94,17 @@ StartupResult frmMain::Startup() {
     return giveUp();
   }
 
-  Own.OpenExe = ReadIni(OwnIniPath, "General", "OpenExe", "NotePad.exe");
-  std::string fontName = ReadIni(OwnIniPath, "General", "FontName", "ＭＳ Ｐゴシック");
-  std::string fontSize = ReadIni(OwnIniPath, "General", "FontSize", "9");
+  // The own settings file is read once; nothing writes it before the close.
+  const ProfileDocument own(OwnIniPath);
+  Own.OpenExe = ReadIni(own, "General", "OpenExe", "NotePad.exe");
+  std::string fontName = ReadIni(own, "General", "FontName", "ＭＳ Ｐゴシック");
+  std::string fontSize = ReadIni(own, "General", "FontSize", "9");
   if (!IsNumber(fontSize)) fontSize = "9";
   ApplyUiFont(fontName, fontSize);
-  Own.Host = ReadIni(OwnIniPath, "General", "Host", "");
-  Own.Port = NumberOr(ReadIni(OwnIniPath, "General", "Port", ""), -1);
+  Own.Host = ReadIni(own, "General", "Host", "");
+  Own.Port = NumberOr(ReadIni(own, "General", "Port", ""), -1);
 
-  std::string folder = ReadIni(OwnIniPath, "General", "TaviDir", "");
+  std::string folder = ReadIni(own, "General", "TaviDir", "");
   std::string browseFrom;
   if (!context_.clientFolder.empty()) {
     // A folder named on the command line replaces the stored one; without a Tavi.ini it
@@ -130,10 +132,10 @@ StartupResult frmMain::Startup() {
   for (auto [key, box] :
        {std::pair{"cmbMail", pages.other->cmbMail}, std::pair{"cmbApps", pages.other->cmbApps},
         std::pair{"cmbShell", bar->cmbShell}}) {
-    SetListIndex(box, NumberOr(ReadIni(OwnIniPath, "General", key, ""), -1));
+    SetListIndex(box, NumberOr(ReadIni(own, "General", key, ""), -1));
   }
 
-  std::string v = ReadIni(OwnIniPath, "General", "Ver", "0");
+  std::string v = ReadIni(own, "General", "Ver", "0");
   if (auto ver = ToNumber(v); ver && *ver < kVersion) {
     bool upgrade = *ver != 0 || (v == "0" && FileExists(OwnIniPath));
     std::string question =
@@ -180,8 +182,11 @@ StartupResult frmMain::Startup() {
 }
 
 void frmMain::SaveOwnSettings() {
-  auto write = [this](const char* key, const std::string& value) {
-    WriteIni(OwnIniPath, "General", key, value);
+  // The eight keys reach the file together, in one atomic replacement: a close cut short
+  // leaves the old file or the new one, never a mix.
+  ProfileDocument own(OwnIniPath);
+  auto write = [&own](const char* key, const std::string& value) {
+    WriteIni(own, "General", key, value);
   };
   auto index = [](const QComboBox* box) { return std::to_string(box->currentIndex()); };
   write("Ver", std::to_string(kVersion));
@@ -192,6 +197,7 @@ void frmMain::SaveOwnSettings() {
   write("OpenExe", Own.OpenExe);
   write("Host", Own.Host);
   write("Port", Own.Port > 0 ? std::to_string(Own.Port) : "");
+  own.Commit();
 }
 
 void frmMain::SetClientFolder(const std::string& folder) {

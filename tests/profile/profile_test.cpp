@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/privateprofile.h"
@@ -190,49 +191,150 @@ TEST(ProfileWriteFile, SeenByTheNextRead) {
 
 namespace {
 
-TEST(ProfileBatch, WritesLandTogetherAtCommit) {
+TEST(ProfileDocument, WritesLandTogetherAtCommit) {
   TempDir dir;
   std::string path = dir.File("Tavi.ini");
   const std::string before = "[GENERAL]\r\nSaveMsg=1\r\n; keep\r\n[MAILBOX-0]\r\nName=a\r\n";
   WriteBytes(path, before);
   {
-    IniWriteBatch batch(path);
-    EXPECT_TRUE(WriteIni(path, "GENERAL", "SaveMsg", "0"));
-    EXPECT_TRUE(WriteIni(path, "GENERAL", "AutoSave", "1"));
-    EXPECT_TRUE(WriteIni(path, "MAILBOX-0", "ReplyTo", "返信先"));
+    ProfileDocument document(path);
+    WriteIni(document, "GENERAL", "SaveMsg", "0");
+    WriteIni(document, "GENERAL", "AutoSave", "1");
+    WriteIni(document, "MAILBOX-0", "ReplyTo", "返信先");
     // Reads see the pending writes; the file itself is still the old one.
-    EXPECT_EQ(ReadIni(path, "GENERAL", "SaveMsg", ""), "0");
-    EXPECT_EQ(ReadIni(path, "MAILBOX-0", "ReplyTo", ""), "返信先");
+    EXPECT_EQ(ReadIni(document, "GENERAL", "SaveMsg", ""), "0");
+    EXPECT_EQ(ReadIni(document, "MAILBOX-0", "ReplyTo", ""), "返信先");
     EXPECT_EQ(ReadBytes(path), before);
-    ASSERT_TRUE(batch.Commit());
+    ASSERT_TRUE(document.Commit());
   }
   EXPECT_EQ(ReadBytes(path),
             "[GENERAL]\r\nSaveMsg=0\r\nAutoSave=1\r\n; keep\r\n[MAILBOX-0]\r\nName=a\r\n" +
                 ToCp932("ReplyTo=返信先\r\n"));
-  // After the batch, writes go straight to the file again.
+  // A write of one key goes straight to the file.
   EXPECT_TRUE(WriteIni(path, "GENERAL", "SaveMsg", "1"));
   EXPECT_EQ(ReadIni(path, "GENERAL", "SaveMsg", ""), "1");
 }
 
-TEST(ProfileBatch, FailedCommitAndAbandonedBatchLeaveTheFile) {
+TEST(ProfileDocument, FailedCommitAndAbandonedDocumentLeaveTheFile) {
   TempDir dir;
   std::string path = dir.File("Tavi.ini");
   WriteBytes(path, "[S]\r\na=1\r\n");
   {
-    IniWriteBatch batch(path);
-    WriteIni(path, "S", "a", "2");
+    ProfileDocument document(path);
+    WriteIni(document, "S", "a", "2");
   }  // no Commit: nothing is written
   EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
   ::chmod(path.c_str(), 0444);
-  IniWriteBatch batch(path);
-  EXPECT_TRUE(WriteIni(path, "S", "a", "3"));
-  EXPECT_FALSE(batch.Commit());
+  ProfileDocument document(path);
+  WriteIni(document, "S", "a", "3");
+  WriteIni(document, "T", "b", "4");
+  EXPECT_FALSE(document.Commit());
   EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
-  // A batch on a file in a missing folder fails at Commit and creates nothing.
-  IniWriteBatch missing(dir.File("gone/Tavi.ini"));
-  WriteIni(dir.File("gone/Tavi.ini"), "S", "a", "1");
+  // The edits stay pending: the document still reads them, and a later Commit may succeed.
+  EXPECT_TRUE(document.Changed());
+  EXPECT_EQ(ReadIni(document, "S", "a", ""), "3");
+  ::chmod(path.c_str(), 0644);
+  ASSERT_TRUE(document.Commit());
+  EXPECT_EQ(ReadBytes(path), "[S]\r\na=3\r\n[T]\r\nb=4\r\n");
+  // A document of a file in a missing folder fails at Commit and creates nothing.
+  ProfileDocument missing(dir.File("gone/Tavi.ini"));
+  WriteIni(missing, "S", "a", "1");
   EXPECT_FALSE(missing.Commit());
   EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
 }
+
+TEST(ProfileDocument, CommitWithoutWritesLeavesTheFile) {
+  TempDir dir;
+  std::string path = dir.File("Tavi.ini");
+  WriteBytes(path, "[S]\na=1");
+  ::chmod(path.c_str(), 0444);  // a write would fail
+  ProfileDocument document(path);
+  EXPECT_EQ(ReadIni(document, "S", "a", ""), "1");
+  EXPECT_FALSE(document.Changed());
+  EXPECT_TRUE(document.Commit());
+  EXPECT_EQ(ReadBytes(path), "[S]\na=1");
+}
+
+// Several writes into one document give the same bytes as the same writes done one by one,
+// each on the file as the one before left it: the in-memory index never parts from what a
+// fresh read of the bytes would find.
+struct Step {
+  std::string section, key, value;
+};
+struct SequenceCase {
+  const char* name;
+  std::string before;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileDocumentSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ProfileDocumentSequence, MatchesWritesOneByOne) {
+  const SequenceCase& c = GetParam();
+  TempDir dir;
+  const std::string single = dir.File("single.ini"), batched = dir.File("batched.ini");
+  WriteBytes(single, c.before);
+  WriteBytes(batched, c.before);
+  ProfileDocument document(batched);
+  for (const Step& s : c.steps) {
+    ASSERT_TRUE(WritePrivateProfileBytes(s.section, s.key, s.value, single));
+    document.Set(s.section, s.key, s.value);
+    // Reads in between see what a read of the file written so far sees.
+    EXPECT_EQ(document.Bytes(), ReadBytes(single)) << s.section << "/" << s.key;
+    for (const Step& r : c.steps)
+      EXPECT_EQ(document.Get(r.section, r.key, "<none>", 1 << 16),
+                GetPrivateProfileBytes(r.section, r.key, "<none>", 1 << 16, single))
+          << r.section << "/" << r.key;
+  }
+  ASSERT_TRUE(document.Commit());
+  EXPECT_EQ(ReadBytes(batched), ReadBytes(single));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileDocumentSequence,
+    ::testing::Values(
+        SequenceCase{"NewKeysInWriteOrder",
+                     "[S]\r\na=1\r\n; note\r\n[T]\r\n",
+                     {{"S", "b", "2"}, {"S", "c", "3"}, {"s", "B", "4"}, {"T", "x", "5"}}},
+        SequenceCase{"NewSectionThenItsKeys",
+                     "[S]\r\na=1",
+                     {{"N", "k", "1"}, {"n", "l", "2"}, {"S", "b", "3"}, {"N", "k", "4"}}},
+        SequenceCase{"DuplicateSectionOnlyFirstCounts",
+                     "[S]\r\na=1\r\n[S]\r\nb=2\r\n",
+                     {{"S", "b", "3"}, {"S", "a", "4"}, {"S", "b", "5"}}},
+        SequenceCase{"KeyWithEqualsSign",
+                     "[S]\r\na=1\r\n",
+                     {{"S", "a=b", "2"}, {"S", "a", "3"}, {"S", "a=b", "4"}}},
+        SequenceCase{"KeyThatIsACommentOrAHeader",
+                     "[S]\r\na=1\r\n; tail\r\n[T]\r\nt=1\r\n",
+                     {{"S", ";c", "1"},
+                      {"S", "d", "2"},
+                      {"S", "[X", "3"},
+                      {"S", "e", "4"},
+                      {"X=3", "f", "5"},
+                      {"T", "t", "6"}}},
+        SequenceCase{"SectionNameWithBracket",
+                     "[a]\r\nk=1\r\n",
+                     {{"a]b", "k", "2"}, {"a]b", "k", "3"}, {"a", "k", "4"}}},
+        SequenceCase{"LineEndsInsideValuesAndNames",
+                     "[S]\r\na=1\r\n",
+                     {{"S", "a", "x\r\n[T]\r\ny=2"},
+                      {"T", "y", "3"},
+                      {"S", "b\nc", "4"},
+                      {"S", "c", "5"},
+                      {"U\r", "k", "6"}}},
+        SequenceCase{"TrailBytesAndCase",
+                     ToCp932("[ゾーン]\r\nヂ=1\r\n[GENERAL]\r\nSaveMsg=1\r\n"),
+                     {{ToCp932("ゾーン"), ToCp932("ア"), "2"},
+                      {"General", "savemsg", "0"},
+                      {ToCp932("ゾーン"), ToCp932("ヂ"), "3"},
+                      {"general", "New", "x"}}},
+        SequenceCase{"LinesBeforeFirstSectionAndLoneEnds",
+                     "k=0\n\r[S]\ra=1\rb=2",
+                     {{"S", "b", "3"}, {"S", "c", "4"}, {"", "k", "5"}, {"", "k", "6"}}},
+        SequenceCase{"EmptyFile", "", {{"S", "a", "1"}, {"S", "b", ""}, {"S", "a", ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
