@@ -30,7 +30,11 @@ std::string DropHalfCharacter(std::string bytes) {
 
 std::string ReadIniBytes(const ProfileDocument& document, const std::string& section,
                          const std::string& key, const std::string& defaultValue) {
-  return document.Get(ToCp932(section), ToCp932(key), ToCp932(defaultValue), kBufferSize);
+  std::string raw =
+      document.Get(ToCp932(section), ToCp932(key), ToCp932(defaultValue), kBufferSize);
+  // The value is the text of the platform's buffer, which ends at its first zero byte.
+  if (const std::size_t zero = raw.find('\0'); zero != std::string::npos) raw.resize(zero);
+  return raw;
 }
 
 void WriteIniBytes(ProfileDocument& document, const std::string& section, const std::string& key,
@@ -41,6 +45,22 @@ void WriteIniBytes(ProfileDocument& document, const std::string& section, const 
 std::string ReadIni(const ProfileDocument& document, const std::string& section,
                     const std::string& key, const std::string& defaultValue) {
   return FromCp932(DropHalfCharacter(ReadIniBytes(document, section, key, defaultValue)));
+}
+
+IniValue ReadIniValue(const ProfileDocument& document, const std::string& section,
+                      const std::string& key, const std::string& defaultValue) {
+  IniValue value;
+  value.bytes = ReadIniBytes(document, section, key, defaultValue);
+  value.text = FromCp932(DropHalfCharacter(value.bytes));
+  return value;
+}
+
+void WriteIniKeeping(ProfileDocument& document, const std::string& section, const std::string& key,
+                     const std::string& text, const IniValue& loaded) {
+  if (text == loaded.text)
+    WriteIniBytes(document, section, key, loaded.bytes);
+  else
+    WriteIni(document, section, key, text);
 }
 
 void WriteIni(ProfileDocument& document, const std::string& section, const std::string& key,

@@ -6,7 +6,8 @@
 
 #include "platform/privateprofile.h"
 
-// At most the first 127 bytes (in CP932) of a value are returned; missing gives the default.
+// At most the first 127 bytes (in CP932) of a value are returned, up to its first zero byte;
+// missing gives the default.
 std::string ReadIni(const ProfileDocument& document, const std::string& section,
                     const std::string& key, const std::string& defaultValue);
 // Changes the document in memory; the file changes at its Commit.
@@ -20,6 +21,19 @@ std::string ReadIniBytes(const ProfileDocument& document, const std::string& sec
 // Writes bytes that are already CP932.
 void WriteIniBytes(ProfileDocument& document, const std::string& section, const std::string& key,
                    const std::string& bytes);
+
+// A value as a load read it: its CP932 bytes and the text ReadIni makes of them.
+struct IniValue {
+  std::string bytes;
+  std::string text;
+};
+IniValue ReadIniValue(const ProfileDocument& document, const std::string& section,
+                      const std::string& key, const std::string& defaultValue);
+// Writes text, or the loaded bytes when text is still the loaded text: a value shown and not
+// edited goes back byte for byte, bytes that are not valid CP932 included, where a conversion
+// of the shown text would write '?' for them.
+void WriteIniKeeping(ProfileDocument& document, const std::string& section, const std::string& key,
+                     const std::string& text, const IniValue& loaded);
 
 // One key read from the file as it is on disk now.
 std::string ReadIni(const std::string& filePath, const std::string& section, const std::string& key,

@@ -383,7 +383,7 @@ void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
 std::string SettingsEditor::SavedValue(std::size_t row) const {
   const CatalogueEntry& e = kCatalogue[row];
   const Bound& b = bound_[row];
-  if (!b.control) return lastLoaded_[row];
+  if (!b.control) return loaded_[row].text;
   switch (e.form) {
     case ValueForm::Flag: {
       bool on = FlagOf(b.control, e.entry);
@@ -403,7 +403,7 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
     case ValueForm::Code: {
       // A list that never matched a stored code shows nothing; the client's text stays.
       auto* box = qobject_cast<const QComboBox*>(b.control);
-      if (!box || box->currentIndex() < 0) return lastLoaded_[row];
+      if (!box || box->currentIndex() < 0) return loaded_[row].text;
       return std::to_string(box->currentData().toInt());
     }
     case ValueForm::BitSet:
@@ -413,13 +413,13 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
 }
 
 void SettingsEditor::LoadListViewStyles(const ProfileDocument& file, const std::string& section) {
-  const std::string style = ReadIni(file, section, "LvStyle", "");
-  const std::string styleEx = ReadIni(file, section, "LvStyleEx", "");
-  lastLoaded_[FindEntry("LvStyle") - kCatalogue.data()] = style;
-  lastLoaded_[FindEntry("LvStyleEx") - kCatalogue.data()] = styleEx;
-  const auto s = ToNumber(style);
+  const IniValue style = ReadIniValue(file, section, "LvStyle", "");
+  const IniValue styleEx = ReadIniValue(file, section, "LvStyleEx", "");
+  loaded_[FindEntry("LvStyle") - kCatalogue.data()] = style;
+  loaded_[FindEntry("LvStyleEx") - kCatalogue.data()] = styleEx;
+  const auto s = ToNumber(style.text);
   if (!s) return;
-  if (const auto x = ToNumber(styleEx)) SetListViewStyles(*s, *x);
+  if (const auto x = ToNumber(styleEx.text)) SetListViewStyles(*s, *x);
 }
 
 void SettingsEditor::LoadSettings(bool reset) {
@@ -437,8 +437,8 @@ void SettingsEditor::LoadSettings(bool reset) {
       if (key == "LvStyle") LoadListViewStyles(file, section);
       continue;
     }
-    lastLoaded_[row] = ReadIni(file, section, std::string(key), "");
-    ApplyValue(row, lastLoaded_[row]);
+    loaded_[row] = ReadIniValue(file, section, std::string(key), "");
+    ApplyValue(row, loaded_[row].text);
   }
   LoadAccounts(client, reset);
   RunAllInterlocks();
@@ -457,13 +457,15 @@ void SettingsEditor::LoadAccounts(const ProfileDocument& ini, bool reset) {
   {
     const QSignalBlocker block(cmbAccount_);
     accountReplyTo_.assign(static_cast<std::size_t>(accounts), std::string());
+    accountReplyToLoaded_.assign(static_cast<std::size_t>(accounts), IniValue());
     cmbAccount_->clear();
     for (int n = 0; n < accounts; ++n) {
       const std::string section = AccountSection(n);
-      const std::string replyTo = reset ? std::string() : ReadIni(ini, section, "ReplyTo", "");
-      accountReplyTo_[static_cast<std::size_t>(n)] = replyTo;
+      const IniValue replyTo = reset ? IniValue() : ReadIniValue(ini, section, "ReplyTo", "");
+      accountReplyTo_[static_cast<std::size_t>(n)] = replyTo.text;
+      accountReplyToLoaded_[static_cast<std::size_t>(n)] = replyTo;
       cmbAccount_->addItem(QString::fromStdString(ReadIni(ini, section, "Name", "")),
-                           replyTo.empty() ? 0 : 1);
+                           replyTo.text.empty() ? 0 : 1);
     }
     cmbAccount_->setCurrentIndex(0);
   }
@@ -472,6 +474,7 @@ void SettingsEditor::LoadAccounts(const ProfileDocument& ini, bool reset) {
 
 void SettingsEditor::EmptyAccounts() {
   accountReplyTo_.clear();
+  accountReplyToLoaded_.clear();
   if (cmbAccount_) {
     const QSignalBlocker block(cmbAccount_);
     cmbAccount_->clear();
@@ -512,8 +515,9 @@ void SettingsEditor::SaveAccounts(ProfileDocument& ini) {
   const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
   for (int n = 0; n < count; ++n) {
     const bool on = cmbAccount_->itemData(n).toInt() == 1;
-    WriteIni(ini, AccountSection(n), "ReplyTo",
-             on ? accountReplyTo_[static_cast<std::size_t>(n)] : std::string());
+    const auto i = static_cast<std::size_t>(n);
+    WriteIniKeeping(ini, AccountSection(n), "ReplyTo", on ? accountReplyTo_[i] : std::string(),
+                    accountReplyToLoaded_[i]);
   }
 }
 
@@ -538,11 +542,13 @@ bool SettingsEditor::SaveSettings() {
     std::string value;
     if (e->form != ValueForm::BitSet)
       value = SavedValue(row);
+    else if (key == "LvStyleEx")
+      value = std::to_string(styleEx);  // the ticks alone, whether or not a load set them
     else if (!viewShown)
-      value = lastLoaded_[row];  // the pair was never shown, so it goes back as it was
+      value = loaded_[row].text;  // no view was ever selected: LvStyle goes back as it was
     else
-      value = std::to_string(key == "LvStyle" ? style : styleEx);
-    WriteIni(ini, "GENERAL", std::string(key), value);
+      value = std::to_string(style);
+    WriteIniKeeping(ini, "GENERAL", std::string(key), value, loaded_[row]);
   }
   SaveAccounts(ini);
   RepairZeroColumnWidths(ini);

@@ -12,6 +12,7 @@
 #include "common/dialogs.h"
 #include "common/target.h"
 #include "pages/pages.h"
+#include "profile/ini.h"
 #include "settings/catalogue.h"
 
 class QWidget;
@@ -19,7 +20,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class ProfileDocument;
 
 // What the editor needs from the main window, which it cannot include: the window's state,
 // read at each use (a reload may point the window at another client), and its actions.
@@ -93,9 +93,11 @@ class SettingsEditor : public QObject {
   SettingsHost host_;
   std::array<Bound, kCatalogueSize> bound_{};
   std::vector<Lock> locks_;  // in the order of kInterlocks
-  // The text each key held at the last load, kept for lists that still show no entry.
-  std::array<std::string, kCatalogueSize> lastLoaded_{};
+  // Each key as the last load read it: for lists that still show no entry, and so that a
+  // value shown and not edited is saved with its own bytes.
+  std::array<IniValue, kCatalogueSize> loaded_{};
   std::vector<std::string> accountReplyTo_;
+  std::vector<IniValue> accountReplyToLoaded_;  // parallel to accountReplyTo_
   QComboBox* cmbAccount_;
   QCheckBox* chkReplyTo_;
   QLineEdit* txtReplyTo_;

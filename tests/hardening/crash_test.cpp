@@ -167,6 +167,40 @@ TEST_F(KillTest, SettingsSaveOfTheWindowLeavesTheOldFileOrTheNewOne) {
   EXPECT_EQ(OwnTemporaryFiles(install.clientDir.path()), std::vector<std::string>{});
 }
 
+TEST_F(KillTest, CloseLeavesTheOldOwnSettingsOrTheNewOnes) {
+  TestInstall install;
+  install.WriteReadyOwnIni();
+  const std::string own = install.OwnIni();
+  const std::string before = ReadBytes(own);
+  auto window = install.MakeWindow();
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  // The close writes eight keys; most of them are new lines here.
+  window->Own.Host = "proxy.example.jp";
+  window->Own.Port = 8080;
+  const auto close = [&](int fd) {
+    window->close();
+    Report(fd, "closed");
+  };
+  auto start = steady_clock::now();
+  ASSERT_EQ(RunInChild(close).output, "closed");
+  const microseconds closeTime = Elapsed(start);
+  const std::string complete = ReadBytes(own);
+  ASSERT_NE(complete, before);
+
+  // The keys are replaced together, so a kill leaves the whole old file or the whole new one.
+  int oldFiles = 0, newFiles = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    WriteBytes(own, before);
+    RunInChild(close, RandomDelay(closeTime * 2));
+    const std::string after = ReadBytes(own);
+    ASSERT_TRUE(after == before || after == complete) << "round " << round << ": a mixed file";
+    ++(after == before ? oldFiles : newFiles);
+  }
+  EXPECT_GT(newFiles, 0);
+  EXPECT_GT(oldFiles, 0);
+  window->SuppressOwnSave = true;
+}
+
 TEST_F(KillTest, AddressBookImportLeavesTheOldBookOrTheNewOne) {
   TempDir dir;
   const std::string folder = dir.path() + "/";

@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TrailByteNotFolded", ToCp932("[S]\r\nヂ=1\r\n"), "S", "ア", "d", "d"},
         ReadCase{"TrailByteBracketInSection", ToCp932("[ゾーン]\r\na=1\r\n"), "ゾーン", "a", "d",
                  "1"},
-        ReadCase{"JapaneseValue", ToCp932("[S]\r\nName=自宅\r\n"), "S", "Name", "", "自宅"}),
+        ReadCase{"JapaneseValue", ToCp932("[S]\r\nName=自宅\r\n"), "S", "Name", "", "自宅"},
+        // The value is the buffer's text, which ends at the first zero byte.
+        ReadCase{"ValueEndsAtZeroByte", std::string("[S]\r\na=1\0junk\r\n", 15), "S", "a", "d",
+                 "1"},
+        ReadCase{"ZeroByteFirstGivesEmpty", std::string("[S]\r\na=\0x\r\n", 11), "S", "a", "d",
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -336,5 +341,28 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"S", "b", "3"}, {"S", "c", "4"}, {"", "k", "5"}, {"", "k", "6"}}},
         SequenceCase{"EmptyFile", "", {{"S", "a", "1"}, {"S", "b", ""}, {"S", "a", ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileValue, UnchangedTextGoesBackWithItsBytes) {
+  // Bytes CP932 cannot decode read as replacement characters, and a lone lead byte at the
+  // end is dropped from the text; converting such a text back would not give the bytes.
+  const std::string odd[] = {"Re\x81\xFF\x80:", "host\x81", "\xE3\x83\xA1\xE3\x83\xBC",
+                             "\x80\xA0\xFD", ""};
+  for (const std::string& bytes : odd) {
+    SCOPED_TRACE(FromCp932(bytes));
+    ProfileDocument document;
+    document.Set("S", "k", bytes);
+    const IniValue loaded = ReadIniValue(document, "S", "k", "");
+    EXPECT_EQ(loaded.bytes, bytes);
+    EXPECT_EQ(loaded.text, ReadIni(document, "S", "k", ""));
+    WriteIniKeeping(document, "S", "k", loaded.text, loaded);
+    EXPECT_EQ(ReadIniBytes(document, "S", "k", ""), bytes);
+    WriteIniKeeping(document, "S", "k", loaded.text + "x", loaded);
+    EXPECT_EQ(ReadIniBytes(document, "S", "k", ""), ToCp932(loaded.text + "x"));
+  }
+}
 
 }  // namespace

@@ -90,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"BodyEncoding", "abc", "0"}, FormCase{"BodyEncoding", "9", "1"},
         FormCase{"HeadCharset", "X-Custom", "X-Custom"}, FormCase{"BodyCharset", "", ""},
         FormCase{"Bura", "、。", "、。"}, FormCase{"DefViewApp", "1", "0"},
-        FormCase{"ViewFileHeader", "From: %f", "From: %f"}),
+        FormCase{"ViewFileHeader", "From: %f", "From: %f"},
+        // A value ends at its first zero byte.
+        FormCase{"SaveMsg", std::string("1\0junk", 6), "1"},
+        FormCase{"FontSize", std::string("12\0x", 4), "12"},
+        FormCase{"DataFileDir", std::string("/d\0/e", 5), "/d"}),
     [](const auto& info) {
       std::string name = std::string(info.param.key) + "_" + std::to_string(info.index);
       return name;
@@ -194,13 +198,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 "3449"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LoadSave, UnshownListViewStylesGoBackAsStored) {
+TEST_F(LoadSave, UnshownViewGoesBackAsStoredAndExtendedStylesComeFromTheTicks) {
   WriteClient({"[GENERAL]", "LvStyle=9"});
   editor->LoadSettings(false);
   EXPECT_EQ(Cmb("cmbLvStyle")->currentIndex(), -1);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Stored("LvStyle"), "9");
-  EXPECT_EQ(Stored("LvStyleEx"), "");
+  // No load set the style list, so no entry is ticked: the number built from it is 0.
+  EXPECT_EQ(Stored("LvStyleEx"), "0");
+  WriteClient({"[GENERAL]", "LvStyleEx=33"});
+  editor->LoadSettings(false);
+  ASSERT_TRUE(editor->SaveSettings());
+  EXPECT_EQ(Stored("LvStyle"), "");
+  EXPECT_EQ(Stored("LvStyleEx"), "0");
+  Lst("lstLvStyleEx")->item(0)->setCheckState(Qt::Checked);
+  Lst("lstLvStyleEx")->item(9)->setCheckState(Qt::Checked);
+  ASSERT_TRUE(editor->SaveSettings());
+  EXPECT_EQ(Stored("LvStyleEx"), "1");
 }
 
 TEST_F(LoadSave, ColumnWidthsOfZeroOrMissingAreRestored) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "pages/pagekit.h"
+#include "platform/privateprofile.h"
 #include "platform/windows.h"
 #include "settings_fixture.h"
 #include "support/install.h"
@@ -352,4 +353,112 @@ TEST_F(Window, LoadedTextsShowFromTheirFirstCharacter) {
     EXPECT_FALSE(box->text().isEmpty()) << name;
     EXPECT_EQ(box->cursorPosition(), 0) << name;
   }
+}
+
+namespace {
+
+// Values a Linux editor or another tool can leave in Tavi.ini: UTF-8 ("メール", "€"), pairs
+// and single bytes CP932 does not define, lone lead bytes at the end and inside a value.
+const std::string kUtf8Folder = "/home/user/\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB";
+const std::string kInvalidPair = "Re\x81\xFF\x80:";
+const std::string kLoneLeadAtEnd = "host.example.jp\x81";
+const std::string kOtherOddValues[] = {"a\x81 b", "\x80\xA0\xFD", "\xE2\x82\xAC uro",
+                                       "\xEF\xBB\xBF"
+                                       "bom"};
+
+// A Tavi.ini whose sixty keys already hold values in their saved form, the texts among
+// them odd bytes, so that a save without a change has nothing to normalise.
+std::string OddBytesClientIni() {
+  std::string text = "[GENERAL]\r\nMailBoxCnt=2\r\n";
+  std::size_t next = 0;
+  for (const CatalogueEntry& e : kCatalogue) {
+    std::string value;
+    switch (e.form) {
+      case ValueForm::Flag:
+      case ValueForm::Index:
+        value = "1";
+        break;
+      case ValueForm::NumberText:
+        value = "9";
+        break;
+      case ValueForm::Code:
+        value = e.key == "HeadEncoding" || e.key == "BodyEncoding" ? "2" : "128";
+        break;
+      case ValueForm::BitSet:
+        value = e.key == "LvStyle" ? "9" : "33";
+        break;
+      case ValueForm::Text:
+      case ValueForm::OptionalText:
+      case ValueForm::ComboText:
+        if (e.key == "DataFileDir")
+          value = kUtf8Folder;
+        else if (e.key == "ReSubject")
+          value = kInvalidPair;
+        else if (e.key == "SendHelo")
+          value = kLoneLeadAtEnd;
+        else
+          value = kOtherOddValues[next++ % std::size(kOtherOddValues)];
+        break;
+    }
+    text += std::string(e.key) + "=" + value + "\r\n";
+  }
+  for (int i = 0; i < 4; ++i) text += "LvColSize-" + std::to_string(i) + "=100\r\n";
+  text += "ClientOwn=\xFF\xFE\r\n";
+  text += "[MAILBOX-0]\r\nName=a\r\nReplyTo=\xE5\xB1\xB1\xE7\x94\xB0 <y@example.jp>\r\n";
+  text += "[MAILBOX-1]\r\nName=b\r\nReplyTo=b@example.jp\x81\r\n";
+  return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(Window, ValuesShownAndNotEditedKeepTheirBytes) {
+  const std::string original = OddBytesClientIni();
+  WriteBytes(install.clientDir.File("Tavi.ini"), original);
+  window = install.StartWindow();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(Chk("chkDataFileDir")->isChecked());
+  EXPECT_TRUE(Chk("chkSendHelo")->isChecked());
+  EXPECT_EQ(C<QLineEdit>("txtSendHelo")->text(), "host.example.jp");
+  Click("comOK");
+  EXPECT_TRUE(install.dialogs.calls.empty());
+  EXPECT_EQ(Bytes(), original);
+
+  // An edit of one box changes that value alone; the other odd values keep their bytes.
+  C<QLineEdit>("txtReSubject")->setText("Re:");
+  Click("comOK");
+  std::string expected =
+      Replaced(original, "ReSubject=" + kInvalidPair + "\r\n", "ReSubject=Re:\r\n");
+  EXPECT_EQ(Bytes(), expected);
+  // So does an edit of one account's Reply-To.
+  C<QComboBox>("cmbAccount")->setCurrentIndex(1);
+  C<QLineEdit>("txtReplyTo")->setText("b2@example.jp");
+  C<QComboBox>("cmbAccount")->setCurrentIndex(0);
+  Click("comOK");
+  expected = Replaced(expected, "ReplyTo=b@example.jp\x81\r\n", "ReplyTo=b2@example.jp\r\n");
+  EXPECT_EQ(Bytes(), expected);
+
+  // A reload shows the file again; a save after it changes nothing.
+  install.dialogs.AnswerText(install.clientDir.path());
+  Click("comDir");
+  Click("comOK");
+  EXPECT_EQ(Bytes(), expected);
+}
+
+TEST_F(Window, ResetWritesTheDefaultsWithTheirBytes) {
+  const std::string definition = install.exeDir.File("TaviCust.opt");
+  ASSERT_TRUE(WritePrivateProfileBytes("Default", "ReSubject", kInvalidPair, definition));
+  ASSERT_TRUE(WritePrivateProfileBytes("Default", "DataFileDir", kUtf8Folder, definition));
+  Start({"[GENERAL]", "ReSubject=Re:", "DataFileDir="});
+  install.dialogs.Answer(MsgResult::Yes);
+  Click("comDef");
+  const std::string ini = install.clientDir.File("Tavi.ini");
+  EXPECT_EQ(GetPrivateProfileBytes("GENERAL", "ReSubject", "<missing>", 1024, ini), kInvalidPair);
+  EXPECT_EQ(GetPrivateProfileBytes("GENERAL", "DataFileDir", "<missing>", 1024, ini), kUtf8Folder);
 }
