@@ -34,8 +34,9 @@ CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath);
 
 // The CSV file's bytes as CP932 text cut into lines: a CSV that starts with a UTF-8 byte-order
 // mark, or that is valid UTF-8 with non-ASCII text and not valid CP932, is converted from
-// UTF-8; CR LF, a lone CR and a lone LF each end a line; the lines are joined with CR LF,
-// without one after the last line.
+// UTF-8; CR LF and a lone CR end a line and a lone LF stays inside it, except in a file
+// without any CR, whose LFs end the lines; the lines are joined with CR LF, without one
+// after the last line.
 std::string CsvTextFromBytes(std::string_view bytes);
 
 // The whole new book for a CSV text (already read by the line rule), or nullopt when the CSV

@@ -137,26 +137,17 @@ std::string CsvTextFromBytes(std::string_view bytes) {
     cp932 = ToCp932(bytes);
     bytes = cp932;
   }
-  // A lone LF ends a line too. No CP932 trail byte is a CR or an LF, so this is safe on
-  // the bytes.
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 32);
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto end = bytes.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      text.append(bytes.substr(i));
-      break;
-    }
-    text.append(bytes.substr(i, end - i));
-    text.append("\r\n");
-    i = end + 1;
-    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
+  // The client's CSVs end their lines with CR LF, and a lone LF stays inside a line there.
+  // A file with no CR at all comes from a Linux program: its LFs end the lines. No CP932
+  // trail byte is a CR or an LF, so both are safe on the bytes.
+  if (bytes.find('\r') != std::string_view::npos) return JoinReadLines(bytes);
+  std::string crlf;
+  crlf.reserve(bytes.size() + bytes.size() / 32);
+  for (char c : bytes) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
   }
-  // The CR LF after the last line is not joined.
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-    text.resize(text.size() - 2);
-  return text;
+  return JoinReadLines(crlf);
 }
 
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath) {

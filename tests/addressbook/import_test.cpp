@@ -108,7 +108,8 @@ TEST_F(ImportTest, RecipeTable) {
        "\"x| y\"\tz\r\n"},
       {"only the heading line empties the book", "A", "A", "A,B", ""},
       {"fields beyond the last are not needed", "A", "A", "A,B\r\nx", "x\tx\r\n"},
-      {"a lone LF ends a line as CR LF does", "A", "B", "A,B\r\nx,y\nz,w", "x\ty\r\nz\tw\r\n"},
+      {"lone LF stays inside a field", "A", "B", "A,B\r\nx\ny,z", "x\ny\tz\r\n"},
+      {"a file without CR: its LFs end the lines", "A", "B", "A,B\nx,y\nz,w\n", "x\ty\r\nz\tw\r\n"},
   };
   for (auto& c : cases) {
     WriteDefinition("", "", "", c.to, c.subject);
@@ -289,7 +290,8 @@ TEST(CsvText, Cp932StaysBytesUnlessTheTextIsUtf8Only) {
     std::string bytes, text;
   } cases[] = {
       {"A,B\r\nx,y\r\n", "A,B\r\nx,y"},
-      {"A\nB\r\nC\rD\n\nE", "A\r\nB\r\nC\r\nD\r\n\r\nE"},
+      {"A\nB\r\nC\rD\n\nE", "A\nB\r\nC\r\nD\n\nE"},  // with CRs, a lone LF stays
+      {"A\nB\n\nC\n", "A\r\nB\r\n\r\nC"},            // without CRs, LFs end lines
       {"\xEF\xBB\xBF", ""},
       {"\xEF\xBB\xBF"
        "A\xE2\x82\xAC\n",
