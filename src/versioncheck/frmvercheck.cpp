@@ -153,17 +153,16 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
 
   // Form Load.
   setWindowTitle(QString::fromStdString(MakeTitle("Online Version Check")));
-  WskStartup(picSockIn, [this](int socket, std::int32_t lParam) { WSK_Events(socket, lParam); });
+  wsk_.WskStartup(picSockIn,
+                  [this](int socket, std::int32_t lParam) { WSK_Events(socket, lParam); });
   chkLog_Click();
   comStop->setEnabled(false);
 }
 
-frmVerCheck::~frmVerCheck() {
-  if (WskIsStartedOn(picSockIn)) WskShutdown();
-}
+frmVerCheck::~frmVerCheck() = default;
 
 void frmVerCheck::done(int result) {
-  if (WskIsStartedOn(picSockIn)) WskShutdown();
+  if (wsk_.WskIsStartedOn(picSockIn)) wsk_.WskShutdown();
   Timer1->stop();
   tmrTimeout->stop();
   QDialog::done(result);
@@ -220,24 +219,24 @@ void frmVerCheck::comCheck_Click() {
   tmrTimeout->setInterval(timeoutMs_);
   tmrTimeout->start();
   AddLog("<サーバに接続");
-  if (WskOpen(server, port) < 0) FinishCheck(true);
+  if (wsk_.WskOpen(server, port) < 0) FinishCheck(true);
 }
 
 void frmVerCheck::WSK_Events(int, std::int32_t lParam) {
   switch (lParam & 0xFFFF) {
     case FD_CONNECT:
       responseText_.clear();
-      if (WskSend(BuildGetRequest(kVersionCheckAgent, versionUrl_)) < 0) FinishCheck(true);
+      if (wsk_.WskSend(BuildGetRequest(kVersionCheckAgent, versionUrl_)) < 0) FinishCheck(true);
       AddLog(">接続完了");
       AddLog("<ファイル要求送信");
       break;
     case FD_READ: {
-      const std::string text = WskReceive();
+      const std::string text = wsk_.WskReceive();
       if (text != kFailureMarker) responseText_ += text;
       AddLog(">データ受信");
-      if (WskReceiveLimitReached()) {
+      if (wsk_.WskReceiveLimitReached()) {
         responseText_.clear();
-        WskLastError = kReceiveLimitText;
+        wsk_.WskLastError = kReceiveLimitText;
         FinishCheck(true);
       }
       break;
@@ -255,7 +254,7 @@ void frmVerCheck::WSK_Events(int, std::int32_t lParam) {
 void frmVerCheck::ParseVersionResponse(const std::string& response) {
   const VersionAnswer answer = ParseVersionAnswer(response);
   if (!answer.ok) {
-    WskLastError = answer.error;
+    wsk_.WskLastError = answer.error;
     FinishCheck(true);
     return;
   }
@@ -282,10 +281,10 @@ void frmVerCheck::ParseVersionResponse(const std::string& response) {
 void frmVerCheck::FinishCheck(bool error) {
   if (error) {
     SetInfo(0, "");
-    SetInfo(1, WskLastError);
+    SetInfo(1, wsk_.WskLastError);
     SetInfo(2, "");
   }
-  WskClose();
+  wsk_.WskClose();
   tmrTimeout->stop();
   comStop->setEnabled(false);
   comCheck->setEnabled(true);
@@ -305,7 +304,7 @@ std::string frmVerCheck::InputText(const std::string& prompt, const std::string&
 }
 
 void frmVerCheck::comStop_Click() {
-  WskLastError = "ユーザーにより作業を中断しました";
+  wsk_.WskLastError = "ユーザーにより作業を中断しました";
   FinishCheck(true);
 }
 
@@ -355,6 +354,6 @@ void frmVerCheck::txtInfo_Click(int index) {
 void frmVerCheck::Timer1_Timer() { txtInfo0->setHidden(!txtInfo0->isHidden()); }
 
 void frmVerCheck::tmrTimeout_Timer() {
-  WskLastError = "タイムアウト";
+  wsk_.WskLastError = "タイムアウト";
   FinishCheck(true);
 }

@@ -7,6 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "versioncheck/wsk.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -54,6 +55,7 @@ class frmVerCheck : public QDialog {
   void tmrTimeout_Timer();
 
   const std::string& ResponseText() const { return responseText_; }
+  const WskSocketLayer& SocketLayer() const { return wsk_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +69,9 @@ class frmVerCheck : public QDialog {
   const std::string versionUrl_;
   const int timeoutMs_;
   std::string responseText_;
+  // A member, so it goes before the child widgets do and its notification window (picSockIn)
+  // outlives it.
+  WskSocketLayer wsk_;
 
   QGroupBox* framCheck = nullptr;
   QLineEdit* txtInfo0 = nullptr;

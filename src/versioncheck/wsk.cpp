@@ -1,24 +1,30 @@
-// Socket layer over non-blocking POSIX sockets: QSocketNotifier stands in for WSAAsyncSelect,
-// QHostInfo for WSAAsyncGetHostByName.
+// Socket layer over non-blocking POSIX sockets: QSocketNotifier stands in for WSAAsyncSelect, a
+// getaddrinfo on a worker thread for WSAAsyncGetHostByName.
 #include "versioncheck/wsk.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QObject>
-#include <QPointer>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/codepage.h"
 
-std::string WskLastError;
+// A host lookup in flight. The worker thread holds it until getaddrinfo returns; the layer
+// holds it until the result arrives or the lookup is cancelled, which clears the receiver so
+// the worker hands nothing back.
+struct WskLookup {
+  std::mutex mutex;
+  QObject* receiver = nullptr;
+};
 
 namespace {
 
@@ -73,31 +79,27 @@ const ErrorEntry kErrorTexts[] = {
     {11004, "データレコードの型が要求されていない。"},                        // WSANO_DATA
 };
 
-// Module state, one set for the whole program as with the original window-message layer.
-struct Layer {
-  bool started = false;
-  QPointer<QObject> window;
-  WskEventHandler events;
-  int socket = -1;
-  std::int32_t port = 0;
-  QPointer<QSocketNotifier> readNotifier;
-  QPointer<QSocketNotifier> writeNotifier;
-  bool connected = false;
-  bool watching = false;  // false after FD_CLOSE or a failed connect: nothing more will come
-  // Bumped whenever the socket changes, so that a handler that closed the socket in the
-  // middle of a notification is recognised when the notification unwinds.
-  unsigned generation = 0;
-  int lookupId = -1;
-  std::vector<std::uint32_t> hostEntry;  // the addresses of the finished lookup
-  std::string pendingBytes;              // a lead byte whose trail byte has not arrived yet
-  std::size_t received = 0;
-  bool limitReached = false;
+// errno values as the WinSock codes of the table above.
+struct ErrnoEntry {
+  int err;
+  int code;
 };
 
-Layer& L() {
-  static Layer layer;
-  return layer;
-}
+const ErrnoEntry kErrnoCodes[] = {
+    {EINTR, 10004},        {EACCES, 10013},          {EPERM, 10013},
+    {EFAULT, 10014},       {EINVAL, 10022},          {EMFILE, 10024},
+    {ENFILE, 10024},       {EWOULDBLOCK, 10035},     {EINPROGRESS, 10036},
+    {EALREADY, 10037},     {ENOTSOCK, 10038},        {EBADF, 10038},
+    {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040},        {EPROTOTYPE, 10041},
+    {ENOPROTOOPT, 10042},  {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
+    {EOPNOTSUPP, 10045},   {EPFNOSUPPORT, 10046},    {EAFNOSUPPORT, 10047},
+    {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},
+    {ENETUNREACH, 10051},  {ENETRESET, 10052},       {ECONNABORTED, 10053},
+    {ECONNRESET, 10054},   {EPIPE, 10054},           {ENOBUFS, 10055},
+    {ENOMEM, 10055},       {EISCONN, 10056},         {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},    {ETIMEDOUT, 10060},       {ECONNREFUSED, 10061},
+    {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
+};
 
 void DropNotifier(QPointer<QSocketNotifier>& n) {
   if (n) {
@@ -107,55 +109,72 @@ void DropNotifier(QPointer<QSocketNotifier>& n) {
   n = nullptr;
 }
 
-void CloseSocket() {
-  Layer& l = L();
-  DropNotifier(l.readNotifier);
-  DropNotifier(l.writeNotifier);
-  if (l.socket >= 0) ::close(l.socket);
-  l.socket = -1;
-  l.connected = false;
-  l.watching = false;
-  l.pendingBytes.clear();
-  ++l.generation;
+// The IPv4 addresses of a host name, in network byte order, in the resolver's order.
+std::vector<std::uint32_t> LookUpIpv4(const std::string& host, int& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<std::uint32_t> addresses;
+  error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 ? 0 : WSAHOST_NOT_FOUND;
+  for (const addrinfo* a = found; a; a = a->ai_next)
+    if (a->ai_family == AF_INET && a->ai_addr)
+      addresses.push_back(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+  if (found) ::freeaddrinfo(found);
+  return addresses;
 }
 
-void AbortLookup() {
-  Layer& l = L();
-  if (l.lookupId >= 0) QHostInfo::abortHostLookup(l.lookupId);
-  l.lookupId = -1;
+}  // namespace
+
+WskSocketLayer::WskSocketLayer() = default;
+
+WskSocketLayer::~WskSocketLayer() { WskShutdown(); }
+
+void WskSocketLayer::CloseSocket() {
+  DropNotifier(readNotifier_);
+  DropNotifier(writeNotifier_);
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+  connected_ = false;
+  watching_ = false;
+  pendingBytes_.clear();
+  ++generation_;
 }
 
-void Dispatch(int fd, std::int32_t event, int error);
+void WskSocketLayer::AbortLookup() {
+  if (!lookup_) return;
+  const std::lock_guard<std::mutex> lock(lookup_->mutex);
+  lookup_->receiver = nullptr;
+  lookup_.reset();
+}
 
-void OnWritable(int fd, unsigned generation) {
-  Layer& l = L();
-  if (generation != l.generation || fd != l.socket || l.connected || !l.watching) return;
+void WskSocketLayer::OnWritable(int fd, unsigned generation) {
+  if (generation != generation_ || fd != socket_ || connected_ || !watching_) return;
   int soError = 0;
   socklen_t len = sizeof soError;
   if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
   if (soError == EINPROGRESS || soError == EALREADY) return;
-  DropNotifier(l.writeNotifier);
+  DropNotifier(writeNotifier_);
   if (soError != 0) {
-    l.watching = false;
+    watching_ = false;
     Dispatch(fd, FD_CONNECT, WsaErrorFromErrno(soError));
     return;
   }
-  l.connected = true;
+  connected_ = true;
   Dispatch(fd, FD_CONNECT, 0);
 }
 
-void OnReadable(int fd, unsigned generation) {
-  Layer& l = L();
-  if (generation != l.generation || fd != l.socket || !l.connected || !l.watching) return;
+void WskSocketLayer::OnReadable(int fd, unsigned generation) {
+  if (generation != generation_ || fd != socket_ || !connected_ || !watching_) return;
   char probe;
   const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
   if (n > 0) {
     Dispatch(fd, FD_READ, 0);
   } else if (n == 0) {
-    l.watching = false;
+    watching_ = false;
     Dispatch(fd, FD_CLOSE, 0);
   } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-    l.watching = false;
+    watching_ = false;
     Dispatch(fd, FD_CLOSE, WsaErrorFromErrno(errno));
   }
 }
@@ -163,54 +182,44 @@ void OnReadable(int fd, unsigned generation) {
 // Windows posts the next FD_READ only after the handler has read, so the notifiers stay
 // off while a handler runs; handlers let events run in their middle and would otherwise
 // be entered again for the same data.
-void Dispatch(int fd, std::int32_t event, int error) {
-  Layer& l = L();
-  const unsigned generation = l.generation;
-  if (l.readNotifier) l.readNotifier->setEnabled(false);
-  if (l.writeNotifier) l.writeNotifier->setEnabled(false);
-  WskWindowProc(l.window.data(), kSocketMessage, static_cast<std::uintptr_t>(fd),
+void WskSocketLayer::Dispatch(int fd, std::int32_t event, int error) {
+  const unsigned generation = generation_;
+  if (readNotifier_) readNotifier_->setEnabled(false);
+  if (writeNotifier_) writeNotifier_->setEnabled(false);
+  WskWindowProc(window_.data(), kSocketMessage, static_cast<std::uintptr_t>(fd),
                 MakeEventParam(event, error));
-  if (generation != l.generation || fd != l.socket) return;  // closed by the handler
-  if (!l.watching) {
-    DropNotifier(l.readNotifier);
-    DropNotifier(l.writeNotifier);
+  if (generation != generation_ || fd != socket_) return;  // closed by the handler
+  if (!watching_) {
+    DropNotifier(readNotifier_);
+    DropNotifier(writeNotifier_);
     return;
   }
-  if (l.connected) {
-    if (!l.readNotifier) {
-      l.readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, l.window.data());
-      QObject::connect(l.readNotifier, &QSocketNotifier::activated, l.readNotifier,
-                       [fd, generation] { OnReadable(fd, generation); });
+  if (connected_) {
+    if (!readNotifier_) {
+      readNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, &context_);
+      QObject::connect(readNotifier_, &QSocketNotifier::activated, readNotifier_,
+                       [this, fd, generation] { OnReadable(fd, generation); });
     }
-    l.readNotifier->setEnabled(true);
-  } else if (l.writeNotifier) {
-    l.writeNotifier->setEnabled(true);
+    readNotifier_->setEnabled(true);
+  } else if (writeNotifier_) {
+    writeNotifier_->setEnabled(true);
   }
 }
 
-void OnLookupFinished(const QHostInfo& info) {
-  Layer& l = L();
-  if (!l.started || info.lookupId() != l.lookupId) return;
-  l.lookupId = -1;
-  l.hostEntry.clear();
-  int error = 0;
-  if (info.error() != QHostInfo::NoError) {
-    error = WSAHOST_NOT_FOUND;
-  } else {
-    for (const QHostAddress& a : info.addresses())
-      if (a.protocol() == QAbstractSocket::IPv4Protocol)
-        l.hostEntry.push_back(htonl(a.toIPv4Address()));
-  }
-  WskWindowProc(l.window.data(), kHostLookupMessage, static_cast<std::uintptr_t>(info.lookupId()),
+void WskSocketLayer::OnLookupFinished(int lookupId, int error,
+                                      std::vector<std::uint32_t> addresses) {
+  if (!started_ || !lookup_) return;
+  lookup_.reset();
+  hostEntry_ = std::move(addresses);
+  WskWindowProc(window_.data(), kHostLookupMessage, static_cast<std::uintptr_t>(lookupId),
                 MakeEventParam(0, error));
 }
 
 // Joins the bytes of this read to a lead byte held back from the last one and keeps a new
 // trailing lead byte for the next read, so no double-byte character is cut in two.
-std::string DecodeChunk(std::string bytes, bool final) {
-  Layer& l = L();
-  bytes.insert(0, l.pendingBytes);
-  l.pendingBytes.clear();
+std::string WskSocketLayer::DecodeChunk(std::string bytes, bool final) {
+  bytes.insert(0, pendingBytes_);
+  pendingBytes_.clear();
   std::size_t complete = 0;
   while (complete < bytes.size()) {
     if (IsCp932LeadByte(static_cast<unsigned char>(bytes[complete]))) {
@@ -221,66 +230,78 @@ std::string DecodeChunk(std::string bytes, bool final) {
     }
   }
   if (!final) {
-    l.pendingBytes = bytes.substr(complete);
+    pendingBytes_ = bytes.substr(complete);
     bytes.resize(complete);
   }
   return FromCp932(bytes);
 }
 
-}  // namespace
-
-bool WskStartup(QObject* window, WskEventHandler events) {
+bool WskSocketLayer::WskStartup(QObject* window, WskEventHandler events) {
   if (!window) return false;
-  Layer& l = L();
-  if (l.started) WskShutdown();
-  l.window = window;
-  l.events = std::move(events);
-  l.started = true;
+  if (started_) WskShutdown();
+  window_ = window;
+  events_ = std::move(events);
+  started_ = true;
   return true;
 }
 
-void WskShutdown() {
-  Layer& l = L();
+void WskSocketLayer::WskShutdown() {
   AbortLookup();
   CloseSocket();
-  l.started = false;
-  l.window = nullptr;
-  l.events = nullptr;
+  started_ = false;
+  window_ = nullptr;
+  events_ = nullptr;
 }
 
-bool WskIsStartedOn(const QObject* window) {
-  return L().started && window && L().window.data() == window;
+bool WskSocketLayer::WskIsStartedOn(const QObject* window) const {
+  return started_ && window && window_.data() == window;
 }
 
-int WskOpen(const std::string& host, std::int32_t port) {
-  Layer& l = L();
-  l.port = port;
+int WskSocketLayer::WskOpen(const std::string& host, std::int32_t port) {
+  port_ = port;
   const std::string ansiHost = ToCp932(host);
   const in_addr_t address = ::inet_addr(ansiHost.c_str());
-  if (address == INADDR_NONE) {
-    AbortLookup();
-    if (l.started && l.window) {
-      l.lookupId = QHostInfo::lookupHost(QString::fromStdString(host), l.window.data(),
-                                         [](const QHostInfo& info) { OnLookupFinished(info); });
-    }
-    return 0;
+  if (address != INADDR_NONE) return WskConnect(address);
+  AbortLookup();
+  if (!started_ || !window_) return 0;
+  auto lookup = std::make_shared<WskLookup>();
+  lookup->receiver = &context_;
+  const int lookupId = ++lastLookupId_;
+  try {
+    // The worker never touches the layer: it only posts to the receiver, and only while the
+    // lookup is still wanted. A queued call whose receiver is gone is dropped by Qt.
+    std::thread([lookup, lookupId, host, layer = this] {
+      int error = 0;
+      std::vector<std::uint32_t> addresses = LookUpIpv4(host, error);
+      const std::lock_guard<std::mutex> lock(lookup->mutex);
+      if (!lookup->receiver) return;
+      QMetaObject::invokeMethod(
+          lookup->receiver,
+          [layer, lookup, lookupId, error, addresses = std::move(addresses)]() mutable {
+            if (layer->lookup_ == lookup)
+              layer->OnLookupFinished(lookupId, error, std::move(addresses));
+          },
+          Qt::QueuedConnection);
+    }).detach();
+  } catch (const std::system_error&) {
+    return 0;  // no thread: like a lookup that never answers, the dialog's time-out reports it
   }
-  return WskConnect(address);
+  lookup_ = std::move(lookup);
+  return 0;
 }
 
-int WskConnect(std::uint32_t address) {
-  Layer& l = L();
+int WskSocketLayer::WskConnect(std::uint32_t address) {
   WskLastError = "";
   CloseSocket();  // one connection at a time
-  l.received = 0;
-  l.limitReached = false;
+  received_ = 0;
+  limitReached_ = false;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     WskLastError = "Socket:生成ができませんでした。";
     return -1;
   }
-  l.socket = fd;
-  ++l.generation;
+  socket_ = fd;
+  ++generation_;
   if (address == kInaddrNone) {
     WskLastError = "Connect:サーバに接続出来ませんでした";
     CloseSocket();
@@ -288,7 +309,7 @@ int WskConnect(std::uint32_t address) {
   }
   sockaddr_in record{};
   record.sin_family = AF_INET;
-  record.sin_port = htons(static_cast<std::uint16_t>(l.port & 0xFFFF));
+  record.sin_port = htons(static_cast<std::uint16_t>(port_ & 0xFFFF));
   record.sin_addr.s_addr = address;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&record), sizeof record) != 0 &&
       errno != EINPROGRESS) {
@@ -296,24 +317,23 @@ int WskConnect(std::uint32_t address) {
     return -1;
   }
   // A connection that completed at once is still announced by FD_CONNECT, as on Windows.
-  l.watching = true;
-  if (l.started && l.window) {
-    const unsigned generation = l.generation;
-    l.writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, l.window.data());
-    QObject::connect(l.writeNotifier, &QSocketNotifier::activated, l.writeNotifier,
-                     [fd, generation] { OnWritable(fd, generation); });
+  watching_ = true;
+  if (started_ && window_) {
+    const unsigned generation = generation_;
+    writeNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Write, &context_);
+    QObject::connect(writeNotifier_, &QSocketNotifier::activated, writeNotifier_,
+                     [this, fd, generation] { OnWritable(fd, generation); });
   }
   return fd;
 }
 
-int WskSend(const std::string& text) {
-  Layer& l = L();
+int WskSocketLayer::WskSend(const std::string& text) {
   const std::string bytes = ToCp932(text);
   ssize_t n = -1;
   int err = EBADF;
-  if (l.socket >= 0) {
+  if (socket_ >= 0) {
     do {
-      n = ::send(l.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     err = errno;
   }
@@ -325,9 +345,8 @@ int WskSend(const std::string& text) {
   return static_cast<int>(n);
 }
 
-std::string WskReceive() {
-  Layer& l = L();
-  if (l.socket < 0) {
+std::string WskSocketLayer::WskReceive() {
+  if (socket_ < 0) {
     WskLastError = "read:" + WskErrorText(WSAENOTSOCK);
     return kFailureMarker;
   }
@@ -335,12 +354,12 @@ std::string WskReceive() {
   bool peerClosed = false;
   char buffer[1024];
   for (;;) {
-    const ssize_t n = ::recv(l.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
-      l.received += static_cast<std::size_t>(n);
-      if (l.received > kWskReceiveLimit) {
-        l.limitReached = true;
-        l.pendingBytes.clear();
+      received_ += static_cast<std::size_t>(n);
+      if (received_ > kWskReceiveLimit) {
+        limitReached_ = true;
+        pendingBytes_.clear();
         WskLastError = kReceiveLimitText;
         return kFailureMarker;
       }
@@ -354,30 +373,27 @@ std::string WskReceive() {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
     WskLastError = "read:" + WskErrorText(WsaErrorFromErrno(errno));
-    l.pendingBytes.clear();
+    pendingBytes_.clear();
     return kFailureMarker;
   }
   return DecodeChunk(std::move(bytes), peerClosed);
 }
 
-bool WskReceiveLimitReached() { return L().limitReached; }
-
-void WskClose() {
+void WskSocketLayer::WskClose() {
   AbortLookup();
   CloseSocket();
 }
 
-std::intptr_t WskWindowProc(QObject* window, int message, std::uintptr_t wParam,
-                            std::int32_t lParam) {
-  Layer& l = L();
-  if (!l.started || window != l.window.data()) return 0;
+std::intptr_t WskSocketLayer::WskWindowProc(QObject* window, int message, std::uintptr_t wParam,
+                                            std::int32_t lParam) {
+  if (!started_ || window != window_.data()) return 0;
   const int error = static_cast<int>((static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFFu);
   if (message == kHostLookupMessage) {
-    if (error == 0) WskConnect(l.hostEntry.empty() ? kInaddrNone : l.hostEntry.front());
+    if (error == 0) WskConnect(hostEntry_.empty() ? kInaddrNone : hostEntry_.front());
   } else if (message == kSocketMessage) {
     // A refused or reset connection is dropped here; the dialog's time-out reports it.
-    if (error == 0 && l.events) {
-      WskEventHandler events = l.events;  // the handler may shut the layer down
+    if (error == 0 && events_) {
+      WskEventHandler events = events_;  // the handler may shut the layer down
       events(static_cast<int>(wParam), lParam);
     }
   }
@@ -391,81 +407,9 @@ std::string WskErrorText(int code) {
 }
 
 int WsaErrorFromErrno(int err) {
-  switch (err) {
-    case EINTR:
-      return 10004;
-    case EACCES:
-    case EPERM:
-      return 10013;
-    case EFAULT:
-      return 10014;
-    case EINVAL:
-      return 10022;
-    case EMFILE:
-    case ENFILE:
-      return 10024;
-    case EWOULDBLOCK:
-      return 10035;
-    case EINPROGRESS:
-      return 10036;
-    case EALREADY:
-      return 10037;
-    case ENOTSOCK:
-    case EBADF:
-      return 10038;
-    case EDESTADDRREQ:
-      return 10039;
-    case EMSGSIZE:
-      return 10040;
-    case EPROTOTYPE:
-      return 10041;
-    case ENOPROTOOPT:
-      return 10042;
-    case EPROTONOSUPPORT:
-      return 10043;
-    case ESOCKTNOSUPPORT:
-      return 10044;
-    case EOPNOTSUPP:
-      return 10045;
-    case EPFNOSUPPORT:
-      return 10046;
-    case EAFNOSUPPORT:
-      return 10047;
-    case EADDRINUSE:
-      return 10048;
-    case EADDRNOTAVAIL:
-      return 10049;
-    case ENETDOWN:
-      return 10050;
-    case ENETUNREACH:
-      return 10051;
-    case ENETRESET:
-      return 10052;
-    case ECONNABORTED:
-      return 10053;
-    case ECONNRESET:
-    case EPIPE:
-      return 10054;
-    case ENOBUFS:
-    case ENOMEM:
-      return 10055;
-    case EISCONN:
-      return 10056;
-    case ENOTCONN:
-      return 10057;
-    case ESHUTDOWN:
-      return 10058;
-    case ETIMEDOUT:
-      return 10060;
-    case ECONNREFUSED:
-      return 10061;
-    case EHOSTDOWN:
-      return 10064;
-    case EHOSTUNREACH:
-      return 10065;
-    default:
-      return err;
-  }
+  for (const ErrnoEntry& e : kErrnoCodes)
+    if (e.err == err) return e.code;
+  return err;
 }
 
 std::string BuildGetRequest(const std::string& agent, const std::string& url) {

@@ -1,12 +1,16 @@
 // Asynchronous TCP client in the style of WinSock 1.1's window-message form: one connection, driven
-// on the window thread.
+// on the window thread, owned by the dialog that uses it.
 #pragma once
+#include <QObject>
+#include <QPointer>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-class QObject;
+class QSocketNotifier;
 
 // The two private notification messages and the socket events carried in their lParam.
 inline constexpr int kHostLookupMessage = 2024;
@@ -43,30 +47,73 @@ constexpr std::int32_t MakeEventParam(std::int32_t event, int error) {
 // Called for every socket event that arrived without error.
 using WskEventHandler = std::function<void(int socket, std::int32_t lParam)>;
 
-// Description of the last failure; the version check dialog writes its own texts here too.
-extern std::string WskLastError;
+struct WskLookup;
 
-// Starts the layer on a notification window (its thread receives every event).
-bool WskStartup(QObject* window, WskEventHandler events);
-// Stops every notification, drops a pending host lookup and closes the socket.
-void WskShutdown();
-// True while the layer is started on this window.
-bool WskIsStartedOn(const QObject* window);
-// 0 when a host lookup was started; else the result of WskConnect.
-int WskOpen(const std::string& host, std::int32_t port);
-// address: IPv4 in network byte order. The socket while the connection is under way, else -1.
-int WskConnect(std::uint32_t address);
-// Bytes sent, -1 on failure (the socket is then closed).
-int WskSend(const std::string& text);
-// Everything waiting on the socket as text, or kFailureMarker on a read error.
-std::string WskReceive();
-// True once the current connection has brought more than kWskReceiveLimit bytes.
-bool WskReceiveLimitReached();
-void WskClose();
-// The notification dispatcher: host lookups connect, socket events without error reach the
-// event handler, events with an error in the high word are dropped.
-std::intptr_t WskWindowProc(QObject* window, int message, std::uintptr_t wParam,
-                            std::int32_t lParam);
+// One socket, its notifications and its host lookup. Everything runs on the thread that made
+// the layer; only a host lookup runs on a worker thread of its own, which hands its result
+// back through a queued call and is forgotten when the lookup is cancelled.
+class WskSocketLayer {
+ public:
+  WskSocketLayer();
+  ~WskSocketLayer();
+  WskSocketLayer(const WskSocketLayer&) = delete;
+  WskSocketLayer& operator=(const WskSocketLayer&) = delete;
+
+  // Description of the last failure; the version check dialog writes its own texts here too.
+  std::string WskLastError;
+
+  // Starts the layer on a notification window (its thread receives every event).
+  bool WskStartup(QObject* window, WskEventHandler events);
+  // Stops every notification, drops a pending host lookup and closes the socket.
+  void WskShutdown();
+  // True while the layer is started on this window.
+  bool WskIsStartedOn(const QObject* window) const;
+  // 0 when a host lookup was started; else the result of WskConnect.
+  int WskOpen(const std::string& host, std::int32_t port);
+  // address: IPv4 in network byte order. The socket while the connection is under way, else -1.
+  int WskConnect(std::uint32_t address);
+  // Bytes sent, -1 on failure (the socket is then closed).
+  int WskSend(const std::string& text);
+  // Everything waiting on the socket as text, or kFailureMarker on a read error.
+  std::string WskReceive();
+  // True once the current connection has brought more than kWskReceiveLimit bytes.
+  bool WskReceiveLimitReached() const { return limitReached_; }
+  void WskClose();
+  // The notification dispatcher: host lookups connect, socket events without error reach the
+  // event handler, events with an error in the high word are dropped.
+  std::intptr_t WskWindowProc(QObject* window, int message, std::uintptr_t wParam,
+                              std::int32_t lParam);
+
+ private:
+  void CloseSocket();
+  void AbortLookup();
+  void OnLookupFinished(int lookupId, int error, std::vector<std::uint32_t> addresses);
+  void OnWritable(int fd, unsigned generation);
+  void OnReadable(int fd, unsigned generation);
+  void Dispatch(int fd, std::int32_t event, int error);
+  std::string DecodeChunk(std::string bytes, bool final);
+
+  // Parent of the notifiers and receiver of a finished lookup: both go with the layer.
+  QObject context_;
+  bool started_ = false;
+  QPointer<QObject> window_;
+  WskEventHandler events_;
+  int socket_ = -1;
+  std::int32_t port_ = 0;
+  QPointer<QSocketNotifier> readNotifier_;
+  QPointer<QSocketNotifier> writeNotifier_;
+  bool connected_ = false;
+  bool watching_ = false;  // false after FD_CLOSE or a failed connect: nothing more will come
+  // Bumped whenever the socket changes, so that a handler that closed the socket in the
+  // middle of a notification is recognised when the notification unwinds.
+  unsigned generation_ = 0;
+  int lastLookupId_ = 0;
+  std::shared_ptr<WskLookup> lookup_;     // the pending host lookup, if any
+  std::vector<std::uint32_t> hostEntry_;  // the addresses of the finished lookup
+  std::string pendingBytes_;              // a lead byte whose trail byte has not arrived yet
+  std::size_t received_ = 0;
+  bool limitReached_ = false;
+};
 
 // The Japanese message of a WinSock error code, "(" + code + ")" for unknown ones.
 std::string WskErrorText(int code);

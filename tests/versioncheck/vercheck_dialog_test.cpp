@@ -154,7 +154,7 @@ TEST(DialogClose, EveryWayOfClosingShutsTheSocketLayerDown) {
     frmVerCheck dlg(dialogs, own, "01.04.02");
     dlg.show();
     QWidget* window = Control<QWidget>(&dlg, "picSockIn");
-    ASSERT_TRUE(WskIsStartedOn(window)) << way;
+    ASSERT_TRUE(dlg.SocketLayer().WskIsStartedOn(window)) << way;
     if (way == std::string("comClose")) {
       Control<QPushButton>(&dlg, "comClose")->click();
     } else if (way == std::string("Esc")) {
@@ -163,7 +163,7 @@ TEST(DialogClose, EveryWayOfClosingShutsTheSocketLayerDown) {
     } else {
       dlg.close();
     }
-    EXPECT_FALSE(WskIsStartedOn(window)) << way;
+    EXPECT_FALSE(dlg.SocketLayer().WskIsStartedOn(window)) << way;
     EXPECT_FALSE(dlg.isVisible()) << way;
     EXPECT_EQ(dlg.result(), QDialog::Rejected) << way;
   }

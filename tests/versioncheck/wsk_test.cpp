@@ -80,24 +80,64 @@ TEST(WskErrorText, LinuxErrnoValuesReachTheirWinSockMessages) {
   for (const auto& c : cases) EXPECT_EQ(WskErrorText(WsaErrorFromErrno(c.err)), c.text) << c.err;
 }
 
+TEST(WsaErrorFromErrno, EveryMappedCodeHasItsMessage) {
+  // A mapping to a code the message table lacks would show a bare number to the user.
+  for (int err = 1; err < 134; ++err) {
+    const int code = WsaErrorFromErrno(err);
+    if (code == err) continue;  // not mapped
+    EXPECT_NE(WskErrorText(code).front(), '(') << err << " -> " << code;
+  }
+}
+
+TEST(SocketLayer, EachLayerKeepsItsOwnLastError) {
+  QObject windowA, windowB;
+  WskSocketLayer a, b;
+  ASSERT_TRUE(a.WskStartup(&windowA, nullptr));
+  ASSERT_TRUE(b.WskStartup(&windowB, nullptr));
+  b.WskLastError = "b's own";
+  EXPECT_EQ(a.WskConnect(kInaddrNone), -1);
+  EXPECT_EQ(a.WskLastError, "Connect:サーバに接続出来ませんでした");
+  EXPECT_EQ(b.WskLastError, "b's own");
+  EXPECT_TRUE(a.WskIsStartedOn(&windowA));
+  EXPECT_FALSE(a.WskIsStartedOn(&windowB));
+  a.WskShutdown();
+  EXPECT_TRUE(b.WskIsStartedOn(&windowB));
+}
+
+TEST(SocketLayer, ALayerGoneDuringItsLookupLeavesNothingBehind) {
+  ScriptServer server(ScriptServer::Mode::Silent);
+  QObject window;
+  int events = 0;
+  {
+    WskSocketLayer wsk;
+    ASSERT_TRUE(wsk.WskStartup(&window, [&](int, std::int32_t) { ++events; }));
+    EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
+  }
+  // The lookup's worker still finishes and must hand nothing to the layer that is gone.
+  Spin(500);
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(server.connections(), 0);
+}
+
 // The layer started on a window of its own, recording every event that reaches the handler
 // and running a test's reaction to it.
 class Layer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WskStartup(&window, [this](int socket, std::int32_t lParam) {
+    ASSERT_TRUE(wsk.WskStartup(&window, [this](int socket, std::int32_t lParam) {
       events.push_back(lParam);
       sockets.push_back(socket);
       if (react) react(lParam & 0xFFFF);
     }));
   }
-  void TearDown() override { WskShutdown(); }
+  void TearDown() override { wsk.WskShutdown(); }
   bool Saw(std::int32_t event) const {
     for (std::int32_t e : events)
       if ((e & 0xFFFF) == event) return true;
     return false;
   }
   QObject window;
+  WskSocketLayer wsk;
   std::vector<std::int32_t> events;
   std::vector<int> sockets;
   std::function<void(std::int32_t)> react;
@@ -105,9 +145,9 @@ class Layer : public ::testing::Test {
 
 TEST_F(Layer, DottedAddressConnectsAtOnceAndAnnouncesTheConnection) {
   ScriptServer server(ScriptServer::Mode::Silent);
-  const int socket = WskOpen("127.0.0.1", server.port());
+  const int socket = wsk.WskOpen("127.0.0.1", server.port());
   ASSERT_GT(socket, 0);
-  EXPECT_EQ(WskLastError, "");
+  EXPECT_EQ(wsk.WskLastError, "");
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
   EXPECT_EQ(events.front(), FD_CONNECT);  // no error in the high word
   EXPECT_EQ(sockets.front(), socket);
@@ -115,7 +155,7 @@ TEST_F(Layer, DottedAddressConnectsAtOnceAndAnnouncesTheConnection) {
 
 TEST_F(Layer, HostNameIsLookedUpFirstAndConnectsWhenTheLookupEnds) {
   ScriptServer server(ScriptServer::Mode::Silent);
-  EXPECT_EQ(WskOpen("localhost", server.port()), 0);
+  EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
   EXPECT_TRUE(events.empty());
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
   EXPECT_TRUE(WaitUntil([&] { return server.connections() == 1; }));
@@ -123,35 +163,35 @@ TEST_F(Layer, HostNameIsLookedUpFirstAndConnectsWhenTheLookupEnds) {
 
 TEST_F(Layer, RefusedConnectionIsDroppedSilently) {
   const int port = FreePort();
-  ASSERT_GT(WskOpen("127.0.0.1", port), 0);
+  ASSERT_GT(wsk.WskOpen("127.0.0.1", port), 0);
   Spin(500);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(WskLastError, "");
+  EXPECT_EQ(wsk.WskLastError, "");
 }
 
 TEST_F(Layer, NotificationsWithAnErrorReachNoHandler) {
-  WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_READ, 10054));
-  WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_CLOSE, 10053));
+  wsk.WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_READ, 10054));
+  wsk.WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_CLOSE, 10053));
   EXPECT_TRUE(events.empty());
   QObject other;
-  WskWindowProc(&other, kSocketMessage, 7, MakeEventParam(FD_READ, 0));
+  wsk.WskWindowProc(&other, kSocketMessage, 7, MakeEventParam(FD_READ, 0));
   EXPECT_TRUE(events.empty());
-  WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_READ, 0));
+  wsk.WskWindowProc(&window, kSocketMessage, 7, MakeEventParam(FD_READ, 0));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], FD_READ);
   EXPECT_EQ(sockets[0], 7);
 }
 
 TEST_F(Layer, FailedLookupConnectsNothing) {
-  WskWindowProc(&window, kHostLookupMessage, 1, MakeEventParam(0, WSAHOST_NOT_FOUND));
+  wsk.WskWindowProc(&window, kHostLookupMessage, 1, MakeEventParam(0, WSAHOST_NOT_FOUND));
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(WskLastError, "");
+  EXPECT_EQ(wsk.WskLastError, "");
 }
 
 TEST_F(Layer, LookupWithoutAddressFailsToConnect) {
-  WskLastError = "old";
-  EXPECT_EQ(WskConnect(kInaddrNone), -1);
-  EXPECT_EQ(WskLastError, "Connect:サーバに接続出来ませんでした");
+  wsk.WskLastError = "old";
+  EXPECT_EQ(wsk.WskConnect(kInaddrNone), -1);
+  EXPECT_EQ(wsk.WskLastError, "Connect:サーバに接続出来ませんでした");
 }
 
 TEST_F(Layer, ReadsEverythingAndJoinsCharactersSplitBetweenReads) {
@@ -164,15 +204,15 @@ TEST_F(Layer, ReadsEverythingAndJoinsCharactersSplitBetweenReads) {
   std::string got;
   int reads = 0;
   react = [&](std::int32_t event) {
-    if (event == FD_CONNECT) WskSend("GET / HTTP/1.0\r\n\r\n");
+    if (event == FD_CONNECT) wsk.WskSend("GET / HTTP/1.0\r\n\r\n");
     if (event == FD_READ) {
       ++reads;
-      const std::string part = WskReceive();
+      const std::string part = wsk.WskReceive();
       ASSERT_NE(part, kFailureMarker);
       got += part;
     }
   };
-  ASSERT_GT(WskOpen("127.0.0.1", server.port()), 0);
+  ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CLOSE); }));
   EXPECT_EQ(got, text);
   EXPECT_GE(reads, 2);
@@ -187,48 +227,48 @@ TEST_F(Layer, ReceiveStopsPastTheBound) {
   bool failed = false;
   react = [&](std::int32_t event) {
     if (event != FD_READ) return;
-    const std::string part = WskReceive();
+    const std::string part = wsk.WskReceive();
     if (part == kFailureMarker) {
       failed = true;
-      WskClose();
+      wsk.WskClose();
       return;
     }
     kept += part.size();
   };
-  ASSERT_GT(WskOpen("127.0.0.1", server.port()), 0);
+  ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
   ASSERT_TRUE(WaitUntil([&] { return failed; }));
-  EXPECT_TRUE(WskReceiveLimitReached());
-  EXPECT_EQ(WskLastError, kReceiveLimitText);
+  EXPECT_TRUE(wsk.WskReceiveLimitReached());
+  EXPECT_EQ(wsk.WskLastError, kReceiveLimitText);
   EXPECT_LE(kept, kWskReceiveLimit);
 }
 
 TEST_F(Layer, SendAfterThePeerHasGoneFailsWithItsMessage) {
   ScriptServer server(ScriptServer::Mode::Respond, "bye");
   react = [&](std::int32_t event) {
-    if (event == FD_READ) WskReceive();
+    if (event == FD_READ) wsk.WskReceive();
   };
-  ASSERT_GT(WskOpen("127.0.0.1", server.port()), 0);
+  ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
-  ASSERT_GT(WskSend("hello\r\n\r\n"), 0);
+  ASSERT_GT(wsk.WskSend("hello\r\n\r\n"), 0);
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CLOSE); }));
   // The first send after the peer closed draws its reset; a later one fails.
   int result = 0;
-  WaitUntil([&] { return (result = WskSend("more")) < 0; }, 5000);
+  WaitUntil([&] { return (result = wsk.WskSend("more")) < 0; }, 5000);
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(WskLastError, "send:リモートホストから切断された。");
+  EXPECT_EQ(wsk.WskLastError, "send:リモートホストから切断された。");
   // The failed send closed the socket.
-  EXPECT_EQ(WskSend("again"), -1);
-  EXPECT_EQ(WskLastError, "send:ソケット以外を指定した。");
-  EXPECT_EQ(WskReceive(), kFailureMarker);
-  EXPECT_EQ(WskLastError, "read:ソケット以外を指定した。");
+  EXPECT_EQ(wsk.WskSend("again"), -1);
+  EXPECT_EQ(wsk.WskLastError, "send:ソケット以外を指定した。");
+  EXPECT_EQ(wsk.WskReceive(), kFailureMarker);
+  EXPECT_EQ(wsk.WskLastError, "read:ソケット以外を指定した。");
 }
 
 TEST_F(Layer, ClosingStopsEveryNotification) {
   ScriptServer server(ScriptServer::Mode::Respond, "data");
-  ASSERT_GT(WskOpen("127.0.0.1", server.port()), 0);
+  ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
   ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
-  WskSend("x\r\n\r\n");
-  WskClose();
+  wsk.WskSend("x\r\n\r\n");
+  wsk.WskClose();
   events.clear();
   Spin(300);
   EXPECT_TRUE(events.empty());
@@ -236,8 +276,8 @@ TEST_F(Layer, ClosingStopsEveryNotification) {
 
 TEST_F(Layer, ClosingDuringALookupDropsItsConnection) {
   ScriptServer server(ScriptServer::Mode::Silent);
-  EXPECT_EQ(WskOpen("localhost", server.port()), 0);
-  WskClose();
+  EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
+  wsk.WskClose();
   Spin(500);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(server.connections(), 0);
