@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
@@ -40,7 +41,47 @@ class DigitsOnlyFilter : public QObject {
   }
 };
 
+constexpr const char* kWidenerName = "taviDropWidener";
+
+// Watches the drop-down list's own window: its Show event comes after the combo box has laid
+// the list out and before the window is on the screen, so the widening is never seen.
+class FirstOpenWidener : public QObject {
+ public:
+  explicit FirstOpenWidener(QComboBox* box) : QObject(box), box_(box) {
+    setObjectName(kWidenerName);
+  }
+  void Arm() { armed_ = true; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (armed_ && event->type() == QEvent::Show) {
+      armed_ = false;
+      FitDropWidth(box_);
+      auto* popup = static_cast<QWidget*>(watched);
+      if (popup->layout()) popup->layout()->activate();
+      if (popup->width() < popup->minimumWidth())
+        popup->resize(popup->minimumWidth(), popup->height());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QComboBox* box_;
+  bool armed_ = false;
+};
+
 }  // namespace
+
+void FitDropWidthOnFirstOpen(QComboBox* box) {
+  if (!box) return;
+  auto* widener = static_cast<FirstOpenWidener*>(
+      box->findChild<QObject*>(kWidenerName, Qt::FindDirectChildrenOnly));
+  if (!widener) {
+    widener = new FirstOpenWidener(box);
+    box->view()->window()->installEventFilter(widener);
+  }
+  widener->Arm();
+}
 
 void FitDropWidth(QComboBox* box) {
   if (!box) return;

@@ -10,6 +10,9 @@ class QLineEdit;
 // Widens the drop-down list so every entry followed by "■■■" fits in the box's font;
 // never narrower than the combo box itself.
 void FitDropWidth(QComboBox* box);
+// FitDropWidth when the drop-down list next opens, so that a long list is measured only if it
+// is ever shown; the entries it has then are the ones measured.
+void FitDropWidthOnFirstOpen(QComboBox* box);
 // Lets the list scroll horizontally far enough to show its widest entry followed by "■■".
 void SetListScrollWidth(QListWidget* list);
 // The box takes digits only from the keyboard; text set by the program is not checked.

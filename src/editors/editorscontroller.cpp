@@ -146,7 +146,7 @@ void EditorsController::AttachTimeZones() {
 
 bool EditorsController::BuildTimeZoneList() {
   if (!::BuildTimeZoneList(pages_.display1->cmbTimezone)) return false;
-  FitDropWidth(pages_.display1->cmbTimezone);
+  FitDropWidthOnFirstOpen(pages_.display1->cmbTimezone);
   return true;
 }
 

@@ -1,12 +1,13 @@
-// BuildTimeZoneList and the hhmm offset texts.
+// BuildTimeZoneList, its zone model and the hhmm offset texts.
 #include "editors/timezonelist.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
+#include "platform/localepicture.h"
 #include "platform/timezones.h"
 
 int OffsetToHhmm(int offsetMinutes) {
@@ -21,16 +22,55 @@ std::string FormatZoneOffset(int hhmm) {
   return buffer;
 }
 
+TimeZoneListModel::TimeZoneListModel(std::vector<std::string> ids, std::string locale,
+                                     QObject* parent)
+    : QAbstractListModel(parent),
+      ids_(std::move(ids)),
+      locale_(std::move(locale)),
+      offsets_(ids_.size()),
+      texts_(ids_.size()) {}
+
+int TimeZoneListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(ids_.size());
+}
+
+int TimeZoneListModel::Offset(std::size_t row) const {
+  if (!offsets_[row]) offsets_[row] = ZoneRawOffsetMinutes(ids_[row]);
+  return *offsets_[row];
+}
+
+QVariant TimeZoneListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
+      static_cast<std::size_t>(index.row()) >= ids_.size())
+    return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (!texts_[row])
+        texts_[row] = QString::fromStdString(ZoneDisplayText(ids_[row], Offset(row), locale_));
+      return *texts_[row];
+    case Qt::UserRole:
+      return OffsetToHhmm(Offset(row));
+    default:
+      return {};
+  }
+}
+
+int TimeZoneListModel::DescribedCount() const {
+  return static_cast<int>(std::count_if(
+      texts_.begin(), texts_.end(), [](const std::optional<QString>& t) { return t.has_value(); }));
+}
+
 bool BuildTimeZoneList(QComboBox* box) {
   if (!box) return false;
-  // Filling the list selects nothing: Qt would select the first entry added and run
-  // the list's Click, overwriting the offset text with that zone's.
+  // Filling the list selects nothing: Qt would select the first entry and run the list's
+  // Click, overwriting the offset text with that zone's.
   const QSignalBlocker quiet(box);
-  box->clear();
-  std::vector<ZoneInfo> zones;
-  const bool listed = ListTimeZones(zones);
-  for (const ZoneInfo& zone : zones)
-    box->addItem(QString::fromStdString(zone.display), OffsetToHhmm(zone.rawOffsetMinutes));
+  std::vector<std::string> ids;
+  const bool listed = ListTimeZoneIds(ids);
+  // The box deletes a model of its own when it takes the next one: an earlier build's goes.
+  box->setModel(new TimeZoneListModel(std::move(ids), UserPictureLocale(), box));
   box->setCurrentIndex(-1);
   return listed;
 }

@@ -1,7 +1,9 @@
 // The zone list of the time zone choice and the offset texts it writes.
 #pragma once
+#include <QAbstractListModel>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 
@@ -10,6 +12,29 @@ class QComboBox;
 int OffsetToHhmm(int offsetMinutes);
 // +0900, -0330, +0000, -1000.
 std::string FormatZoneOffset(int hhmm);
+
+// The zones of the database in id order: the display text of a row (Qt::DisplayRole) and its
+// hhmm number (Qt::UserRole) are worked out the first time a view asks for them, so a list
+// that is never opened never loads the zone names of the locale.
+class TimeZoneListModel : public QAbstractListModel {
+ public:
+  // locale: the ICU locale of the names, fixed when the list is built.
+  TimeZoneListModel(std::vector<std::string> ids, std::string locale, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // How many rows have their display text so far.
+  int DescribedCount() const;
+
+ private:
+  int Offset(std::size_t row) const;
+
+  std::vector<std::string> ids_;
+  std::string locale_;
+  mutable std::vector<std::optional<int>> offsets_;
+  mutable std::vector<std::optional<QString>> texts_;
+};
+
 // Fills the box with every zone of the database, the hhmm number as item data; false
 // when the database gives no zone list.
 bool BuildTimeZoneList(QComboBox* box);

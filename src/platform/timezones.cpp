@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/localepicture.h"
-
 namespace {
 
 std::string ToUtf8(const icu::UnicodeString& text) {
@@ -31,33 +29,45 @@ std::string UtcOffsetLabel(int offsetMinutes) {
   return buffer;
 }
 
-bool ListTimeZones(std::vector<ZoneInfo>& zones) {
-  zones.clear();
+bool ListTimeZoneIds(std::vector<std::string>& ids) {
+  ids.clear();
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::StringEnumeration> ids(icu::TimeZone::createTimeZoneIDEnumeration(
+  std::unique_ptr<icu::StringEnumeration> all(icu::TimeZone::createTimeZoneIDEnumeration(
       UCAL_ZONE_TYPE_CANONICAL, nullptr, nullptr, status));
-  if (U_FAILURE(status) || !ids) return false;
-  const icu::Locale locale(UserPictureLocale().c_str());
-  std::vector<std::string> names;
-  while (const icu::UnicodeString* id = ids->snext(status)) {
-    if (U_FAILURE(status)) return false;
-    names.push_back(ToUtf8(*id));
+  if (U_FAILURE(status) || !all) return false;
+  while (const icu::UnicodeString* id = all->snext(status)) {
+    if (U_FAILURE(status)) {
+      ids.clear();
+      return false;
+    }
+    ids.push_back(ToUtf8(*id));
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
-    if (!zone) continue;
-    ZoneInfo info;
-    info.id = name;
-    info.rawOffsetMinutes = zone->getRawOffset() / 60000;
-    icu::UnicodeString display;
-    zone->getDisplayName(false, icu::TimeZone::LONG, locale, display);
-    info.display =
-        UtcOffsetLabel(info.rawOffsetMinutes) + " " + ToUtf8(display) + " (" + name + ")";
-    zones.push_back(std::move(info));
-  }
+  std::sort(ids.begin(), ids.end());
   return true;
+}
+
+int ZoneRawOffsetMinutes(const std::string& id) {
+  // An id ICU does not know gives its unknown zone, at offset 0.
+  std::unique_ptr<icu::TimeZone> zone(
+      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+  return zone ? zone->getRawOffset() / 60000 : 0;
+}
+
+std::string ZoneDisplayText(const std::string& id, int rawOffsetMinutes,
+                            const std::string& locale) {
+  std::unique_ptr<icu::TimeZone> zone(
+      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+  icu::UnicodeString display;
+  if (zone) zone->getDisplayName(false, icu::TimeZone::LONG, icu::Locale(locale.c_str()), display);
+  return UtcOffsetLabel(rawOffsetMinutes) + " " + ToUtf8(display) + " (" + id + ")";
+}
+
+ZoneInfo DescribeZone(const std::string& id, const std::string& locale) {
+  ZoneInfo info;
+  info.id = id;
+  info.rawOffsetMinutes = ZoneRawOffsetMinutes(id);
+  info.display = ZoneDisplayText(id, info.rawOffsetMinutes, locale);
+  return info;
 }
 
 std::optional<int> ComputerZoneRawOffsetMinutes() {

@@ -33,6 +33,35 @@ TEST(WindowHelpers, FitDropWidthTakesTheWidestEntryWithItsMargin) {
   FitDropWidth(nullptr);
 }
 
+TEST(WindowHelpers, DropWidthOnFirstOpenMeasuresWhenTheListOpens) {
+  QComboBox box;
+  box.resize(120, 24);
+  box.addItems({"short", "mid"});
+  FitDropWidthOnFirstOpen(&box);
+  // Entries added before the list opens are measured with the others.
+  box.addItem("(UTC+09:00) 日本標準時 (Asia/Tokyo) and a long tail of text");
+  const int before = box.view()->minimumWidth();
+  const QFontMetrics metrics(box.font());
+  const int wanted = metrics.horizontalAdvance(box.itemText(2) + QStringLiteral("■■■"));
+  ASSERT_LT(before, wanted);
+  box.show();
+  box.showPopup();
+  EXPECT_EQ(box.view()->minimumWidth(), wanted);
+  EXPECT_GE(box.view()->window()->width(), wanted);
+  box.hidePopup();
+
+  // Once measured, a later open measures nothing more until it is asked again.
+  box.addItem(QString(80, QChar('w')));
+  box.showPopup();
+  box.hidePopup();
+  EXPECT_EQ(box.view()->minimumWidth(), wanted);
+  FitDropWidthOnFirstOpen(&box);
+  box.showPopup();
+  box.hidePopup();
+  EXPECT_GT(box.view()->minimumWidth(), wanted);
+  FitDropWidthOnFirstOpen(nullptr);
+}
+
 TEST(WindowHelpers, ListScrollWidthReachesTheWidestEntry) {
   QListWidget list;
   list.resize(100, 80);

@@ -41,6 +41,11 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   auto* box = Find<QLineEdit>("txtTimeZone");
   ASSERT_TRUE(list && box);
   ASSERT_GT(list->count(), 300);
+  // Nothing is named, measured or widened before the list first opens.
+  auto* zones = dynamic_cast<TimeZoneListModel*>(list->model());
+  ASSERT_TRUE(zones);
+  EXPECT_LE(zones->DescribedCount(), 1);
+  EXPECT_EQ(list->view()->minimumWidth(), 0);
   // Building the list selects no zone, so the loaded offset text is left alone.
   EXPECT_EQ(list->currentIndex(), -1);
   box->setText("+0100");
@@ -53,6 +58,11 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   EXPECT_EQ(list->itemData(IndexOfZone(list, "America/St_Johns")).toInt(), -330);
   EXPECT_EQ(list->itemData(IndexOfZone(list, "Pacific/Honolulu")).toInt(), -1000);
 
+  list->showPopup();
+  list->hidePopup();
+  zones = dynamic_cast<TimeZoneListModel*>(list->model());  // the rebuild made a new one
+  ASSERT_TRUE(zones);
+  EXPECT_EQ(zones->DescribedCount(), list->count());
   int widest = 0;
   const QFontMetrics metrics(list->font());
   for (int i = 0; i < list->count(); ++i)
