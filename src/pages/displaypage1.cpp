@@ -1,7 +1,7 @@
 // Page 1 表示(1): the two fonts, the date and time pictures and the time zone.
-#include <QApplication>
-#include <QStyle>
+#include <QIcon>
 
+#include "pages/ownpictures.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -46,7 +46,7 @@ DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
   comTimeFormat = c.Button("comTimeFormat", "<<", 378, 58, 33);
   lblTimeFormat = c.Preview("lblTimeFormat", 186, 80, 225);
   // comINTL(1) gets comINTL(0)'s picture at start-up.
-  comINTL[0]->setIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+  comINTL[0]->setIcon(QIcon(LoadOwnPicture(OwnPicture::Computer16)));
   comINTL[0]->setIconSize(QSize(16, 16));
   comINTL[1]->setIconSize(QSize(16, 16));
   chkTimeZone = c.Check("chkTimeZone", U("タイムゾーンを設定 (例：+0900)"), 8, 103, 200);

@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <algorithm>
 
 #include "common/textcolor.h"
+#include "pages/ownpictures.h"
 #include "pages/pagekit.h"
 #include "versioncheck/frmvercheck.h"
 #include "versioncheck/weblink.h"
@@ -152,9 +152,8 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
   txtVerinfo_ = Memo(p, "txtVerinfo", 96, 16, 201, 65,
                      "Tavi(Q)  カスタマイザ\r\nVer $VER\r\nLinux 版 (Qt 6)", kVersionTip);
 
-  const QPixmap web = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16);
-  const QPixmap mail =
-      QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16);
+  const QPixmap web = LoadOwnPicture(OwnPicture::Web16);
+  const QPixmap mail = LoadOwnPicture(OwnPicture::Mail16);
   for (int i = 0; i < 4; ++i) {
     auto* row = new QWidget(p);
     rows_[static_cast<std::size_t>(i)] = row;
@@ -198,8 +197,7 @@ InfoPage::InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettin
       {"Image2", "Text3", "メールソフト TaviQ（TaviQ 開発チーム）", "txtTaviQVer",
        "最終対応バージョン ： $TAVIQVER\r\n", 184, 185},
   };
-  const QPixmap client =
-      QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
+  const QPixmap client = LoadOwnPicture(OwnPicture::Information32);
   QPlainTextEdit** versionBoxes[] = {&txtTaviVer_, &txtTaviQVer_};
   for (std::size_t k = 0; k < std::size(kClientRows); ++k) {
     const ClientRow& row = kClientRows[k];
@@ -246,8 +244,7 @@ void InfoPage::Fill() {
 
   QIcon own = owner_ ? owner_->window()->windowIcon() : QIcon();
   if (own.isNull()) own = QApplication::windowIcon();
-  if (own.isNull()) own = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-  imgMeIcon_->setPixmap(own.pixmap(32, 32));
+  imgMeIcon_->setPixmap(own.isNull() ? LoadOwnPicture(OwnPicture::Computer32) : own.pixmap(32, 32));
 
   DrawPanelEdge(picInfo_, EDGE_BUMP);
 }
