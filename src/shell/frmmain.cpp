@@ -235,18 +235,32 @@ void frmMain::SetTabOrder(int page) {
 void frmMain::ApplyUiFont(const std::string& name, const std::string& size) {
   // An empty name (the usual case: the tool never writes one) keeps the designed font.
   const QString family = QString::fromStdString(name);
+  const QStringList families{family, "IPAPGothic", "IPAGothic"};
   const std::optional<std::int32_t> points = ToNumber(size);
-  QList<QWidget*> all = findChildren<QWidget*>();
-  all.prepend(this);
-  for (QWidget* w : all) {
+  // Every control is designed at 9 points in a window of fixed size; only a control that is
+  // not at 9 points takes the configured size, so captions always fit their places.
+  auto apply = [&](QWidget* w) {
     QFont font = w->font();
-    if (font.family() == QLatin1String("Webdings")) continue;
-    if (!family.isEmpty()) font.setFamilies({family, "IPAPGothic", "IPAGothic"});
-    // Every control is designed at 9 points in a window of fixed size; only a control that
-    // is not at 9 points takes the configured size, so captions always fit their places.
-    if (points && *points > 0 && font.pointSize() != 9) font.setPointSize(*points);
-    w->setFont(font);
-  }
+    if (font.family() == QLatin1String("Webdings")) return;
+    bool changed = false;
+    if (!family.isEmpty() && font.families() != families) {
+      font.setFamilies(families);
+      changed = true;
+    }
+    if (points && *points > 0 && font.pointSize() != 9 && font.pointSize() != *points) {
+      font.setPointSize(*points);
+      changed = true;
+    }
+    if (changed) w->setFont(font);
+  };
+  // A control that takes its font from its parent follows the parent's change, so only the
+  // window and the controls with a font of their own (pop-up windows among them) are set;
+  // none is set when it already has the font it would get.
+  apply(this);
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->testAttribute(Qt::WA_SetFont) ||
+        (w->isWindow() && !w->testAttribute(Qt::WA_WindowPropagation)))
+      apply(w);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -43,6 +43,22 @@ TEST_F(UiFont, AnEmptyNameKeepsTheDesignedFont) {
   EXPECT_EQ(Find("txtBura")->font().pointSize(), 9);
 }
 
+TEST_F(UiFont, ControlsThatFollowTheWindowAreLeftToFollowIt) {
+  // Nothing of the designed font changes, so no control is given a font of its own.
+  auto ownFonts = [this] {
+    int n = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) n += w->testAttribute(Qt::WA_SetFont);
+    return n;
+  };
+  const int before = ownFonts();
+  window->ApplyUiFont("", "9");
+  EXPECT_EQ(ownFonts(), before);
+  // A new name is set on the window, and what inherits from it follows without being set.
+  window->ApplyUiFont("IPAGothic", "9");
+  EXPECT_FALSE(Find("lstSave")->testAttribute(Qt::WA_SetFont));
+  EXPECT_EQ(Find("lstSave")->font().family(), "IPAGothic");
+}
+
 // Start-up applies the font before the tab window exists, so the tabs show it too.
 class UiFontAtStartup : public PagesTest {
  protected:
