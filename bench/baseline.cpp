@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
     window.addTab(new QWidget, QString::fromUtf8(caption));
   window.setFixedSize(427, 368);
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   auto mark = [&clock](const char* what) {
-    std::printf("%-22s %7.1f ms\n", what, clock.nsecsElapsed() / 1e6);
+    std::printf("%-22s %7.1f ms\n", what, static_cast<double>(clock.nsecsElapsed()) / 1e6);
   };
   QApplication app(argc, argv);
   mark("QApplication");
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
   mark("Startup");
   window.show();
   while (!window.windowHandle() || !window.windowHandle()->isExposed())
-    app.processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   mark("exposed");
-  app.processEvents();
+  QApplication::processEvents();
   mark("first events done");
   window.SuppressOwnSave = true;
   return 0;

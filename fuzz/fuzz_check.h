@@ -8,7 +8,8 @@
 inline std::string FuzzHex(const std::string& s) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     out += digits[c >> 4];
     out += digits[c & 15];
     out += ' ';

@@ -11,6 +11,7 @@ JOBS=${TAVI_JOBS:-$(nproc)}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTAVICUST_FUZZ=ON -DTAVICUST_TESTS=OFF \
+  -DTAVICUST_WERROR="${TAVICUST_WERROR:-OFF}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   >/dev/null
 ninja -C "$BUILD" -j"$JOBS" fuzz_targets
@@ -72,7 +73,8 @@ for t in "${targets[@]}"; do
   corpus=$BUILD/corpus/$t
   mkdir -p "$corpus"
   echo "== $t (${SECONDS_EACH}s) =="
-  if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp":print_suppressions=0 \
     QT_QPA_PLATFORM=offscreen "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
     -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$BUILD/artifacts/$t-" "$corpus" "$SEEDS/$t" 2>"$BUILD/$t.log"; then

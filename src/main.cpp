@@ -110,5 +110,5 @@ int main(int argc, char** argv) {
       break;
   }
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }

@@ -13,12 +13,12 @@ namespace {
 
 using namespace addressbook_text;
 
-constexpr int kNoColumn = -1;
+constexpr std::size_t kNoColumn = std::string::npos;
 
 // One resolved item of a recipe: a literal, a column position, or nothing.
 struct RecipeItem {
   std::string literal;  // CP932
-  int column = kNoColumn;
+  std::size_t column = kNoColumn;
 };
 
 const std::vector<std::string_view>& SplitFields(std::string_view line,
@@ -61,7 +61,7 @@ std::vector<RecipeItem> ResolveRecipe(const std::vector<std::string>& items,
     } else {
       for (std::size_t j = 0; j < headings.size(); ++j)
         if (headings[j] == item) {
-          r.column = static_cast<int>(j);
+          r.column = j;
           break;
         }
     }
@@ -77,7 +77,7 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
     if (item.column == kNoColumn) {
       out.append(item.literal);
     } else {
-      if (static_cast<std::size_t>(item.column) >= fields.size()) return false;
+      if (item.column >= fields.size()) return false;
       out.append(fields[item.column]);
     }
   }

@@ -202,7 +202,8 @@ std::vector<QImage> IconsInFile(const std::string& path) {
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return out;
   QByteArray bytes = f.readAll();
-  std::vector<std::string> groups = PeIconGroups(std::string_view(bytes.constData(), bytes.size()));
+  std::vector<std::string> groups =
+      PeIconGroups(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!groups.empty()) {
     for (const auto& g : groups) out.push_back(BestImage(QByteArray::fromStdString(g), "ico"));
     return out;

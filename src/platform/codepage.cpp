@@ -56,7 +56,7 @@ std::string Convert(Converter& conv, std::string_view in, std::string_view repla
     char* dst = buf;
     std::size_t dstLeft = sizeof buf;
     std::size_t r = iconv(conv.cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buf, dst - buf);
+    out.append(buf, sizeof buf - dstLeft);
     if (r == static_cast<std::size_t>(-1)) {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL (truncated sequence at the end): replace one unit and go on.

@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,13 +47,15 @@ std::string FirstCharacter(const std::string& text) {
   return text.substr(0, std::min(length, text.size()));
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// The Gregorian calendar repeats every 400 years, weekdays included (146,097 days are whole
+// weeks), so every year a SystemTime can hold maps to one std::chrono::year can.
+std::chrono::year_month_day CalendarDate(const SystemTime& t) {
+  return {std::chrono::year{2000 + t.year % 400}, std::chrono::month{t.month},
+          std::chrono::day{t.day}};
+}
 
 bool IsValidDate(const SystemTime& t) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.month < 1 || t.month > 12 || t.day < 1) return false;
-  const int days = kDays[t.month - 1] + (t.month == 2 && IsLeapYear(t.year) ? 1 : 0);
-  return t.day <= days;
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31 && CalendarDate(t).ok();
 }
 
 bool IsValidTime(const SystemTime& t) {
@@ -60,10 +63,8 @@ bool IsValidTime(const SystemTime& t) {
 }
 
 // 0 Sunday ... 6 Saturday, from the date itself as the Windows formatter does.
-int DayOfWeek(int year, int month, int day) {
-  static const int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (month < 3) year -= 1;
-  return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
+std::size_t DayOfWeek(const SystemTime& t) {
+  return std::chrono::weekday{std::chrono::sys_days{CalendarDate(t)}}.c_encoding();
 }
 
 std::string Number(int value, bool twoDigits) {
@@ -82,8 +83,8 @@ bool IsTokenLetter(PictureKind kind, char c) {
 std::string Token(char letter, std::size_t count, const SystemTime& t, const PictureNames& names) {
   switch (letter) {
     case 'd':
-      if (count >= 4) return names.weekdays[DayOfWeek(t.year, t.month, t.day)];
-      if (count == 3) return names.shortWeekdays[DayOfWeek(t.year, t.month, t.day)];
+      if (count >= 4) return names.weekdays[DayOfWeek(t)];
+      if (count == 3) return names.shortWeekdays[DayOfWeek(t)];
       return Number(t.day, count == 2);
     case 'M':
       if (count >= 4) return names.months[t.month - 1];
@@ -224,7 +225,8 @@ PictureNames LoadPictureNames(const std::string& locale) {
   }
   // The Windows formatter writes the Japanese abbreviated month as its bare number.
   if (std::string(icuLocale.getLanguage()) == "ja") {
-    for (int m = 0; m < 12; ++m) names.shortMonths[m] = std::to_string(m + 1);
+    for (std::size_t m = 0; m < names.shortMonths.size(); ++m)
+      names.shortMonths[m] = std::to_string(m + 1);
   }
   return names;
 }

@@ -267,7 +267,7 @@ std::int32_t SqliteRegistryStore::KeyId(HKEY key, std::int64_t* id) const {
 
 HKEY SqliteRegistryStore::NewHandle(std::int64_t id) {
   // Handles below the predefined roots' range, never reused while open.
-  while (handles_.count(nextHandle_) || nextHandle_ >= 0x80000000u || nextHandle_ == 0) {
+  while (handles_.contains(nextHandle_) || nextHandle_ >= 0x80000000u || nextHandle_ == 0) {
     nextHandle_ = nextHandle_ >= 0x80000000u ? 0x100 : nextHandle_ + 4;
   }
   HKEY h = nextHandle_;

@@ -19,7 +19,8 @@ ClientKind Selected(QComboBox* box) { return box ? box->currentIndex() : -1; }
 
 RegistrationController::RegistrationController(QObject* parent,
                                                std::unique_ptr<RegistryStore> store,
-                                               Dialogs& dialogs, ClientFolderSource clientFolder,
+                                               Dialogs& dialogs,
+                                               const ClientFolderSource& clientFolder,
                                                const RegistrationControls& controls)
     : QObject(parent),
       store_(std::move(store)),

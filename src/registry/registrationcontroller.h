@@ -23,7 +23,8 @@ class RegistrationController : public QObject {
   // Connects the controls: the kind boxes' index changes run their Click handling, so a
   // selection made in code refreshes the buttons like a user's choice.
   RegistrationController(QObject* parent, std::unique_ptr<RegistryStore> store, Dialogs& dialogs,
-                         ClientFolderSource clientFolder, const RegistrationControls& controls);
+                         const ClientFolderSource& clientFolder,
+                         const RegistrationControls& controls);
   ~RegistrationController() override;
 
   void cmbMail_Click();

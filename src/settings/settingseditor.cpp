@@ -22,6 +22,11 @@
 
 namespace {
 
+// The entry's row in the catalogue and in every array that follows it.
+std::size_t RowOf(const CatalogueEntry* e) {
+  return static_cast<std::size_t>(e - kCatalogue.data());
+}
+
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 
@@ -203,7 +208,7 @@ void SettingsEditor::Bind() {
   for (const Row& row : rows) {
     const CatalogueEntry* e = FindEntry(row.key);
     if (!e) throw std::logic_error("not a catalogued key: " + std::string(row.key));
-    bound_[static_cast<std::size_t>(e - kCatalogue.data())] = row.bound;
+    bound_[RowOf(e)] = row.bound;
   }
 
   // The rows of kInterlocks, in its order: inner rows after their outer row.
@@ -415,8 +420,8 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
 void SettingsEditor::LoadListViewStyles(const ProfileDocument& file, const std::string& section) {
   const IniValue style = ReadIniValue(file, section, "LvStyle", "");
   const IniValue styleEx = ReadIniValue(file, section, "LvStyleEx", "");
-  loaded_[FindEntry("LvStyle") - kCatalogue.data()] = style;
-  loaded_[FindEntry("LvStyleEx") - kCatalogue.data()] = styleEx;
+  loaded_[RowOf(FindEntry("LvStyle"))] = style;
+  loaded_[RowOf(FindEntry("LvStyleEx"))] = styleEx;
   const auto s = ToNumber(style.text);
   if (!s) return;
   if (const auto x = ToNumber(styleEx.text)) SetListViewStyles(*s, *x);
@@ -432,7 +437,7 @@ void SettingsEditor::LoadSettings(bool reset) {
   const std::string section = reset ? "Default" : "GENERAL";
   for (std::string_view key : kLoadOrder) {
     const CatalogueEntry* e = FindEntry(key);
-    const auto row = static_cast<std::size_t>(e - kCatalogue.data());
+    const std::size_t row = RowOf(e);
     if (e->form == ValueForm::BitSet) {
       if (key == "LvStyle") LoadListViewStyles(file, section);
       continue;
@@ -538,7 +543,7 @@ bool SettingsEditor::SaveSettings() {
   const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
   for (std::string_view key : kSaveOrder) {
     const CatalogueEntry* e = FindEntry(key);
-    const auto row = static_cast<std::size_t>(e - kCatalogue.data());
+    const std::size_t row = RowOf(e);
     std::string value;
     if (e->form != ValueForm::BitSet)
       value = SavedValue(row);

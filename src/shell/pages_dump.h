@@ -11,11 +11,11 @@ namespace pages {
 
 // The kind of a control as the description names it: check, button, combo, dropdown, list,
 // text, memo, label, frame or panel.
-QString ControlKind(const QWidget* control);
+QString ControlKind(const QWidget* w);
 
 // One control: page, objectName, kind, caption or text, tooltip, enabled, visible, checked
 // or selected entry, list entries, geometry in its parent and in the window.
-QJsonObject DescribeControl(const QWidget* control, int page, const QWidget* window);
+QJsonObject DescribeControl(const QWidget* w, int page, const QWidget* window);
 
 // Shows each of the ten pages in turn (as a click on its tab would) and describes every
 // named control on it; the bottom bar comes last with page -1. The page shown before is

@@ -57,7 +57,7 @@ class TabStripWindow : public QWidget {
 
 int TabStripWindow::HitTest(const QPoint& p) const {
   for (int i = 0; i < static_cast<int>(owner_->tabs_.size()); ++i)
-    if (owner_->tabs_[i].rect.contains(p)) return i;
+    if (owner_->TabAt(i).rect.contains(p)) return i;
   return -1;
 }
 
@@ -72,13 +72,13 @@ void TabStripWindow::paintEvent(QPaintEvent*) {
   frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
   const int sel = owner_->selected_;
   if (sel >= 0) {
-    frame.selectedTabRect = owner_->tabs_[sel].rect;
+    frame.selectedTabRect = owner_->TabAt(sel).rect;
     frame.tabBarRect = QRect(0, 0, width(), frameTop);
   }
   style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
 
   auto drawTab = [&](int i) {
-    const cTabStrip::Tab& tab = owner_->tabs_[i];
+    const cTabStrip::Tab& tab = owner_->TabAt(i);
     QStyleOptionTab opt;
     opt.initFrom(this);
     opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -358,12 +358,12 @@ void cTabStrip::SetSelectedItem(int item) {
 
 QRect cTabStrip::TabRect(int index) const {
   if (index < 0 || index >= static_cast<int>(tabs_.size())) return {};
-  return tabs_[index].rect;
+  return TabAt(index).rect;
 }
 
 QString cTabStrip::TabCaption(int index) const {
   if (index < 0 || index >= static_cast<int>(tabs_.size())) return {};
-  return tabs_[index].caption;
+  return TabAt(index).caption;
 }
 
 void cTabStrip::StepSelection(int step) {
@@ -412,19 +412,19 @@ void cTabStrip::Layout() {
   const QFontMetrics fm(window_->font());
   rowHeight_ = fm.height() + 2 * kPadY;
   const int avail = std::max(1, window_->width() - 2 * kMargin);
-  const int count = static_cast<int>(tabs_.size());
+  const std::size_t count = tabs_.size();
   std::vector<int> widths(count);
   int widest = 0;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     widths[i] = fm.horizontalAdvance(tabs_[i].caption) + 2 * kPadX;
     widest = std::max(widest, widths[i]);
   }
   if (tabWidthStyle_ == 2) std::fill(widths.begin(), widths.end(), widest);
 
   // Rows in tab order; a tab that does not fit the current row starts the next one.
-  std::vector<std::vector<int>> rows;
+  std::vector<std::vector<std::size_t>> rows;
   int x = 0;
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (rows.empty() || (multiRow_ && x + widths[i] > avail && !rows.back().empty())) {
       rows.emplace_back();
       x = 0;
@@ -438,12 +438,12 @@ void cTabStrip::Layout() {
   if (rows_ > 1) {
     for (auto& row : rows) {
       int used = 0;
-      for (int i : row) used += widths[i];
+      for (std::size_t i : row) used += widths[i];
       int extra = std::max(0, avail - used);
       const int n = static_cast<int>(row.size());
       for (int k = 0; k < n; ++k) {
         const int share = extra / (n - k);
-        widths[row[k]] += share;
+        widths[row[static_cast<std::size_t>(k)]] += share;
         extra -= share;
       }
     }
@@ -452,14 +452,16 @@ void cTabStrip::Layout() {
   // The row holding the selected tab sits next to the display area; the rows after it
   // move above it in turn.
   const int selRow = [&] {
-    for (int r = 0; r < rows_; ++r)
-      if (std::find(rows[r].begin(), rows[r].end(), selected_) != rows[r].end()) return r;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (selected_ >= 0 && std::find(rows[r].begin(), rows[r].end(),
+                                      static_cast<std::size_t>(selected_)) != rows[r].end())
+        return static_cast<int>(r);
     return 0;
   }();
   for (int r = 0; r < rows_; ++r) {
     const int visual = (r - selRow - 1 + 2 * rows_) % rows_;
     int left = kMargin;
-    for (int i : rows[r]) {
+    for (std::size_t i : rows[static_cast<std::size_t>(r)]) {
       tabs_[i].row = r;
       tabs_[i].rect = QRect(left, kMargin + visual * rowHeight_, widths[i], rowHeight_);
       left += widths[i];

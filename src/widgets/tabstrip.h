@@ -79,6 +79,8 @@ class cTabStrip : public QObject {
   void Layout();
   void ComputeDisplayArea();
   void ReleaseWindow();
+  // The tab at a 0-based index the caller has checked (indices are ints, as Qt's are).
+  const Tab& TabAt(int index) const { return tabs_[static_cast<std::size_t>(index)]; }
 
   int style_ = 0;
   bool hotTracking_ = false;

@@ -30,7 +30,7 @@ class EditorsWindow : public frmMain {
 // A shell script at dir/name that writes its arguments, one a line, to dir/name.args.
 inline std::string MakeRecorder(const TempDir& dir, const std::string& name,
                                 const std::string& extra = "") {
-  const std::string path = dir.File(name);
+  std::string path = dir.File(name);
   WriteBytes(path,
              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
              "/bin/mv \"$0.args.tmp\" \"$0.args\"\n" +

@@ -76,8 +76,8 @@ TEST_F(EditorsTest, HeaderMenuInsertsAndThePreviewFollowsEveryChange) {
       {"Message-ID", "%i"}, {"改行", "\\n"}, {"タブ", "\\t"}, {"%", "%%"},       {"\\", "\\\\"},
   };
   ASSERT_EQ(menu->actions().size(), 10);
-  for (int k = 0; k < 10; ++k) {
-    QAction* action = menu->findChild<QAction*>(pages::Indexed("menuHeadHead", k));
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    QAction* action = menu->findChild<QAction*>(pages::Indexed("menuHeadHead", static_cast<int>(k)));
     ASSERT_NE(action, nullptr) << k;
     EXPECT_EQ(action->text().toStdString(), entries[k].first) << k;
     box->setText("<>");

@@ -223,7 +223,7 @@ TEST(EndToEnd, PersonTicksTypesSavesAndQuitsOnTheInstalledTool) {
   const QString first = window.split('\n').first();
   QThread::msleep(500);
 
-  for (int i = 0; i < 10; ++i) user.Click(first, plan->tabs[i]);
+  for (std::size_t i = 0; i < 10; ++i) user.Click(first, plan->tabs[i]);
   user.Click(first, plan->tabs[10]);
   user.Click(first, plan->check);
   user.Click(first, plan->tabs[11]);

@@ -217,7 +217,7 @@ TEST_P(InPlace, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hardening, Faults, ::testing::ValuesIn(kOperations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 INSTANTIATE_TEST_SUITE_P(Hardening, InPlace,
                          ::testing::Values(kOperations[0], kOperations[1], kOperations[2]),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,7 +11,8 @@
 
 namespace {
 
-SystemTime At(int y, int mo, int d, int h, int mi, int s) {
+SystemTime At(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16_t h, std::uint16_t mi,
+              std::uint16_t s) {
   SystemTime t;
   t.year = y;
   t.month = mo;
@@ -50,8 +52,8 @@ void CheckTimes(const std::string& locale, const std::vector<Case>& cases) {
 // Sets the locale variables for one test and puts the old values back.
 class LocaleEnv {
  public:
-  LocaleEnv(std::optional<std::string> all, std::optional<std::string> time,
-            std::optional<std::string> lang) {
+  LocaleEnv(const std::optional<std::string>& all, const std::optional<std::string>& time,
+            const std::optional<std::string>& lang) {
     Set("LC_ALL", all);
     Set("LC_TIME", time);
     Set("LANG", lang);

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1"},
         ReadCase{"ZeroByteFirstGivesEmpty", std::string("[S]\r\na=\0x\r\n", 11), "S", "a", "d",
                  ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct WriteCase {
   const char* name;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ToCp932("[S]\r\nName=会社\r\n")},
         WriteCase{"ValueWrittenAsGiven", "[S]\r\n", "S", "k", " \"q\" ", "[S]\r\nk= \"q\" \r\n",
                   "q"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProfileWriteFailure, ReadOnlyFileIsLeftAlone) {
   TempDir dir;

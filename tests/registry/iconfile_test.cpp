@@ -53,7 +53,8 @@ std::string Group(std::uint32_t iconId, std::uint32_t bytes) {
 // (icon 1) and 101 (icon 2), which are icon indexes 0 and 1.
 std::string ProgramWithTwoIcons() {
   const std::string red = IconImage(0, 0, 0xFF), blue = IconImage(0xFF, 0, 0);
-  const std::string g0 = Group(1, red.size()), g1 = Group(2, blue.size());
+  const std::string g0 = Group(1, static_cast<std::uint32_t>(red.size())),
+                    g1 = Group(2, static_cast<std::uint32_t>(blue.size()));
   const std::uint32_t rva = 0x1000;
   std::string rs(256, '\0');
   auto dir = [&](std::size_t at, std::vector<std::pair<std::uint32_t, std::uint32_t>> entries) {
@@ -69,8 +70,8 @@ std::string ProgramWithTwoIcons() {
   dir(64, {{100, 144 | sub}, {101, 168 | sub}});
   const std::string* data[] = {&red, &blue, &g0, &g1};
   std::uint32_t dataAt = 256;
-  for (int i = 0; i < 4; ++i) {
-    dir(96 + i * 24, {{0x411, 192u + i * 16}});
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    dir(96 + i * 24, {{0x411, 192 + i * 16}});
     Put32(rs, 192 + i * 16, rva + dataAt);
     Put32(rs, 196 + i * 16, static_cast<std::uint32_t>(data[i]->size()));
     rs += *data[i];

@@ -19,7 +19,8 @@ struct StoredValue {
 };
 inline std::ostream& operator<<(std::ostream& os, const StoredValue& v) {
   os << "type " << v.type << ", bytes";
-  for (unsigned char c : v.data) {
+  for (const char ch : v.data) {
+    const auto c = static_cast<unsigned char>(ch);
     static const char* hex = "0123456789ABCDEF";
     os << ' ' << hex[c >> 4] << hex[c & 15];
   }
@@ -60,7 +61,8 @@ inline StoreSnapshot Snapshot(RegistryStore& reg) {
 inline std::string Hex(const std::string& bytes) {
   std::string out;
   static const char* hex = "0123456789ABCDEF";
-  for (unsigned char c : bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     if (!out.empty()) out += ' ';
     out += hex[c >> 4];
     out += hex[c & 15];

@@ -126,7 +126,7 @@ TEST_P(ColumnRepair, WritesWhatTheDefinitionHoldsAndTells) {
   }
   WriteClient({"[GENERAL]", "LvColSize-0=150", "LvColSize-1=0", "LvColSize-2=7", "SaveMsg=1"});
   editor->comColumHead_Click();
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     EXPECT_EQ(Stored("LvColSize-" + std::to_string(i)), c.expected[i]) << i;
   EXPECT_EQ(Bytes().find("[General]"), std::string::npos);
   ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"abc", "22", "33", "0"},
                    true},
         RepairCase{"NoDefinitionFile", {}, {"150", "0", "7", "<missing>"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Buttons, SaveAfterRepairLeavesRestoredWidthsAlone) {
   definition = dir.File("def.opt");

@@ -57,7 +57,7 @@ TEST_F(FillTest, CheckListsHoldTheirEntriesUnticked) {
     QListWidget* list = Lst(c.list);
     ASSERT_EQ(list->count(), static_cast<int>(c.texts.size())) << c.list;
     for (int i = 0; i < list->count(); ++i) {
-      EXPECT_EQ(list->item(i)->text().toStdString(), c.texts[i]);
+      EXPECT_EQ(list->item(i)->text().toStdString(), c.texts.at(static_cast<std::size_t>(i)));
       EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
       EXPECT_TRUE(list->item(i)->flags() & Qt::ItemIsUserCheckable);
     }
@@ -121,7 +121,7 @@ TEST_F(FillTest, CharsetSuggestionsComeFromTheDefinitionFile) {
       QComboBox* box = Cmb(name);
       ASSERT_EQ(box->count(), static_cast<int>(c.expected.size())) << name;
       for (int i = 0; i < box->count(); ++i)
-        EXPECT_EQ(box->itemText(i).toStdString(), c.expected[i]);
+        EXPECT_EQ(box->itemText(i).toStdString(), c.expected.at(static_cast<std::size_t>(i)));
       EXPECT_EQ(box->currentText(), "");
     }
   }

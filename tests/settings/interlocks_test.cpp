@@ -5,7 +5,7 @@ using Interlocks = EditorTest;
 
 namespace {
 bool Enabled(QWidget* root, std::string_view name) {
-  QWidget* w = Control<QWidget>(root, QString::fromUtf8(name.data(), name.size()));
+  QWidget* w = Control<QWidget>(root, QString::fromUtf8(name));
   return w && w->isEnabled();
 }
 }  // namespace

@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"SaveMsg", std::string("1\0junk", 6), "1"},
         FormCase{"FontSize", std::string("12\0x", 4), "12"},
         FormCase{"DataFileDir", std::string("/d\0/e", 5), "/d"}),
-    [](const auto& info) {
-      std::string name = std::string(info.param.key) + "_" + std::to_string(info.index);
+    [](const auto& test) {
+      std::string name = std::string(test.param.key) + "_" + std::to_string(test.index);
       return name;
     });
 
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 3,
                                 "27023",
                                 "3449"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LoadSave, UnshownViewGoesBackAsStoredAndExtendedStylesComeFromTheTicks) {
   WriteClient({"[GENERAL]", "LvStyle=9"});
@@ -242,7 +242,7 @@ TEST_F(LoadSave, ColumnWidthsOfZeroOrMissingAreRestored) {
     WriteClient(lines);
     editor->LoadSettings(false);
     ASSERT_TRUE(editor->SaveSettings());
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
       EXPECT_EQ(Stored("LvColSize-" + std::to_string(i)), c.expected[i]) << i;
   }
 }

@@ -53,7 +53,7 @@ class Window : public ::testing::Test {
 TEST_F(Window, EveryCatalogueControlExistsWithItsKind) {
   Start({"[GENERAL]"});
   for (const CatalogueEntry& e : kCatalogue) {
-    const QString name = QString::fromUtf8(e.control.data(), e.control.size());
+    const QString name = QString::fromUtf8(e.control);
     QWidget* w = Control<QWidget>(window.get(), name);
     ASSERT_NE(w, nullptr) << e.key;
     switch (e.form) {
@@ -64,10 +64,7 @@ TEST_F(Window, EveryCatalogueControlExistsWithItsKind) {
         break;
       case ValueForm::OptionalText:
         EXPECT_NE(qobject_cast<QCheckBox*>(w), nullptr) << e.key;
-        EXPECT_NE(
-            Control<QLineEdit>(window.get(), QString::fromUtf8(e.textBox.data(), e.textBox.size())),
-            nullptr)
-            << e.key;
+        EXPECT_NE(Control<QLineEdit>(window.get(), QString::fromUtf8(e.textBox)), nullptr) << e.key;
         break;
       case ValueForm::Text:
       case ValueForm::NumberText:
@@ -88,13 +85,10 @@ TEST_F(Window, EveryCatalogueControlExistsWithItsKind) {
     }
   }
   for (const Interlock& row : kInterlocks) {
-    EXPECT_NE(Control<QCheckBox>(window.get(),
-                                 QString::fromUtf8(row.checkBox.data(), row.checkBox.size())),
-              nullptr)
+    EXPECT_NE(Control<QCheckBox>(window.get(), QString::fromUtf8(row.checkBox)), nullptr)
         << row.checkBox;
     for (auto c : row.controls)
-      EXPECT_NE(Control<QWidget>(window.get(), QString::fromUtf8(c.data(), c.size())), nullptr)
-          << c;
+      EXPECT_NE(Control<QWidget>(window.get(), QString::fromUtf8(c)), nullptr) << c;
   }
   EXPECT_EQ(C<QListWidget>("lstLvStyleEx")->count(), 15);
   EXPECT_EQ(C<QComboBox>("cmbLvStyle")->count(), 4);

@@ -30,7 +30,7 @@ class Dump : public PagesTest {
   }
   std::map<QString, QJsonObject> ByName() {
     std::map<QString, QJsonObject> named;
-    for (const QJsonValue& v : pages::DumpPages(*window)) {
+    for (const auto& v : pages::DumpPages(*window)) {
       const QJsonObject o = v.toObject();
       const QString name = o["objectName"].toString();
       if (!named.emplace(name, o).second) {

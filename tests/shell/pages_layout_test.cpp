@@ -266,8 +266,9 @@ TEST_F(PageControls, WindowFrameFollowsTheTabStripsDisplayArea) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(strip->TabCaption(i), pages::TabCaption(i));
   EXPECT_EQ(strip->TabCaption(7), U("Tavi-Qオリジナル"));
   EXPECT_GE(strip->RowCount(), 2);
-  const QRect area(strip->ClientLeft(), strip->ClientTop(), strip->ClientWidth(),
-                   strip->ClientHeight());
+  const QRect area =
+      QRectF(strip->ClientLeft(), strip->ClientTop(), strip->ClientWidth(), strip->ClientHeight())
+          .toRect();
   EXPECT_EQ(Find("picMainTable")->geometry(), area);
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(Control<QWidget>(window.get(), pages::Indexed("picTable", i))->geometry(),

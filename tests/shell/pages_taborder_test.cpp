@@ -34,10 +34,10 @@ class KeyboardOrder : public PagesTest {
     QApplication::sendEvent(QApplication::focusWidget(), &key);
   }
   // Tab from the tab strip, once round and one step further.
-  QStringList Walk(int steps, bool backwards = false) {
+  QStringList Walk(qsizetype steps, bool backwards = false) {
     TabWindow()->setFocus(Qt::TabFocusReason);
     QStringList seen{NameOf(QApplication::focusWidget())};
-    for (int i = 0; i < steps; ++i) {
+    for (qsizetype i = 0; i < steps; ++i) {
       Press(backwards);
       seen << NameOf(QApplication::focusWidget());
     }
@@ -62,7 +62,7 @@ TEST_F(KeyboardOrder, TabWalksEachPagesListAndWrapsToTheTabStrip) {
     expected << "TabStrip1";
     EXPECT_EQ(Walk(names.size()), expected);
     QStringList back{"TabStrip1"};
-    for (auto it = names.rbegin(); it != names.rend(); ++it) back << *it;
+    for (qsizetype i = names.size(); i-- > 0;) back << names[i];
     EXPECT_EQ(Walk(names.size(), true), back);
   }
 }

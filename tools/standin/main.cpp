@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
   window.setWindowTitle(title);
   window.resize(240, 80);
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }
