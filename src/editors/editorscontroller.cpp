@@ -213,7 +213,7 @@ void EditorsController::AttachPickers() {
   // The "♪" buttons play the file their row names.
   for (auto [button, source] : {std::pair{f.comNewMailSoundFile_P, f.txtNewMailSoundFile},
                                 std::pair{f.comExecEndSoundFile_P, f.txtExecEndSoundFile}})
-    connect(button, &QAbstractButton::clicked, this, [this, source] { PlaySound(source); });
+    connect(button, &QAbstractButton::clicked, this, [this, box = source] { PlaySound(box); });
   connect(pages_.other->comOpenLog, &QAbstractButton::clicked, this, &EditorsController::OpenLog);
 }
 

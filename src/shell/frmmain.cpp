@@ -91,7 +91,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   RegistrationControls controls;
   controls.cmbMail = pages.other->cmbMail;
   controls.cmbApps = pages.other->cmbApps;
-  for (int k = 0; k < 2; ++k) {
+  for (std::size_t k = 0; k < pages.other->comMail.size(); ++k) {
     controls.comMail[k] = pages.other->comMail[k];
     controls.comApps[k] = pages.other->comApps[k];
   }
