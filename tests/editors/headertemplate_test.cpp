@@ -77,7 +77,8 @@ TEST_F(EditorsTest, HeaderMenuInsertsAndThePreviewFollowsEveryChange) {
   };
   ASSERT_EQ(menu->actions().size(), 10);
   for (std::size_t k = 0; k < entries.size(); ++k) {
-    QAction* action = menu->findChild<QAction*>(pages::Indexed("menuHeadHead", static_cast<int>(k)));
+    QAction* action =
+        menu->findChild<QAction*>(pages::Indexed("menuHeadHead", static_cast<int>(k)));
     ASSERT_NE(action, nullptr) << k;
     EXPECT_EQ(action->text().toStdString(), entries[k].first) << k;
     box->setText("<>");

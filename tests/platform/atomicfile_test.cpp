@@ -48,7 +48,7 @@ struct stat StatOf(const std::string& path) {
 TEST(AtomicFile, ReplacedFileKeepsItsModeAndANewFileFollowsTheUmask) {
   TempDir dir;
   const std::string file = dir.File("Tavi.ini");
-  for (mode_t mode : {0600, 0640, 0664, 0444 | 0200}) {
+  for (const mode_t mode : std::array<mode_t, 4>{0600, 0640, 0664, 0444 | 0200}) {
     WriteBytes(file, "old");
     ASSERT_EQ(::chmod(file.c_str(), mode), 0);
     ASSERT_TRUE(WriteFileAtomic(file, "new"));
@@ -163,7 +163,7 @@ TEST(AtomicFile, SignalsAndFailuresLeaveNoTemporaryFile) {
   WriteBytes(file, "old");
   std::mt19937 random(13);
   int signalled = 0;
-  for (int round = 0; round < 12; ++round) {
+  for (std::size_t round = 0; round < 12; ++round) {
     const int sig = std::array<int, 3>{SIGTERM, SIGINT, SIGHUP}[round % 3];
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
