@@ -110,7 +110,7 @@ void CheckModel(FuzzedDataProvider& in) {
       if (kind == 0) {
         items.push_back("\\" + Word(in, 3));
       } else if (kind == 1) {
-        items.push_back(headings[in.ConsumeIntegralInRange(0, columns - 1)]);
+        items.push_back(headings[in.ConsumeIntegralInRange<std::size_t>(0, headings.size() - 1)]);
       } else {
         items.push_back("missing" + Word(in, 2));
       }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -112,6 +113,24 @@ void InstallSignalCleanup() {
   });
 }
 
+// Holds the cleaned signals back for its lifetime, so that none ends the process between the
+// creation of a temporary file and its registration and leaves the file behind.
+class HoldCleanedSignals {
+ public:
+  HoldCleanedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanedSignals) sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HoldCleanedSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  HoldCleanedSignals(const HoldCleanedSignals&) = delete;
+  HoldCleanedSignals& operator=(const HoldCleanedSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Holds one temporary file for the duration of a write: registered for the signal cleanup,
 // locked so that other instances leave it alone, removed unless it was renamed into place.
 class TempFile {
@@ -126,17 +145,21 @@ class TempFile {
         errno = ENAMETOOLONG;
         return false;
       }
-      Claim();
-      int fd = ::mkostemp(name.data(), O_CLOEXEC);
-      if (fd < 0) {
-        int err = errno;
-        Release();
-        errno = err;
-        return false;
-      }
-      if (slot_) {
-        std::memcpy(slot_->path, name.c_str(), name.size() + 1);
-        slot_->state.store(2);
+      int fd = -1;
+      {
+        HoldCleanedSignals hold;
+        Claim();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+          int err = errno;
+          Release();
+          errno = err;
+          return false;
+        }
+        if (slot_) {
+          std::memcpy(slot_->path, name.c_str(), name.size() + 1);
+          slot_->state.store(2);
+        }
       }
       path_ = name;
       fd_ = fd;
