@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "k=0\n\r[S]\ra=1\rb=2",
                      {{"S", "b", "3"}, {"S", "c", "4"}, {"", "k", "5"}, {"", "k", "6"}}},
         SequenceCase{"EmptyFile", "", {{"S", "a", "1"}, {"S", "b", ""}, {"S", "a", ""}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 
