@@ -4,21 +4,11 @@
 #include "addressbook/cp932text.h"
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
+#include "platform/text.h"
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
 
 // A text of two or more characters between double quotes loses them. A double quote is a
 // single byte that no CP932 trail byte can be, so the byte tests are character tests.
@@ -32,7 +22,7 @@ std::string_view DropQuotes(std::string_view s) {
 SplitResult SplitAt(std::string_view text, std::size_t open, int step) {
   SplitResult r;
   r.step = step;
-  r.name = DropQuotes(TrimBlanks(text.substr(0, open)));
+  r.name = DropQuotes(TrimSpaces(text.substr(0, open)));
   r.address = DropLastCp932Char(text.substr(open + 1));
   return r;
 }
@@ -67,21 +57,6 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   return true;
 }
 
-std::vector<std::string_view> SplitCrLf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  if (text.empty()) return lines;
-  std::size_t start = 0;
-  for (;;) {
-    auto end = text.find(kCrLf, start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
 std::pair<std::string_view, std::string_view> SplitNewFormatLine(std::string_view line) {
   auto tab = line.find('\t');
   if (tab == std::string_view::npos || tab == 0) return {line, {}};
@@ -111,9 +86,9 @@ bool NextOldFormatPiece(std::string_view text, std::size_t& pos, OldFormatPieceV
   for (;;) {
     auto lineEnd = rest.find(kCrLf);
     std::string_view line = rest.substr(0, lineEnd);
-    if (StartsWith(line, "To:"))
+    if (line.starts_with("To:"))
       piece.toTexts.push_back(line.substr(3));
-    else if (StartsWith(line, "Subject: "))
+    else if (line.starts_with("Subject: "))
       piece.comment = line.substr(9);
     if (lineEnd == std::string_view::npos) return true;
     rest.remove_prefix(lineEnd + 2);
@@ -174,7 +149,7 @@ SplitResult SplitAddress(std::string_view text) {
   SplitResult r;
   if (FindCp932Char(text, '@') != std::string_view::npos) {
     r.step = 3;
-    r.address = DropQuotes(TrimBlanks(text));
+    r.address = DropQuotes(TrimSpaces(text));
   }
   return r;
 }

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"  // SplitCrLf
+
 // Reads bytes as lines (CR LF or a lone CR ends a line, a lone LF stays inside the line) and
 // joins them again with CR LF, without a CR LF after the last line.
 std::string JoinReadLines(std::string_view bytes);
 // Reads a whole file by the rule above. False when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& text);
-// The text cut at every CR LF; an empty text has no lines.
-std::vector<std::string_view> SplitCrLf(std::string_view text);
 
 struct AddressEntry {
   std::string addressText;

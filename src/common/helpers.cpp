@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 std::string MakeTitle(const std::string& word) {
   return std::string(kAppTitle) + " [" + word + "]";
@@ -15,21 +16,6 @@ void ShowError(Dialogs& dialogs, const std::string& prompt) {
 
 namespace {
 
-std::string ReplaceAll(const std::string& s, const std::string& from, const std::string& to) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  while (true) {
-    std::size_t hit = s.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos).append(to);
-    pos = hit + from.size();
-  }
-  out.append(s, pos, std::string::npos);
-  return out;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace

@@ -4,25 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
 #include "profile/ini.h"
-
-namespace {
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  std::string out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(from, start);
-    if (at == std::string::npos) break;
-    out.append(text, start, at - start);
-    out += to;
-    start = at + from.size();
-  }
-  out.append(text, start, std::string::npos);
-  text = std::move(out);
-}
-
-}  // namespace
 
 HeaderSamples ReadHeaderSamples(const std::string& definitionFilePath) {
   const ProfileDocument definition(definitionFilePath);
@@ -43,7 +26,7 @@ std::string ExpandHeaderTemplate(const std::string& templateText, const HeaderSa
       {"\\t", "\t"},         {percentMarker, "%"},      {backslashMarker, "\\"},
   };
   std::string text = templateText;
-  for (const auto& [from, to] : steps) ReplaceAll(text, from, to);
+  for (const auto& [from, to] : steps) text = ReplaceAll(text, from, to);
   return text;
 }
 

@@ -72,19 +72,10 @@ std::string Convert(Converter& conv, std::string_view in, std::string_view repla
 }
 
 std::size_t Cp932SeqLen(const unsigned char* p, std::size_t avail) {
-  if (IsCp932LeadByte(p[0]) && avail >= 2) {
-    unsigned char t = p[1];
-    bool trailOk = (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC);
-    return trailOk ? 2 : 1;
-  }
-  return 1;
+  return Cp932CharLength(std::string_view(reinterpret_cast<const char*>(p), avail), 0);
 }
 
 }  // namespace
-
-bool IsCp932LeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 std::string ToCp932(std::string_view utf8) {
   return Convert(ToCp(), utf8, "?", Utf8SeqLen, nullptr);

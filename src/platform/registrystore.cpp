@@ -65,20 +65,14 @@ std::int32_t SplitKeyPath(std::string_view path, std::vector<std::string>* parts
   parts->clear();
   if (path.empty()) return ERROR_SUCCESS;
   std::string current;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsCp932LeadByte(c) && i + 1 < path.size()) {
-      current += path[i];
-      current += path[++i];
-      continue;
-    }
-    if (c == '\\') {
+  for (std::string_view ch : Cp932Chars(path)) {
+    if (ch == "\\") {
       if (current.empty()) return ERROR_BAD_PATHNAME;
       parts->push_back(std::move(current));
       current.clear();
       continue;
     }
-    current += path[i];
+    current += ch;
   }
   if (!current.empty()) parts->push_back(std::move(current));
   for (const auto& p : *parts)
@@ -105,9 +99,9 @@ bool FileMissing(const std::string& path) {
 
 std::string FoldRegistryName(std::string_view name) {
   std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  for (std::size_t i = 0; i < out.size(); i += Cp932CharLength(out, i)) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsCp932LeadByte(c) && i + 1 < out.size()) {
+    if (Cp932CharLength(out, i) == 2) {
       unsigned char t = static_cast<unsigned char>(out[i + 1]);
       if (c == 0x82 && t >= 0x81 && t <= 0x9A) {
         t -= 0x21;  // full-width a..z
@@ -119,7 +113,6 @@ std::string FoldRegistryName(std::string_view name) {
         t -= 0x31;
       }
       out[i + 1] = static_cast<char>(t);
-      ++i;
       continue;
     }
     if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');

@@ -14,6 +14,7 @@
 #include "platform/ownfolder.h"
 #include "platform/process.h"
 #include "platform/singleinstance.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 #include "profile/ini.h"
 #include "registry/registrationcontroller.h"
@@ -24,12 +25,6 @@
 namespace {
 
 constexpr int kVersion = 10402;
-
-std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-    s.replace(p, from.size(), to);
-  return s;
-}
 
 // The thirteen lines of a fresh own settings file.
 std::string FreshOwnSettings() {

@@ -18,6 +18,7 @@
 #include "common/helpers.h"
 #include "common/textcolor.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "versioncheck/versionfile.h"
 #include "versioncheck/weblink.h"
 #include "versioncheck/wsk.h"
@@ -29,12 +30,6 @@ constexpr int Px(int twips) { return twips / 15; }
 constexpr int kWidth = 5355;
 constexpr int kHeightWithLog = 4545;
 constexpr int kHeightWithoutLog = 2895;
-
-std::string TrimBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The info lines sit on the button-face colour: their plain text is the button text colour,
 // a designed colour is kept readable on it.
@@ -331,8 +326,9 @@ void frmVerCheck::comSetup_Click() {
     own_.Port = -1;
     return;
   }
-  own_.Host = TrimBlanks(answer.substr(0, colon));
-  own_.Port = ToNumber(TrimBlanks(answer.substr(colon + 1))).value_or(-1);
+  own_.Host = std::string(TrimSpaces(std::string_view(answer).substr(0, colon)));
+  own_.Port =
+      ToNumber(std::string(TrimSpaces(std::string_view(answer).substr(colon + 1)))).value_or(-1);
 }
 
 void frmVerCheck::comClose_Click() { reject(); }

@@ -5,24 +5,9 @@
 
 #include "common/helpers.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace {
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The text from its (count + 1)-th character on, counting UTF-8 characters.
 std::string SkipCharacters(const std::string& text, int count) {
@@ -40,20 +25,20 @@ std::string SkipCharacters(const std::string& text, int count) {
 VersionFileInfo ReadVersionFile(const std::string& body) {
   VersionFileInfo info;
   bool inSection = false;
-  for (const std::string& line : SplitCrLf(body)) {
+  for (std::string_view line : SplitCrLf(body)) {
     if (!line.empty() && line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       inSection = line == "[Tavi Cust]";
       continue;
     }
     if (!inSection) continue;
-    if (StartsWith(line, "ver="))
-      info.ver = line.substr(4);
-    else if (StartsWith(line, "date="))
-      info.date = line.substr(5);
-    else if (StartsWith(line, "comment="))
-      info.comment = line.substr(8);
-    else if (StartsWith(line, "dlpage="))
-      info.dlpage = line.substr(7);
+    if (line.starts_with("ver="))
+      info.ver = std::string(line.substr(4));
+    else if (line.starts_with("date="))
+      info.date = std::string(line.substr(5));
+    else if (line.starts_with("comment="))
+      info.comment = std::string(line.substr(8));
+    else if (line.starts_with("dlpage="))
+      info.dlpage = std::string(line.substr(7));
   }
   return info;
 }
@@ -62,14 +47,14 @@ VersionAnswer ParseVersionAnswer(const std::string& response) {
   bool statusSeen = false;
   std::int32_t code = 0;
   std::int32_t length = 0;
-  for (const std::string& line : SplitCrLf(response)) {
-    if (StartsWith(line, "Content-Length: ")) {
-      if (const auto n = ToNumber(line.substr(16))) length = *n;
-    } else if (StartsWith(line, "HTTP/")) {
+  for (std::string_view line : SplitCrLf(response)) {
+    if (line.starts_with("Content-Length: ")) {
+      if (const auto n = ToNumber(std::string(line.substr(16)))) length = *n;
+    } else if (line.starts_with("HTTP/")) {
       statusSeen = true;
       const std::size_t blank = line.find(' ');
       if (blank == std::string::npos) continue;
-      const std::string after = line.substr(blank + 1);
+      const std::string after(line.substr(blank + 1));
       const std::size_t second = after.find(' ');
       if (second == std::string::npos) continue;
       if (const auto n = ToNumber(after.substr(0, second))) code = *n;

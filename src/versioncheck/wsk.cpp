@@ -220,14 +220,12 @@ void WskSocketLayer::OnLookupFinished(int lookupId, int error,
 std::string WskSocketLayer::DecodeChunk(std::string bytes, bool final) {
   bytes.insert(0, pendingBytes_);
   pendingBytes_.clear();
-  std::size_t complete = 0;
-  while (complete < bytes.size()) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(bytes[complete]))) {
-      if (complete + 1 >= bytes.size()) break;
-      complete += 2;
-    } else {
-      ++complete;
-    }
+  // Only a lead byte that ends the bytes can be the first half of a character still coming.
+  std::size_t complete = bytes.size();
+  if (!bytes.empty() && IsCp932LeadByte(static_cast<unsigned char>(bytes.back()))) {
+    const Cp932Chars chars(bytes);
+    for (auto it = chars.begin(); it != chars.end(); ++it)
+      if ((*it).size() == 1 && it.offset() + 1 == bytes.size()) complete = it.offset();
   }
   if (!final) {
     pendingBytes_ = bytes.substr(complete);
