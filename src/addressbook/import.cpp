@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "profile/ini.h"
 
 namespace {
@@ -40,13 +41,8 @@ const std::vector<std::string_view>& SplitFields(std::string_view line,
 std::vector<std::string> SplitRecipe(const std::string& recipe) {
   std::vector<std::string> items;
   if (recipe.empty()) return items;
-  std::size_t start = 0;
-  for (;;) {
-    auto comma = recipe.find(',', start);
-    items.push_back(recipe.substr(start, comma == std::string::npos ? comma : comma - start));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
+  for (std::string_view item : Split(recipe, ",")) items.emplace_back(item);
+  return items;
 }
 
 // Headings are compared as text, so a heading matches its recipe item whichever of CP932's

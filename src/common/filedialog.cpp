@@ -2,19 +2,9 @@
 #include "common/filedialog.h"
 
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string::size_type start = 0;
-  for (;;) {
-    auto end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
 
 // The dialog's file buffer holds 260 bytes of the ANSI code page with its closing zero.
 constexpr std::size_t kMaxInitialNameBytes = 259;
@@ -24,15 +14,15 @@ constexpr std::size_t kMaxInitialNameBytes = 259;
 std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
   std::vector<FileFilterEntry> entries;
   if (filter.empty()) return entries;
-  std::vector<std::string> parts = Split(filter, '|');
+  std::vector<std::string_view> parts = Split(filter, "|");
   // A closing "|" (the terminator of the platform's list form) adds no entry.
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
   for (std::size_t i = 0; i < parts.size(); i += 2) {
     FileFilterEntry entry;
-    entry.description = parts[i];
+    entry.description = std::string(parts[i]);
     if (i + 1 < parts.size()) {
-      for (auto& pattern : Split(parts[i + 1], ';'))
-        if (!pattern.empty()) entry.patterns.push_back(pattern);
+      for (std::string_view pattern : Split(parts[i + 1], ";"))
+        if (!pattern.empty()) entry.patterns.emplace_back(pattern);
     }
     if (entry.patterns.empty()) entry.patterns.push_back("*");
     entries.push_back(std::move(entry));
