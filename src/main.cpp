@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   context.exeName = exe.completeBaseName().toStdString();
   context.clientFolder = commandLine.clientFolder;
   context.dialogs = &dialogs;
+  context.wineRegistry = true;
   frmMain window(context);
   dialogs.SetOwner(&window);
   // Ending the desktop session closes the window without writing the own settings.

@@ -1,15 +1,15 @@
 // Starting programs detached with an argument vector.
 #include "platform/process.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <cstdlib>
-
-extern char** environ;
+#include <cstring>
+#include <fstream>
 
 std::string FindOnPath(const std::string& name) {
   if (name.empty()) return {};
@@ -33,26 +33,31 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<std::string> argvStore;
-  argvStore.push_back(program);
-  argvStore.insert(argvStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // Double fork through a short-lived child so the started program is re-parented and
-  // never becomes a zombie of the tool.
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    ::setsid();
-    pid_t grandchild = 0;
-    int rc = ::posix_spawnp(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    ::_exit(rc == 0 ? 0 : 127);
+bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                  const EnvironmentSettings& environment) {
+  QProcess process;
+  process.setProgram(QString::fromStdString(program));
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdString(a);
+  process.setArguments(list);
+  if (!environment.empty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment)
+      env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    process.setProcessEnvironment(env);
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Detached: the started program outlives the tool and never becomes its zombie.
+  return process.startDetached();
+}
+
+bool IsNativeProgram(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() >= 4 && std::memcmp(head,
+                                      "\x7f"
+                                      "ELF",
+                                      4) == 0)
+    return true;
+  return in.gcount() >= 2 && head[0] == '#' && head[1] == '!';
 }

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr std::int64_t kRootId = 1;
+constexpr int kBusyStepMs = 20;
+constexpr int kBusyLimitMs = 2000;
 constexpr std::size_t kMaxKeyNameBytes = 255;
 
 // The schema is created by whichever process opens the file first; root rows are fixed.
@@ -211,7 +213,20 @@ SqliteRegistryStore::SqliteRegistryStore(std::string path)
 
 SqliteRegistryStore::~SqliteRegistryStore() = default;
 
+int SqliteRegistryStore::BusyWait(void* self, int attempt) {
+  auto* store = static_cast<SqliteRegistryStore*>(self);
+  // Another process holds the file: wait a little, then give up on the store for the rest
+  // of the action rather than keep every later call waiting as well.
+  if (attempt * kBusyStepMs >= kBusyLimitMs) {
+    store->down_ = true;
+    return 0;
+  }
+  sqlite3_sleep(kBusyStepMs);
+  return 1;
+}
+
 std::int32_t SqliteRegistryStore::Connect() {
+  if (down_) return ERROR_REGISTRY_IO_FAILED;
   if (FileMissing(path_)) {
     // The file went away under an open connection: start a new one, and let no handle
     // point into the old file.
@@ -230,7 +245,7 @@ std::int32_t SqliteRegistryStore::Connect() {
                            nullptr);
   if (rc != SQLITE_OK) return ERROR_ACCESS_DENIED;
   if (sqlite3_db_readonly(db->handle, "main") != 0) return ERROR_ACCESS_DENIED;
-  sqlite3_busy_timeout(db->handle, 10000);
+  sqlite3_busy_handler(db->handle, &SqliteRegistryStore::BusyWait, this);
   sqlite3_exec(db->handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   {
     Db::Txn txn(db->handle, true);
@@ -245,7 +260,10 @@ std::int32_t SqliteRegistryStore::Connect() {
 }
 
 // The predefined root may be used before any open has connected.
-std::int32_t SqliteRegistryStore::Ready() { return db_ ? ERROR_SUCCESS : Connect(); }
+std::int32_t SqliteRegistryStore::Ready() {
+  if (down_) return ERROR_REGISTRY_IO_FAILED;
+  return db_ ? ERROR_SUCCESS : Connect();
+}
 
 std::int32_t SqliteRegistryStore::KeyId(HKEY key, std::int64_t* id) const {
   if (key == HKEY_LOCAL_MACHINE) {

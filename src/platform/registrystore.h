@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,7 @@ inline constexpr std::int32_t ERROR_BAD_PATHNAME = 161;
 inline constexpr std::int32_t ERROR_MORE_DATA = 234;
 inline constexpr std::int32_t ERROR_NO_MORE_ITEMS = 259;
 inline constexpr std::int32_t ERROR_BADDB = 1009;
+inline constexpr std::int32_t ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
 
 // The registry calls the tool makes. Names and paths are bytes in code page 932; key paths
@@ -67,6 +69,13 @@ class RegistryStore {
   virtual std::int32_t DeleteKey(HKEY key, std::string_view subKey) = 0;
   // RegCloseKey.
   virtual std::int32_t CloseKey(HKEY key) = 0;
+  // One user action (a click) begins. A store that gave up on its backend during an earlier
+  // action (a helper that ended or did not answer, a file locked too long) fails every call
+  // at once until then, so one action waits for a stuck backend only once.
+  virtual void StartBatch() {}
+  // How a value of this registry names a file: the path as it is here. A registry seen by
+  // Windows programs names it in their form; none when that form does not exist.
+  virtual std::optional<std::string> RegistryPath(const std::string& path) { return path; }
 };
 
 // Where the application keeps its store: $XDG_CONFIG_HOME/tavicust/registry.sqlite, or
@@ -78,7 +87,8 @@ std::string DefaultRegistryStorePath();
 // and exact bytes. Each call is one transaction, durable when it returns, and several
 // processes may share the file. A file that cannot be opened for reading and writing (or
 // is marked read-only) makes every open and create fail with ERROR_ACCESS_DENIED, the way
-// machine keys behave for a user without full rights.
+// machine keys behave for a user without full rights. A file another process keeps locked
+// for two seconds fails that call and every later one until StartBatch().
 class SqliteRegistryStore : public RegistryStore {
  public:
   // An empty path means DefaultRegistryStorePath(). The file and its folder are created
@@ -105,9 +115,11 @@ class SqliteRegistryStore : public RegistryStore {
                          std::string* data) override;
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
   std::int32_t CloseKey(HKEY key) override;
+  void StartBatch() override { down_ = false; }
 
  private:
   struct Db;
+  static int BusyWait(void* self, int attempt);
   std::int32_t Connect();
   std::int32_t Ready();
   std::int32_t KeyId(HKEY key, std::int64_t* id) const;
@@ -119,6 +131,7 @@ class SqliteRegistryStore : public RegistryStore {
   std::unique_ptr<Db> db_;
   std::map<HKEY, std::int64_t> handles_;
   HKEY nextHandle_ = 0x100;
+  bool down_ = false;  // the file stayed locked by another process during this action
 };
 
 // Case folding of a CP932 name for comparisons: ASCII, full-width Latin, Greek and

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <climits>
@@ -150,4 +151,34 @@ std::string ProcessExeName(int pid) {
   ssize_t n = ::readlink((base + "/exe").c_str(), target, sizeof target - 1);
   if (n <= 0) return {};
   return std::string(target, static_cast<std::size_t>(n));
+}
+
+bool DisplayAvailable() { return DisplayHandle().d != nullptr; }
+
+std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std::string>& argv0s) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+  };
+  std::vector<std::string> wanted;
+  for (const auto& a : argv0s) wanted.push_back(lower(a));
+  std::vector<std::pair<int, std::size_t>> found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end) continue;
+    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string argv0 = lower(cmdline.substr(0, cmdline.find('\0')));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (argv0 == wanted[i]) {
+        found.emplace_back(static_cast<int>(pid), i);
+        break;
+      }
+    }
+  }
+  ::closedir(proc);
+  return found;
 }

@@ -1,6 +1,7 @@
 // Top-level windows by exact title and the executable names of processes (Xlib and /proc).
 #pragma once
 #include <string>
+#include <vector>
 
 // The first top-level window (top of the stacking order first) whose title equals title
 // exactly, or 0. Without a display nothing is found.
@@ -10,3 +11,9 @@ int WindowProcessId(unsigned long window);
 // The executable a process was started as: argv[0] (which shows the Windows path of a
 // program run under a compatibility layer), else the target of /proc/PID/exe; "" when unknown.
 std::string ProcessExeName(int pid);
+// True when an X display can be opened (not so in a Wayland session without X, or without
+// DISPLAY): only then can windows be looked up.
+bool DisplayAvailable();
+// The processes whose argv[0] equals one of the texts, compared without regard to letter
+// case: pairs of process id and the index of the text matched, in /proc order.
+std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std::string>& argv0s);

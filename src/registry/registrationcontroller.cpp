@@ -2,7 +2,10 @@
 #include "registry/registrationcontroller.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include "common/helpers.h"
 
@@ -21,13 +24,15 @@ RegistrationController::RegistrationController(QObject* parent,
                                                std::unique_ptr<RegistryStore> store,
                                                Dialogs& dialogs,
                                                const ClientFolderSource& clientFolder,
-                                               const RegistrationControls& controls)
+                                               const RegistrationControls& controls,
+                                               const WinePrefixSource& winePrefix)
     : QObject(parent),
+      clientFolder_(clientFolder),
       store_(std::move(store)),
       dialogs_(dialogs),
       controls_(controls),
-      mail_(*store_, dialogs, clientFolder),
-      apps_(*store_, dialogs, clientFolder) {
+      mail_(*store_, dialogs, clientFolder, winePrefix),
+      apps_(*store_, dialogs, clientFolder, winePrefix) {
   if (controls_.cmbMail)
     connect(controls_.cmbMail, &QComboBox::currentIndexChanged, this, [this] { cmbMail_Click(); });
   if (controls_.cmbApps)
@@ -44,21 +49,84 @@ RegistrationController::RegistrationController(QObject* parent,
 
 RegistrationController::~RegistrationController() = default;
 
+void RegistrationController::HoldUntilBackgroundRefresh(StoreFactory makeStore) {
+  makeStore_ = std::move(makeStore);
+  holding_ = makeStore_ != nullptr;
+}
+
+void RegistrationController::RefreshInBackground() {
+  if (!makeStore_) {
+    holding_ = false;
+    cmbMail_Click();
+    cmbApps_Click();
+    emit buttonsSettled();
+    return;
+  }
+  holding_ = true;
+  SetButtons(controls_.comMail[0], controls_.comMail[1], {});
+  SetButtons(controls_.comApps[0], controls_.comApps[1], {});
+  ClientKind mailKind = Selected(controls_.cmbMail), appsKind = Selected(controls_.cmbApps);
+  std::string folder = clientFolder_();
+  QPointer<RegistrationController> self(this);
+  Dialogs* dialogs = &dialogs_;  // not used by a read; the registrations want one
+  int generation = generation_;
+  StoreFactory makeStore = makeStore_;
+  QThreadPool::globalInstance()->start([=] {
+    // Wine (or a locked store) may take its time: only this thread waits for it.
+    auto store = makeStore(folder);
+    store->StartBatch();
+    auto source = [folder] { return folder; };
+    ButtonStates mail = MailRegistration(*store, *dialogs, source).Buttons(mailKind);
+    ButtonStates apps = AppPathRegistration(*store, *dialogs, source).Buttons(appsKind);
+    store.reset();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, mailKind, mail, appsKind, apps, generation] {
+          if (self) self->ApplyBackground(mailKind, mail, appsKind, apps, generation);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RegistrationController::ApplyBackground(ClientKind mailKind, ButtonStates mail,
+                                             ClientKind appsKind, ButtonStates apps,
+                                             int generation) {
+  holding_ = false;
+  // A choice or a registration made meanwhile is answered afresh, now without waiting.
+  if (generation == generation_ && mailKind == Selected(controls_.cmbMail))
+    SetButtons(controls_.comMail[0], controls_.comMail[1], mail);
+  else
+    cmbMail_Click();
+  if (generation == generation_ && appsKind == Selected(controls_.cmbApps))
+    SetButtons(controls_.comApps[0], controls_.comApps[1], apps);
+  else
+    cmbApps_Click();
+  emit buttonsSettled();
+}
+
 void RegistrationController::cmbMail_Click() {
+  if (holding_) return;
+  store_->StartBatch();
   SetButtons(controls_.comMail[0], controls_.comMail[1],
              mail_.Buttons(Selected(controls_.cmbMail)));
 }
 
 void RegistrationController::comMail_Click(int index) {
+  ++generation_;
+  store_->StartBatch();
   if (mail_.Click(index, Selected(controls_.cmbMail))) cmbMail_Click();
 }
 
 void RegistrationController::cmbApps_Click() {
+  if (holding_) return;
+  store_->StartBatch();
   SetButtons(controls_.comApps[0], controls_.comApps[1],
              apps_.Buttons(Selected(controls_.cmbApps)));
 }
 
 void RegistrationController::comApps_Click(int index) {
+  ++generation_;
+  store_->StartBatch();
   if (apps_.Click(index, Selected(controls_.cmbApps))) cmbApps_Click();
 }
 

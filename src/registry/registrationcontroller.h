@@ -1,7 +1,9 @@
 // The registration handlers of pages 8 and 9: kind boxes, register and unregister buttons, reset.
 #pragma once
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "registry/registrations.h"
 
@@ -24,8 +26,20 @@ class RegistrationController : public QObject {
   // selection made in code refreshes the buttons like a user's choice.
   RegistrationController(QObject* parent, std::unique_ptr<RegistryStore> store, Dialogs& dialogs,
                          const ClientFolderSource& clientFolder,
-                         const RegistrationControls& controls);
+                         const RegistrationControls& controls,
+                         const WinePrefixSource& winePrefix = {});
   ~RegistrationController() override;
+
+  // A store of its own for a read on a worker thread, for the client folder given.
+  using StoreFactory = std::function<std::unique_ptr<RegistryStore>(const std::string& folder)>;
+  // From now on the kind boxes' changes do not read the registry until RefreshInBackground()
+  // has had its answer: start-up sets the boxes before the window is shown.
+  void HoldUntilBackgroundRefresh(StoreFactory makeStore);
+  // Disables the four buttons and reads their states on a worker thread; they take them when
+  // the answer comes. Without a factory the refresh is done at once.
+  void RefreshInBackground();
+  // True when no background read is outstanding.
+  bool Settled() const { return !holding_; }
 
   void cmbMail_Click();
   void comMail_Click(int index);
@@ -33,7 +47,17 @@ class RegistrationController : public QObject {
   void comApps_Click(int index);
   void comUnInstall_Click();
 
+ signals:
+  void buttonsSettled();
+
  private:
+  void ApplyBackground(ClientKind mailKind, ButtonStates mail, ClientKind appsKind,
+                       ButtonStates apps, int generation);
+
+  StoreFactory makeStore_;
+  ClientFolderSource clientFolder_;
+  bool holding_ = false;
+  int generation_ = 0;  // counts the registry actions of the window thread
   std::unique_ptr<RegistryStore> store_;
   Dialogs& dialogs_;
   RegistrationControls controls_;

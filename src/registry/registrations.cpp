@@ -4,7 +4,9 @@
 #include <array>
 
 #include "common/helpers.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/desktopentry.h"
 #include "registry/registrylayer.h"
 
 namespace {
@@ -60,7 +62,8 @@ std::string RegistrationExeName(ClientKind kind) { return kind == 0 ? "Tavi.exe"
 std::string MailCommand(const std::string& exePath) { return "\"" + exePath + "\" %1"; }
 
 std::string ParentPath(const std::string& path) {
-  auto slash = path.rfind('/');
+  // A registry path is in Windows form under Wine, a Linux path in the tool's own store.
+  auto slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
@@ -84,7 +87,7 @@ bool MailRegistration::Click(int index, ClientKind selected) {
   std::string exePath = clientFolder_() + exeName;
   bool existed = KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
   if (index == 0) {
-    if (!Register(exeName, exePath, existed)) return false;
+    if (!Register(kind, exeName, exePath)) return false;
   } else if (existed) {
     if (!Unregister()) return false;
   }
@@ -92,32 +95,57 @@ bool MailRegistration::Click(int index, ClientKind selected) {
   return true;
 }
 
-bool MailRegistration::Register(const std::string& exeName, const std::string& exePath,
-                                bool existed) {
+bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
+                                const std::string& exePath) {
   MsgResult answer = dialogs_.Message(
       ExpandEscapes("アイコンを指定しますか？\\n「いいえ」でTavi(Q)のアイコンを使用"),
       MakeTitle("アイコン指定"), MsgIcon::None, MsgButtons::YesNoCancel);
-  std::string icon;
+  std::string iconFile = exePath;
+  int iconIndex = 0;
   if (answer == MsgResult::Yes) {
     auto choice = dialogs_.PickIcon(exePath, 0);
     if (!choice) return false;
-    icon = choice->file + "," + std::to_string(choice->index);
-  } else if (answer == MsgResult::No) {
-    icon = exePath + ",0";
-  } else {
+    iconFile = choice->file;
+    iconIndex = choice->index;
+  } else if (answer != MsgResult::No) {
     return false;
   }
+  // The values name the files the way the registry's readers do (under Wine: C:\...).
+  auto registryExe = store_.RegistryPath(exePath);
+  auto registryIcon = store_.RegistryPath(iconFile);
+  if (!registryExe || !registryIcon) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  const std::string icon = *registryIcon + "," + std::to_string(iconIndex);
 
-  // Only the first of a series of registrations saves the state it replaces.
-  if (!existed) {
+  // Only the first of a series of registrations saves the state it replaces. A backup that
+  // was cut short (no marker, and no registration written after it) is taken again: the
+  // values it copies are still untouched then.
+  const std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+  if (!BackupTaken()) {
     for (const auto& b : BackupRecord())
       CopyValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, kMailBackupKey,
                 b.backupName);
+    std::string mimeApps;
+    std::optional<std::string> desktopDefault;
+    if (!prefix.empty() && ReadFileBytes(MimeAppsListPath(), mimeApps))
+      desktopDefault = MimeAppsDefault(mimeApps, kMailtoMime);
+    if (desktopDefault && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey,
+                                      kBackupDesktopDefault, *desktopDefault, REG_BINARY)) {
+      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
+    if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupMarker, TextToBytes("1"),
+                    REG_SZ)) {
+      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
   }
 
   const std::string client = kMailClientKey;
   const std::string mailto = kMailtoKey;
-  const std::string command = TextToBytes(MailCommand(exePath));
+  const std::string command = TextToBytes(MailCommand(*registryExe));
   const std::string protocol = TextToBytes("URL:MailTo Protocol");
   const WriteEntry record[] = {
       {kMailKey, "", REG_SZ, TextToBytes("Tavi")},
@@ -142,16 +170,43 @@ bool MailRegistration::Register(const std::string& exeName, const std::string& e
       return false;
     }
   }
+  // Linux programs follow the desktop's mailto default, not the prefix's registry.
+  std::optional<std::string> ignored;
+  if (!prefix.empty() &&
+      !SetDesktopMailHandler({kClientTitles[kind], prefix, *registryExe}, &ignored)) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
   return true;
 }
 
+bool MailRegistration::BackupTaken() const {
+  if (!KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey)) return false;
+  std::int32_t type = -1;
+  ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupMarker, type);
+  if (type != -1) return true;
+  // A registration from before the marker existed: its client entry holds "ExeName".
+  ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, "ExeName", type);
+  return type != -1;
+}
+
 bool MailRegistration::Unregister() {
+  std::int32_t type = -1;
+  std::string desktopDefault =
+      ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupDesktopDefault, type);
   // A source value without a backup keeps what it holds, e.g. the value registering wrote.
   for (const auto& b : BackupRecord())
     CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey, b.sourceName);
   DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
   // The tree walk reports nothing; a client key left behind must not pass for success.
   if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey)) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+  if (!prefix.empty() &&
+      !RestoreDesktopMailHandler(type == -1 ? std::nullopt
+                                            : std::optional<std::string>(desktopDefault))) {
     dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
@@ -175,12 +230,17 @@ bool AppPathRegistration::Click(int index, ClientKind selected) {
   std::string key = std::string(kAppPathsKey) + "\\" + exeName;
   bool ok = true;
   if (index == 0) {
-    std::string exePath = clientFolder_() + exeName;
-    ok = WriteValue(store_, HKEY_LOCAL_MACHINE, key, "", TextToBytes(exePath), REG_SZ) &&
-         WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(exePath)),
+    auto exePath = store_.RegistryPath(clientFolder_() + exeName);
+    ok = exePath &&
+         WriteValue(store_, HKEY_LOCAL_MACHINE, key, "", TextToBytes(*exePath), REG_SZ) &&
+         WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(*exePath)),
                     REG_SZ);
-  } else if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) {
-    ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
+    std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+    ok = ok && (prefix.empty() || AddDesktopLauncher({kClientTitles[kind], prefix, *exePath}));
+  } else {
+    if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
+    std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+    ok = ok && (prefix.empty() || RemoveDesktopLauncher(kClientTitles[kind]));
   }
   if (!ok) {
     ShowError(dialogs_, kRegistryWriteFailed);

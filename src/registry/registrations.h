@@ -11,6 +11,10 @@
 inline constexpr const char* kMailKey = "Software\\Clients\\Mail";
 inline constexpr const char* kMailClientKey = "Software\\Clients\\Mail\\Tavi";
 inline constexpr const char* kMailBackupKey = "Software\\Clients\\Mail\\Tavi\\Backup";
+// A value of the backup key written after its copies: a backup without it was cut short.
+inline constexpr const char* kBackupMarker = "BackupComplete";
+// The desktop's x-scheme-handler/mailto default before the first registration (under Wine).
+inline constexpr const char* kBackupDesktopDefault = "DesktopDefault";
 inline constexpr const char* kMailtoKey = "Software\\CLASSES\\mailto";
 inline constexpr const char* kAppPathsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
@@ -28,19 +32,27 @@ struct ButtonStates {
 
 // The client folder is asked for at every call: a reload may change it.
 using ClientFolderSource = std::function<std::string()>;
+// The Wine prefix the client runs in, "" when it is not run by Wine: then the registrations
+// are the registry's alone, else the desktop is told too (entries, mailto default).
+using WinePrefixSource = std::function<std::string()>;
 
 // The executable name a registration of the kind uses: "Tavi.exe" for 0, "TaviQ.exe" else.
 std::string RegistrationExeName(ClientKind kind);
 // '"' + executable path + '"' + " %1".
 std::string MailCommand(const std::string& exePath);
-// The path up to, not including, its last '/'; a path without one comes back unchanged.
+// The path up to, not including, its last '/' or '\\'; a path without one comes back
+// unchanged.
 std::string ParentPath(const std::string& path);
 
 // Page 8, "標準のメーラーに指定".
 class MailRegistration {
  public:
-  MailRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder)
-      : store_(store), dialogs_(dialogs), clientFolder_(std::move(clientFolder)) {}
+  MailRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder,
+                   WinePrefixSource winePrefix = {})
+      : store_(store),
+        dialogs_(dialogs),
+        clientFolder_(std::move(clientFolder)),
+        winePrefix_(std::move(winePrefix)) {}
   // cmbMail Click: the buttons for the kind selected (-1: both disabled).
   ButtonStates Buttons(ClientKind kind) const;
   // comMail Click(index) up to the refresh: 0 registers and 1 unregisters the selected kind
@@ -49,19 +61,25 @@ class MailRegistration {
   bool Click(int index, ClientKind selected);
 
  private:
-  bool Register(const std::string& exeName, const std::string& exePath, bool existed);
+  bool Register(ClientKind kind, const std::string& exeName, const std::string& exePath);
+  bool BackupTaken() const;
   bool Unregister();
 
   RegistryStore& store_;
   Dialogs& dialogs_;
   ClientFolderSource clientFolder_;
+  WinePrefixSource winePrefix_;
 };
 
 // Page 8, "「ファイル名を指定して実行」に登録".
 class AppPathRegistration {
  public:
-  AppPathRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder)
-      : store_(store), dialogs_(dialogs), clientFolder_(std::move(clientFolder)) {}
+  AppPathRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder,
+                      WinePrefixSource winePrefix = {})
+      : store_(store),
+        dialogs_(dialogs),
+        clientFolder_(std::move(clientFolder)),
+        winePrefix_(std::move(winePrefix)) {}
   // cmbApps Click.
   ButtonStates Buttons(ClientKind kind) const;
   // comApps Click(index), as MailRegistration::Click.
@@ -71,4 +89,5 @@ class AppPathRegistration {
   RegistryStore& store_;
   Dialogs& dialogs_;
   ClientFolderSource clientFolder_;
+  WinePrefixSource winePrefix_;
 };

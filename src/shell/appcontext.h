@@ -13,4 +13,8 @@ struct AppContext {
   Dialogs* dialogs = nullptr;     // every message box and dialog
   std::string registryStorePath;  // registry store file; empty: the platform default
   std::string clientFolder;       // --client-folder: the client folder of this run, or empty
+  // Registrations go to the client's Wine registry when one can serve it (the program sets
+  // this; tests leave it off unless they bring their own prefix).
+  bool wineRegistry = false;
+  std::string wineHelper = {};  // the registry helper; empty: tavi_reghelper.exe beside the tool
 };

@@ -18,7 +18,7 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "pages/taborder.h"
-#include "platform/registrystore.h"
+#include "platform/clientregistry.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
@@ -97,9 +97,20 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   }
   controls.comUnInstall = pages.version->comUnInstall;
   // The folder is read at every click: reloading may point the window at another client.
-  registration_ = new RegistrationController(
-      this, std::make_unique<SqliteRegistryStore>(context_.registryStorePath), dialogs(),
-      [this] { return Target.ClientFolder; }, controls);
+  auto folder = [this] { return Target.ClientFolder; };
+  ClientRegistryOptions options;
+  options.sqlitePath = context_.registryStorePath;
+  if (context_.wineRegistry)
+    options.wineHelper = context_.wineHelper.empty() ? context_.exeFolder + "/tavi_reghelper.exe"
+                                                     : context_.wineHelper;
+  auto registry = std::make_unique<ClientRegistry>(folder, options);
+  ClientRegistry* wine = registry.get();
+  registration_ = new RegistrationController(this, std::move(registry), dialogs(), folder,
+                                             controls, [wine] { return wine->WinePrefix(); });
+  // Start-up reads the button states on a worker thread with a store of its own.
+  registration_->HoldUntilBackgroundRefresh([options](const std::string& clientFolder) {
+    return std::make_unique<ClientRegistry>([clientFolder] { return clientFolder; }, options);
+  });
 
   info_ = new InfoPage(this, pages.version->picInfo, dialogs(), Own, ToolVersion);
   // Every box's value reaches a CP932 file.

@@ -16,6 +16,7 @@
 #include "platform/singleinstance.h"
 #include "platform/text.h"
 #include "platform/windows.h"
+#include "platform/wineprefix.h"
 #include "profile/ini.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
@@ -171,8 +172,9 @@ StartupResult frmMain::Startup() {
   ShowPage();
   // The keyboard starts where page 0's keyboard order starts: on the tab strip.
   pages.tabHost->setFocus(Qt::OtherFocusReason);
-  registration_->cmbMail_Click();
-  registration_->cmbApps_Click();
+  // The registry's answer may come after the window is shown (Wine starting, a locked
+  // store): the registration buttons wait for it, the window does not.
+  registration_->RefreshInBackground();
   return StartupResult::Ready;
 }
 
@@ -219,6 +221,33 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
 bool frmMain::IsTaviQInstalled() const { return FileExists(Target.ClientFolder + "TaviQ.exe"); }
 
 bool frmMain::CheckClientRunning() {
+  auto refuse = [this](const std::string& n) {
+    dialogs().Message(
+        ExpandEscapes(n + "が起動しています。\\n" + n +
+                      "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
+                      "を終了してください。"),
+        MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
+    return true;
+  };
+  // Without a display no window can be found; a process of the client is then enough to
+  // refuse. Its argv[0] is the executable as it was started: a bare name, the path, or under
+  // Wine the path's Windows form (through a drive of the prefix, or Z:).
+  if (!DisplayAvailable()) {
+    std::vector<std::string> forms;
+    std::vector<std::string> folders{Target.ClientFolder};
+    if (auto windows = WindowsPathIn(WinePrefixOf(Target.ClientFolder), Target.ClientFolder))
+      folders.push_back(*windows);
+    std::string z = "Z:" + Target.ClientFolder;
+    std::replace(z.begin(), z.end(), '/', '\\');
+    folders.push_back(z);
+    for (int kind = 0; kind < 2; ++kind) {
+      forms.push_back(kClientExeNames[kind]);
+      for (const auto& folder : folders) forms.push_back(folder + kClientExeNames[kind]);
+    }
+    auto running = ProcessesRunning(forms);
+    if (running.empty()) return false;
+    return refuse(kClientTitles[running.front().second < forms.size() / 2 ? 0 : 1]);
+  }
   for (const char* title : kClientTitles) {
     unsigned long window = FindWindowByTitle(title);
     if (!window) continue;
@@ -230,13 +259,7 @@ bool frmMain::CheckClientRunning() {
              name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
     if (!endsWith("TAVI.EXE") && !endsWith("TAVIQ.EXE")) continue;
-    std::string n = title;
-    dialogs().Message(
-        ExpandEscapes(n + "が起動しています。\\n" + n +
-                      "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
-                      "を終了してください。"),
-        MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
-    return true;
+    return refuse(title);
   }
   return false;
 }
@@ -252,7 +275,12 @@ void frmMain::comShell_Click() {
   if (kind < 0) return;
   std::string exe = Target.ClientFolder + ClientExeName(kind);
   if (!FileExists(exe)) return;
-  // A client copied from Windows is not a native program; run it through the
-  // compatibility layer when one is installed.
-  if (!StartProgram(exe) && !FindOnPath("wine").empty()) StartProgram("wine", {exe});
+  if (IsNativeProgram(exe)) {
+    StartProgram(exe);
+    return;
+  }
+  // A Windows client runs through wine in its prefix, with code page 932; a prefix Wine has
+  // not set up is left alone rather than created.
+  std::string prefix = WinePrefixOf(Target.ClientFolder);
+  if (WinePrefixUsable(prefix)) StartProgram("wine", {exe}, WineEnvironment(prefix));
 }

@@ -92,8 +92,9 @@ TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
       {mailto + "\\shell", {}},
       {mailto + "\\shell\\open", {}},
       {mailto + "\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+      // Nothing was there to save: the backup key holds its marker alone.
+      {kMailBackupKey, {{kBackupMarker, {REG_SZ, "1"}}}},
   };
-  // Nothing was there to save, so no backup key was made.
   StoreSnapshot actual = Snapshot(reg);
   EXPECT_EQ(actual, expected);
   EXPECT_EQ(Hex(actual[client + "\\shell\\open\\command"][""].data),
@@ -153,9 +154,56 @@ TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
                 {"command",
                  {REG_EXPAND_SZ, "\"C:\\Program Files\\Outlook Express\\msimn.exe\" /mailurl:%1"}},
                 {"DefaultIcon", {REG_SZ, "msimn.exe,-2"}},
+                {kBackupMarker, {REG_SZ, "1"}},
             }));
   ASSERT_TRUE(Register(1));
   EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
+}
+
+TEST_F(RegistrationTest, ABackupCutShortByAKillIsTakenAgainByTheNextRegistration) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  for (int killAt : {1, 3, 6}) {
+    // The process dies after killAt of the six copies: the client key exists, the backup
+    // lacks its marker, and nothing of the registration has been written.
+    EXPECT_EXIT(
+        {
+          reg.setCalls = 0;
+          reg.afterSet = [killAt](int n) {
+            if (n == killAt) _exit(7);
+          };
+          Register(0);
+        },
+        ::testing::ExitedWithCode(7), "")
+        << killAt;
+    ASSERT_TRUE(KeyExists(reg, HKLM, kMailClientKey));
+    ASSERT_TRUE(Register(1)) << killAt;
+    StoreSnapshot snap = Snapshot(reg);
+    EXPECT_EQ(snap[kMailBackupKey].size(), 7u) << killAt;
+    EXPECT_EQ(snap[kMailBackupKey]["Name"], (StoredValue{REG_SZ, "Outlook Express"})) << killAt;
+    dialogs.Clear();
+    ASSERT_TRUE(mail.Click(1, 1));
+    EXPECT_EQ(Snapshot(reg), before) << killAt;
+  }
+}
+
+TEST_F(RegistrationTest, AnEarlierRegistrationWithoutMarkerKeepsItsBackup) {
+  PreviousHandler(true);
+  StoreSnapshot before = Snapshot(reg);
+  ASSERT_TRUE(Register(0));
+  // A registration written before the marker existed: complete, with "ExeName", and a
+  // backup of the six copies alone.
+  StoreSnapshot snap = Snapshot(reg);
+  auto backup = snap[kMailBackupKey];
+  backup.erase(kBackupMarker);
+  ASSERT_TRUE(DeleteKey(reg, HKLM, kMailBackupKey));
+  for (const auto& [name, value] : backup)
+    ASSERT_TRUE(WriteValue(reg, HKLM, kMailBackupKey, name, value.data, value.type));
+  ASSERT_TRUE(Register(1));
+  EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
+  dialogs.Clear();
+  ASSERT_TRUE(mail.Click(1, 1));
+  EXPECT_EQ(Snapshot(reg), before);
 }
 
 TEST_F(RegistrationTest, TaviThenTaviQThenUnregisterGivesBackTheStateBefore) {
@@ -185,16 +233,16 @@ TEST_F(RegistrationTest, UndoKeepsWrittenValuesThatHadNoPredecessor) {
 TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  // Six backup copies, then the registration's writes: the ninth of those fails.
+  // Six backup copies and the marker, then the registration's writes: the ninth fails.
   reg.setCalls = 0;
-  reg.failSetNumber = 6 + 9;
+  reg.failSetNumber = 7 + 9;
   EXPECT_FALSE(Register(0));
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
   EXPECT_EQ(dialogs.calls[1].title, MakeTitle("エラー"));
   EXPECT_EQ(dialogs.calls[1].icon, MsgIcon::Error);
   EXPECT_EQ(dialogs.calls[1].buttons, MsgButtons::Ok);
-  EXPECT_EQ(reg.setCalls, 6 + 9);
+  EXPECT_EQ(reg.setCalls, 7 + 9);
 
   StoreSnapshot snap = Snapshot(reg);
   const std::string client = kMailClientKey;
@@ -203,7 +251,7 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   EXPECT_EQ(snap[client + "\\Protocols\\mailto\\shell\\open\\command"][""].type, REG_SZ);
   // The failing write had created its key already, but set no value in it.
   EXPECT_TRUE(snap[client + "\\Protocols\\mailto\\DefaultIcon"].empty());
-  EXPECT_EQ(snap[kMailBackupKey].size(), 6u);
+  EXPECT_EQ(snap[kMailBackupKey].size(), 7u);
   // The mailto key itself was not reached.
   for (const auto& [key, values] : before) {
     if (key.rfind(kMailtoKey, 0) == 0) {
@@ -213,9 +261,10 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
 }
 
 TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
-  // After the fourth registration write the store file loses its write permission.
+  // After the backup marker and four registration writes the store file loses its write
+  // permission.
   reg.afterSet = [this](int n) {
-    if (n == 4) {
+    if (n == 5) {
       ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
     }
   };
@@ -224,7 +273,7 @@ TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
   ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
-  EXPECT_EQ(reg.setCalls, 4);
+  EXPECT_EQ(reg.setCalls, 5);
   StoreSnapshot snap = Snapshot(reg);
   const std::string client = kMailClientKey;
   EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));

@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <string>
 
 #include "common/controls.h"
 #include "common/helpers.h"
 #include "pages/pagekit.h"
+#include "registry/registrationcontroller.h"
 #include "registry/registrations.h"
 #include "registry/registrylayer.h"
 #include "registry/regtest.h"
@@ -37,6 +39,10 @@ class RegistryWindowTest : public ::testing::Test {
     install.WriteReadyOwnIni(ownIniExtra);
     window = install.MakeWindow(storePath);
     ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    // The buttons take their states when the start-up read on its worker thread answers.
+    auto* controller = window->findChild<RegistrationController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->Settled(); }, 10000));
     install.dialogs.Clear();
   }
   void Close() {

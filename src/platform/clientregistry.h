@@ -1,0 +1,58 @@
+// The registry a client installation sees: its Wine prefix's when Wine can serve it, else the
+// tool's SQLite store.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/registrystore.h"
+
+struct ClientRegistryOptions {
+  std::string sqlitePath;  // the SQLite store; empty: DefaultRegistryStorePath()
+  std::string wineHelper;  // the Win32 helper program; empty: no Wine registry
+};
+
+// Chooses its backend from the client folder when it is first used and at every StartBatch():
+// the Wine store of the folder's prefix when wine is on PATH, the helper exists and the prefix
+// has been set up by Wine (system.reg); otherwise the SQLite store, which is opened only when
+// first used. Nothing here creates a prefix.
+class ClientRegistry : public RegistryStore {
+ public:
+  ClientRegistry(std::function<std::string()> clientFolder, ClientRegistryOptions options);
+  ~ClientRegistry() override;
+
+  // The backend chosen for the present client folder (chosen now when none is yet).
+  RegistryStore& Backend();
+  // The prefix of the Wine backend, "" when the SQLite store serves.
+  std::string WinePrefix();
+  // How a registry value names a file path: its Windows form in the prefix under Wine (none
+  // when no drive of the prefix holds it), the path itself in the SQLite store.
+  std::optional<std::string> RegistryPath(const std::string& path) override;
+
+  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
+                         HKEY* result) override;
+  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                           std::uint32_t access, HKEY* result, std::uint32_t* disposition) override;
+  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
+                            unsigned char* data, std::uint32_t* size) override;
+  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                          const unsigned char* data, std::uint32_t size) override;
+  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override;
+  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
+                         std::string* data) override;
+  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
+  std::int32_t CloseKey(HKEY key) override;
+  void StartBatch() override;
+
+ private:
+  void Choose();
+
+  std::function<std::string()> clientFolder_;
+  ClientRegistryOptions options_;
+  std::unique_ptr<RegistryStore> backend_;
+  std::string winePrefix_;  // of backend_, "" for SQLite
+};
+
+// True when the tool can use the Wine registry of the prefix with this helper.
+bool WineRegistryAvailable(const std::string& prefix, const std::string& helper);

@@ -1,0 +1,103 @@
+// Wine prefixes: which one a folder belongs to and how its drive links name a path.
+#include "platform/wineprefix.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// The path with every link resolved as far as it exists, without "." and "..".
+fs::path Resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? p.lexically_normal() : r;
+}
+
+// The rest of path below base, or none when path does not lie in base.
+std::optional<fs::path> Below(const fs::path& path, const fs::path& base) {
+  auto b = base.begin(), p = path.begin();
+  for (; b != base.end(); ++b, ++p) {
+    if (b->empty()) continue;  // the empty last element of a base with a trailing '/'
+    if (p == path.end() || *p != *b) return std::nullopt;
+  }
+  fs::path rest;
+  for (; p != path.end(); ++p) rest /= *p;
+  return rest;
+}
+
+}  // namespace
+
+std::string WinePrefixOf(const std::string& folder) {
+  fs::path dir = fs::path(folder).lexically_normal();
+  if (!dir.empty() && !dir.has_filename()) dir = dir.parent_path();
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    if (p != dir && IsDirectory(p / "dosdevices")) return p.string();
+    if (p == p.parent_path()) break;
+  }
+  if (const char* env = std::getenv("WINEPREFIX"); env && *env) {
+    std::string prefix = env;
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    return prefix;
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "") + "/.wine";
+}
+
+bool WinePrefixUsable(const std::string& prefix) {
+  struct stat st {};
+  return !prefix.empty() && ::stat((prefix + "/system.reg").c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  fs::path devices = fs::path(prefix) / "dosdevices";
+  fs::path target = Resolved(path);
+  std::error_code ec;
+  std::optional<std::string> best;
+  std::size_t bestDepth = 0;
+  char bestDrive = 0;
+  for (const auto& entry : fs::directory_iterator(devices, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() != 2 || name[1] != ':' || name[0] < 'a' || name[0] > 'z') continue;
+    std::error_code linkError;
+    fs::path link = fs::read_symlink(entry.path(), linkError);
+    if (linkError) continue;
+    fs::path root = Resolved(link.is_absolute() ? link : devices / link);
+    auto rest = Below(target, root);
+    if (!rest) continue;
+    std::size_t depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
+    // The drive nearest the path wins; of two drives on one folder, the first letter.
+    if (best && (depth < bestDepth || (depth == bestDepth && name[0] > bestDrive))) continue;
+    std::string form(1, static_cast<char>(name[0] - 'a' + 'A'));
+    form += ":";
+    for (const auto& part : *rest) {
+      if (part.empty()) continue;
+      form += '\\';
+      form += part.string();
+    }
+    if (form.size() == 2) form += '\\';
+    best = form;
+    bestDepth = depth;
+    bestDrive = name[0];
+  }
+  if (best && path.back() == '/' && best->back() != '\\') *best += '\\';
+  return best;
+}
+
+std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& prefix) {
+  return {{"WINEPREFIX", prefix},
+          {"WINEDEBUG", "-all"},
+          {"LANG", "ja_JP.UTF-8"},
+          {"LC_ALL", "ja_JP.UTF-8"}};
+}

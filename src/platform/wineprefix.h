@@ -1,0 +1,24 @@
+// The Wine prefix a client installation lives in, and the Windows form of its paths.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// The prefix of a folder: the nearest folder above it that holds a dosdevices/ folder (so a
+// client below <prefix>/drive_c/ belongs to that prefix); otherwise $WINEPREFIX, else
+// ~/.wine. The result has no trailing '/'; it need not exist.
+std::string WinePrefixOf(const std::string& folder);
+
+// True when the prefix has been set up by Wine (it holds system.reg). The tool never creates
+// one.
+bool WinePrefixUsable(const std::string& prefix);
+
+// The Windows form of a Linux path through the prefix's drive links (dosdevices/c: ->
+// ../drive_c, z: -> /): the drive whose target holds the path most closely wins, and the rest
+// of the path follows with backslashes. A trailing '/' stays a trailing '\'. Both sides are
+// compared with symbolic links resolved. None when no drive holds the path.
+std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path);
+
+// The environment settings a program started in the prefix gets: WINEPREFIX, WINEDEBUG=-all
+// and a Japanese locale, so the ANSI code page is 932.
+std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& prefix);

@@ -1,0 +1,125 @@
+// The desktop's view of the registrations: mimeapps.list edits byte for byte, Exec quoting,
+// and the entries and scripts written into temporary XDG folders.
+#include "platform/desktopentry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/process.h"
+#include "support/envvar.h"
+#include "support/tempdir.h"
+
+namespace {
+
+const std::string kOurs = "tavicust-mailto.desktop;";
+
+TEST(MimeAppsTest, SettingTheDefaultTouchesItsOwnLineOnly) {
+  const std::string others =
+      "[Added Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n";
+  struct Case {
+    const char* what;
+    std::string before, after, restored;
+  } cases[] = {
+      {"no file", "", "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n",
+       "[Default Applications]\n"},
+      {"replaced in place, CR LF and the other lines kept",
+       "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
+       "x-scheme-handler/mailto = thunderbird.desktop;\r\nimage/png=eog.desktop\r\n" +
+           others,
+       "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
+       "x-scheme-handler/mailto=" +
+           kOurs + "\r\nimage/png=eog.desktop\r\n" + others,
+       "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
+       "x-scheme-handler/mailto=thunderbird.desktop;\r\nimage/png=eog.desktop\r\n" +
+           others},
+      {"added after the section's last key, before its trailing comment",
+       "[Default Applications]\ntext/html=firefox.desktop\n\n# end\n[Other]\na=b",
+       "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/mailto=" + kOurs +
+           "\n\n# end\n[Other]\na=b",
+       "[Default Applications]\ntext/html=firefox.desktop\n\n# end\n[Other]\na=b"},
+      {"the mailto key of another section is not the default", others,
+       others + "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n",
+       others + "[Default Applications]\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithMimeAppsDefault(c.before, kMailtoMime, kOurs), c.after) << c.what;
+    EXPECT_EQ(MimeAppsDefault(c.after, kMailtoMime), kOurs) << c.what;
+    EXPECT_EQ(WithMimeAppsDefault(c.after, kMailtoMime, MimeAppsDefault(c.before, kMailtoMime)),
+              c.restored)
+        << c.what;
+  }
+  EXPECT_EQ(
+      MimeAppsDefault("[Default Applications]\nx-scheme-handler/mailto= a.desktop \n", kMailtoMime),
+      "a.desktop");
+  EXPECT_EQ(MimeAppsDefault("[Default Applications]\n", kMailtoMime), std::nullopt);
+}
+
+TEST(DesktopExecTest, ArgumentsAreQuotedByTheEntryRules) {
+  EXPECT_EQ(DesktopExecArgument("/usr/bin/wine"), "/usr/bin/wine");
+  EXPECT_EQ(DesktopExecArgument("/home/u/My Mail/run"), "\"/home/u/My Mail/run\"");
+  EXPECT_EQ(DesktopExecArgument("/a b/$x\"y`z\\w"), "\"/a b/\\\\$x\\\\\"y\\\\`z\\\\\\\\w\"");
+  EXPECT_EQ(DesktopExecArgument("/a/100%"), "/a/100%%");
+}
+
+class DesktopFilesTest : public ::testing::Test {
+ protected:
+  TempDir home;
+  EnvVar homeVar{"HOME", home.path()};
+  EnvVar data{"XDG_DATA_HOME", home.File("data")};
+  EnvVar config{"XDG_CONFIG_HOME", home.File("config")};
+  ClientLaunch client{"TaviQ", "/tmp/my prefix", "C:\\Program Files\\Tavi\\TaviQ.exe"};
+};
+
+TEST_F(DesktopFilesTest, TheMailHandlerEntryIsValidAndItsRemovalRestoresTheFile) {
+  const std::string list =
+      "[Default Applications]\ntext/html=firefox.desktop\n"
+      "x-scheme-handler/mailto=thunderbird.desktop;\n";
+  std::filesystem::create_directories(home.File("config"));
+  WriteBytes(MimeAppsListPath(), list);
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+  EXPECT_EQ(previous, "thunderbird.desktop;");
+  EXPECT_EQ(
+      ReadBytes(MimeAppsListPath()),
+      "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/mailto=" + kOurs + "\n");
+  std::string entry = DesktopApplicationsFolder() + "/tavicust-mailto.desktop";
+  std::string text = ReadBytes(entry);
+  EXPECT_NE(text.find("\nMimeType=x-scheme-handler/mailto;\n"), std::string::npos);
+  EXPECT_NE(text.find("\nNoDisplay=true\n"), std::string::npos);
+  EXPECT_NE(text.find("\nExec=" + home.File("data") + "/tavicust/mailto-client %u\n"),
+            std::string::npos);
+  std::string script = ReadBytes(home.File("data") + "/tavicust/mailto-client");
+  EXPECT_NE(script.find("WINEPREFIX='/tmp/my prefix' WINEDEBUG=-all LANG=ja_JP.UTF-8 "
+                        "LC_ALL=ja_JP.UTF-8 exec wine 'C:\\Program Files\\Tavi\\TaviQ.exe' \"$@\""),
+            std::string::npos);
+  if (!FindOnPath("desktop-file-validate").empty()) {
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
+  }
+
+  ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+  EXPECT_EQ(ReadBytes(MimeAppsListPath()), list);
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_FALSE(std::filesystem::exists(home.File("data") + "/tavicust/mailto-client"));
+}
+
+TEST_F(DesktopFilesTest, WithoutAPreviousDefaultTheFileGoesAgainAndLaunchersComeAndGo) {
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+  EXPECT_EQ(previous, std::nullopt);
+  ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+  EXPECT_FALSE(std::filesystem::exists(MimeAppsListPath()));
+
+  ASSERT_TRUE(AddDesktopLauncher(client));
+  std::string entry = DesktopApplicationsFolder() + "/tavicust-taviq.desktop";
+  std::string text = ReadBytes(entry);
+  EXPECT_NE(text.find("\nName=TaviQ\n"), std::string::npos);
+  EXPECT_EQ(text.find("NoDisplay"), std::string::npos);
+  if (!FindOnPath("desktop-file-validate").empty()) {
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
+  }
+  ASSERT_TRUE(RemoveDesktopLauncher("TaviQ"));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The Wine prefix of a client folder and the Windows form of paths on a fake prefix tree.
+#include "platform/wineprefix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/envvar.h"
+#include "support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// <tmp>/pfx with c: -> ../drive_c, d: -> <tmp>/mail (absolute), z: -> /, and a device link
+// that is no drive.
+struct FakePrefix {
+  TempDir tmp;
+  std::string prefix = tmp.File("pfx");
+  std::string mail = tmp.File("mail");
+  FakePrefix() {
+    fs::create_directories(prefix + "/dosdevices");
+    fs::create_directories(prefix + "/drive_c/Program Files/Tavi");
+    fs::create_directories(mail + "/Tavi");
+    fs::create_symlink("../drive_c", prefix + "/dosdevices/c:");
+    fs::create_symlink(mail, prefix + "/dosdevices/d:");
+    fs::create_symlink("/", prefix + "/dosdevices/z:");
+    fs::create_symlink("/dev/ttyS0", prefix + "/dosdevices/com1");
+  }
+};
+
+TEST(WinePrefixTest, AClientBelowAPrefixBelongsToItElseToTheDefaultPrefix) {
+  FakePrefix f;
+  EXPECT_EQ(WinePrefixOf(f.prefix + "/drive_c/Program Files/Tavi/"), f.prefix);
+  EXPECT_EQ(WinePrefixOf(f.prefix + "/drive_c"), f.prefix);
+  {
+    EnvVar prefix("WINEPREFIX", f.tmp.File("other/"));
+    EXPECT_EQ(WinePrefixOf(f.mail + "/Tavi/"), f.tmp.File("other"));
+    // A prefix of its own wins over the variable.
+    EXPECT_EQ(WinePrefixOf(f.prefix + "/drive_c/Program Files/Tavi/"), f.prefix);
+  }
+  EnvVar noPrefix("WINEPREFIX", nullptr);
+  EnvVar home("HOME", f.tmp.path());
+  EXPECT_EQ(WinePrefixOf(f.mail + "/Tavi/"), f.tmp.File(".wine"));
+}
+
+TEST(WinePrefixTest, WindowsFormsThroughTheNearestDrive) {
+  FakePrefix f;
+  struct Case {
+    std::string path, form;
+  } cases[] = {
+      {f.prefix + "/drive_c/Program Files/Tavi/", "C:\\Program Files\\Tavi\\"},
+      {f.prefix + "/drive_c/Program Files/Tavi/Tavi.exe", "C:\\Program Files\\Tavi\\Tavi.exe"},
+      {f.prefix + "/drive_c/", "C:\\"},
+      {f.prefix + "/drive_c", "C:\\"},
+      // The client's own drive, not z:, although / holds everything.
+      {f.mail + "/Tavi/", "D:\\Tavi\\"},
+      // Through a link and through "..", the same folder.
+      {f.prefix + "/dosdevices/c:/Program Files/../Program Files/Tavi/",
+       "C:\\Program Files\\Tavi\\"},
+      {"/usr/bin/", "Z:\\usr\\bin\\"},
+      {"/", "Z:\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsPathIn(f.prefix, c.path), c.form) << c.path;
+}
+
+TEST(WinePrefixTest, APathOutsideEveryDriveHasNoWindowsForm) {
+  FakePrefix f;
+  fs::remove(f.prefix + "/dosdevices/z:");
+  EXPECT_EQ(WindowsPathIn(f.prefix, "/usr/bin/"), std::nullopt);
+  EXPECT_EQ(WindowsPathIn(f.prefix, "relative/Tavi/"), std::nullopt);
+  EXPECT_EQ(WindowsPathIn(f.tmp.File("nothing"), f.mail + "/Tavi/"), std::nullopt);
+  EXPECT_EQ(WindowsPathIn(f.prefix, f.mail + "/Tavi/"), "D:\\Tavi\\");
+}
+
+TEST(WinePrefixTest, APrefixIsUsableOnceWineHasWrittenItsRegistry) {
+  FakePrefix f;
+  EXPECT_FALSE(WinePrefixUsable(f.prefix));
+  EXPECT_FALSE(WinePrefixUsable(f.tmp.File("nothing")));
+  WriteBytes(f.prefix + "/system.reg", "WINE REGISTRY Version 2\n");
+  EXPECT_TRUE(WinePrefixUsable(f.prefix));
+}
+
+}  // namespace

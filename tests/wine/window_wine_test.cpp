@@ -1,0 +1,330 @@
+// The registrations through the real window on a real Wine prefix: what Wine's own tools and
+// the desktop's launchers then do, undo, reset, a helper killed mid-way, launch and guard.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "common/controls.h"
+#include "common/helpers.h"
+#include "pages/pagekit.h"
+#include "platform/clientregistry.h"
+#include "platform/codepage.h"
+#include "platform/desktopentry.h"
+#include "platform/process.h"
+#include "platform/windows.h"
+#include "platform/wineregistry.h"
+#include "registry/registrationcontroller.h"
+#include "shell/frmmain.h"
+#include "support/envvar.h"
+#include "support/scripted_dialogs.h"
+#include "support/tempdir.h"
+#include "support/xvfb.h"
+#include "wine/wineenv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a hook when a message box is asked, before answering it.
+struct HookedDialogs : ScriptedDialogs {
+  std::function<void(const std::string&)> onMessage;
+  MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
+                    MsgButtons buttons) override {
+    if (onMessage) onMessage(text);
+    return ScriptedDialogs::Message(text, title, icon, buttons);
+  }
+};
+
+const std::string kWriteFailed =
+    "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります";
+
+class WineWindowTest : public ::testing::Test {
+ protected:
+  TempDir exeDir;
+  TempDir elsewhere;
+  // A client folder in the prefix whose path holds blanks.
+  std::string folder = TestPrefix() + "/drive_c/Program Files/Tavi Mail/";
+  std::string windowsFolder = "C:\\Program Files\\Tavi Mail\\";
+  HookedDialogs dialogs;
+  std::unique_ptr<frmMain> window;
+
+  void SetUp() override {
+    fs::create_directories(folder);
+    fs::copy_file(std::string(TAVI_BINARY_DIR) + "/TaviCust.opt", exeDir.File("TaviCust.opt"));
+    WriteBytes(folder + "Tavi.ini", "[GENERAL]\r\nSaveMsg=1\r\n");
+    for (const char* exe : {"Tavi.exe", "TaviQ.exe"}) {
+      fs::copy_file(StandInClientPath(), folder + exe, fs::copy_options::overwrite_existing);
+      fs::remove(folder + exe + ".log");
+    }
+    WriteBytes(exeDir.File("TaviCust.ini"), "[General]\r\nVer=10402\r\nTaviDir=" + folder +
+                                                "\r\ncmbMail=0\r\ncmbApps=0\r\ncmbShell=0\r\n");
+    AppContext context;
+    context.exeFolder = exeDir.path();
+    context.exeName = "TaviCust";
+    context.dialogs = &dialogs;
+    context.registryStorePath = exeDir.File("registry.sqlite");
+    context.wineRegistry = true;
+    context.wineHelper = HelperPath();
+    window = std::make_unique<frmMain>(context);
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    auto* controller = window->findChild<RegistrationController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->Settled(); }, 60000));
+    dialogs.Clear();
+  }
+  void TearDown() override {
+    if (window) {
+      window->SuppressOwnSave = true;
+      window->close();
+      window.reset();
+    }
+    fs::remove_all(folder);
+  }
+
+  QPushButton* Button(const char* name, int k) {
+    auto* b = Control<QPushButton>(window.get(), pages::Indexed(name, k));
+    EXPECT_NE(b, nullptr);
+    return b;
+  }
+  void Choose(const char* box, int kind) {
+    Control<QComboBox>(window.get(), box)->setCurrentIndex(kind);
+  }
+  std::string States(const char* name) {
+    return std::string(Button(name, 0)->isEnabled() ? "R" : "-") +
+           (Button(name, 1)->isEnabled() ? "U" : "-");
+  }
+  void RegisterMail(int kind) {
+    Choose("cmbMail", kind);
+    dialogs.Answer(MsgResult::No);
+    Button("comMail", 0)->click();
+  }
+  // A key as Wine exports it (the file is UTF-16), as UTF-8.
+  std::string ExportKey(const std::string& key) {
+    std::string file = elsewhere.File("export.reg");
+    fs::remove(file);
+    RunInPrefix("wine", {"reg", "export", key, "Z:" + file});
+    std::string bytes = ReadBytes(file);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
+                              static_cast<qsizetype>(bytes.size() / 2))
+        .toStdString();
+  }
+  // The keys the mail registration touches.
+  std::string ExportMailKeys() {
+    return ExportKey("HKLM\\Software\\Clients\\Mail") +
+           ExportKey("HKLM\\Software\\Classes\\mailto");
+  }
+  // Wine's session keeps the display it first met; a test with its own X server starts and
+  // ends with a fresh one.
+  static void EndWineSession() {
+    RunInPrefix("wineserver", {"-k"});
+    RunInPrefix("wineserver", {"-w"});
+  }
+  std::string Log(const char* exe) { return WaitForFile(folder + exe + ".log", 30000); }
+  // A mailto handler with all the values a registration replaces, so that unregistering can
+  // give every one of them back (a value that had none keeps the registration's).
+  void PreviousMailtoHandler() {
+    const std::string key = "HKLM\\Software\\Classes\\mailto";
+    RunInPrefix("wine", {"reg", "add", key, "/ve", "/d", "URL:MailTo Protocol", "/f"});
+    RunInPrefix("wine",
+                {"reg", "add", key, "/v", "EditFlags", "/t", "REG_DWORD", "/d", "2097152", "/f"});
+    RunInPrefix("wine",
+                {"reg", "add", key + "\\DefaultIcon", "/ve", "/d", "winebrowser.exe,0", "/f"});
+  }
+};
+
+// One line of `wine reg query` for a value: name, type and data as the client sees them.
+std::string QueryLine(const std::string& key, const std::string& name) {
+  std::string out = RegQuery("HKLM\\" + key, &name);
+  std::string label = name.empty() ? ToCp932("(既定)") : ToCp932(name);
+  auto at = out.find("    " + label + "    ");
+  if (at == std::string::npos) return "<missing> " + out;
+  auto end = out.find("\r\n", at);
+  return out.substr(at + 4, end - at - 4);
+}
+
+TEST_F(WineWindowTest, RegisteringWritesTheFourteenValuesAndWindowsAndLinuxProgramsReachTheClient) {
+  PreviousMailtoHandler();
+  std::string before = ExportMailKeys();
+  std::string mimeBefore =
+      "[Default Applications]\ntext/html=firefox.desktop\n"
+      "x-scheme-handler/mailto=thunderbird.desktop;\n[Added Associations]\n";
+  fs::create_directories(fs::path(MimeAppsListPath()).parent_path());
+  WriteBytes(MimeAppsListPath(), mimeBefore);
+  EXPECT_EQ(States("comMail"), "R-");
+  RegisterMail(0);
+  ASSERT_EQ(dialogs.Messages().size(), 2u);
+  EXPECT_EQ(dialogs.Messages()[1].text, "完了");
+  EXPECT_EQ(States("comMail"), "-U");
+
+  const std::string exe = windowsFolder + "Tavi.exe";
+  const std::string command = "REG_SZ    \"" + exe + "\" %1";
+  const std::string client = "Software\\Clients\\Mail\\Tavi";
+  const std::string mailto = "Software\\CLASSES\\mailto";
+  const std::pair<std::string, std::string> values[][2] = {
+      {{"Software\\Clients\\Mail", ""}, {"", "REG_SZ    Tavi"}},
+      {{client, ""}, {"", "REG_SZ    Tavi"}},
+      {{client, "ExeName"}, {"", "REG_SZ    Tavi.exe"}},
+      {{client + "\\shell\\open\\command", ""}, {"", command}},
+      {{client + "\\Protocols\\mailto", ""}, {"", "REG_SZ    URL:MailTo Protocol"}},
+      {{client + "\\Protocols\\mailto", "EditFlags"}, {"", "REG_BINARY    02000000"}},
+      {{client + "\\Protocols\\mailto", "URL Protocol"}, {"", "REG_SZ    "}},
+      {{client + "\\Protocols\\mailto\\shell\\open\\command", ""}, {"", command}},
+      {{client + "\\Protocols\\mailto\\DefaultIcon", ""}, {"", "REG_SZ    " + exe + ",0"}},
+      {{mailto, ""}, {"", "REG_SZ    URL:MailTo Protocol"}},
+      {{mailto, "EditFlags"}, {"", "REG_BINARY    02000000"}},
+      {{mailto, "URL Protocol"}, {"", "REG_SZ    "}},
+      {{mailto + "\\shell\\open\\command", ""}, {"", command}},
+      {{mailto + "\\DefaultIcon", ""}, {"", "REG_SZ    " + exe + ",0"}},
+  };
+  for (const auto& v : values) {
+    std::string label = v[0].second.empty() ? ToCp932("(既定)") : v[0].second;
+    if (v[1].second == "REG_SZ    ") {
+      // Wine's reg query shows stray bytes for an empty text; its export does not.
+      EXPECT_EQ(QueryLine(v[0].first, v[0].second).substr(0, label.size() + 10),
+                label + "    REG_SZ")
+          << v[0].first;
+      EXPECT_NE(ExportKey("HKLM\\" + v[0].first).find("\"" + label + "\"=\"\"\r\n"),
+                std::string::npos)
+          << v[0].first;
+      continue;
+    }
+    EXPECT_EQ(QueryLine(v[0].first, v[0].second), label + "    " + v[1].second)
+        << v[0].first << " " << v[0].second;
+  }
+
+  // A Windows program opening a mailto: link reaches the client through the registry, in
+  // code page 932.
+  RunInPrefix("wine", {"start", "mailto:taro@example.jp"});
+  EXPECT_NE(Log("Tavi.exe").find("932 \"" + exe + "\" mailto:taro@example.jp"), std::string::npos);
+
+  // So do the desktop's launchers, with the path's blanks intact (xdg-open hands a URL to
+  // a handler only when there is a display).
+  XvfbServer x;
+  EnvVar display("DISPLAY", x.Display().empty() ? nullptr : x.Display().c_str());
+  EndWineSession();
+  EXPECT_EQ(MimeAppsDefault(ReadBytes(MimeAppsListPath()), kMailtoMime),
+            std::string(kMailHandlerEntry) + ";");
+  for (const std::vector<std::string>& opener :
+       {std::vector<std::string>{"gio", "open"}, std::vector<std::string>{"xdg-open"}}) {
+    if (FindOnPath(opener[0]).empty()) continue;
+    fs::remove(folder + "Tavi.exe.log");
+    std::vector<std::string> args(opener.begin() + 1, opener.end());
+    args.push_back("mailto:hanako@example.jp");
+    QProcess p;
+    QStringList list;
+    for (const auto& a : args) list << QString::fromStdString(a);
+    p.start(QString::fromStdString(opener[0]), list);
+    ASSERT_TRUE(p.waitForFinished(60000)) << opener[0];
+    EXPECT_NE(Log("Tavi.exe").find(" mailto:hanako@example.jp"), std::string::npos) << opener[0];
+  }
+
+  // TaviQ registered on top, then one unregistration: the state before the first.
+  RegisterMail(1);
+  EXPECT_EQ(QueryLine(client, "ExeName"), "ExeName    REG_SZ    TaviQ.exe");
+  dialogs.Clear();
+  Button("comMail", 1)->click();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "完了");
+  EXPECT_EQ(ExportMailKeys(), before);
+  EXPECT_EQ(ReadBytes(MimeAppsListPath()), mimeBefore);
+  EXPECT_FALSE(fs::exists(DesktopApplicationsFolder() + "/" + kMailHandlerEntry));
+  EndWineSession();
+}
+
+TEST_F(WineWindowTest, TheRunPathStartsTheClientByItsNameAndTheResetUndoesAll) {
+  PreviousMailtoHandler();
+  std::string before = ExportMailKeys();
+  Choose("cmbApps", 0);
+  EXPECT_EQ(States("comApps"), "R-");
+  Button("comApps", 0)->click();
+  EXPECT_EQ(States("comApps"), "-U");
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tavi.exe";
+  EXPECT_EQ(QueryLine(key, ""), ToCp932("(既定)") + "    REG_SZ    " + windowsFolder + "Tavi.exe");
+  EXPECT_EQ(QueryLine(key, "Path"), "Path    REG_SZ    C:\\Program Files\\Tavi Mail");
+  RunInPrefix("wine", {"start", "Tavi.exe"});
+  EXPECT_NE(Log("Tavi.exe").find("932 "), std::string::npos);
+  EXPECT_TRUE(fs::exists(DesktopApplicationsFolder() + "/tavicust-tavi.desktop"));
+
+  RegisterMail(0);
+  dialogs.Clear();
+  Control<QPushButton>(window.get(), "comUnInstall")->click();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "元に戻しました");
+  EXPECT_EQ(ExportMailKeys(), before);
+  EXPECT_EQ(QueryLine(key, "").rfind("<missing>", 0), 0u);
+  EXPECT_FALSE(fs::exists(DesktopApplicationsFolder() + "/tavicust-tavi.desktop"));
+  fs::remove(folder + "Tavi.exe.log");
+  RunInPrefix("wine", {"start", "/wait", "Tavi.exe"});
+  EXPECT_EQ(ReadBytes(folder + "Tavi.exe.log"), "<missing>");
+}
+
+TEST_F(WineWindowTest, AHelperKilledMidRegistrationGivesTheErrorBox) {
+  // The helper runs as wine was given it or in Windows form.
+  std::string z = "Z:" + HelperPath();
+  std::replace(z.begin(), z.end(), '/', '\\');
+  int killed = 0;
+  dialogs.onMessage = [&](const std::string& text) {
+    if (text.find("アイコン") == std::string::npos) return;
+    for (const auto& found : ProcessesRunning({HelperPath(), z})) {
+      ::kill(found.first, SIGKILL);
+      ++killed;
+    }
+  };
+  RegisterMail(0);
+  dialogs.onMessage = nullptr;
+  EXPECT_GT(killed, 0);
+  auto messages = dialogs.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].text, kWriteFailed);
+  EXPECT_EQ(messages[1].icon, MsgIcon::Error);
+  // Nothing was written; the next action starts a new helper, which finds so.
+  EXPECT_EQ(QueryLine("Software\\Clients\\Mail\\Tavi", "ExeName").rfind("<missing>", 0), 0u);
+  Choose("cmbMail", 1);
+  Choose("cmbMail", 0);
+  EXPECT_EQ(States("comMail"), "R-");
+}
+
+TEST_F(WineWindowTest, TheLaunchedClientUnderWineCountsAsRunningWithAndWithoutADisplay) {
+  XvfbServer x;
+  if (x.Display().empty()) GTEST_SKIP() << "no Xvfb";
+  EnvVar display("DISPLAY", x.Display());
+  EnvVar showWindow("TAVI_STANDIN_WINDOW", "1");
+  EndWineSession();
+  Choose("cmbShell", 1);
+  Control<QPushButton>(window.get(), "comShell")->click();
+  std::string log = Log("TaviQ.exe");
+  EXPECT_NE(log.find("932 "), std::string::npos);
+  ASSERT_TRUE(QTest::qWaitFor([] { return FindWindowByTitle("TaviQ") != 0; }, 60000));
+  dialogs.Clear();
+  EXPECT_TRUE(window->CheckClientRunning());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text.rfind("TaviQが起動しています。", 0), 0u);
+  {
+    EnvVar noDisplay("DISPLAY", nullptr);
+    dialogs.Clear();
+    EXPECT_TRUE(window->CheckClientRunning());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].title, MakeTitle("プロセス"));
+    EXPECT_EQ(dialogs.Messages()[0].text.rfind("TaviQが起動しています。", 0), 0u);
+  }
+  std::string z = "Z:" + folder;
+  std::replace(z.begin(), z.end(), '/', '\\');
+  for (const auto& found :
+       ProcessesRunning({windowsFolder + "TaviQ.exe", folder + "TaviQ.exe", z + "TaviQ.exe"}))
+    ::kill(found.first, SIGKILL);
+  ASSERT_TRUE(QTest::qWaitFor([] { return FindWindowByTitle("TaviQ") == 0; }, 30000));
+  EnvVar noDisplay("DISPLAY", nullptr);
+  dialogs.Clear();
+  EXPECT_FALSE(window->CheckClientRunning());
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EndWineSession();
+}
+
+}  // namespace

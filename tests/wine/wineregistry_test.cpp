@@ -1,0 +1,167 @@
+// The Wine registry store on a real prefix: the layer's edge cases through the helper, with
+// Wine's own reg tool as the witness, and a helper that dies or stops answering.
+#include "platform/wineregistry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <filesystem>
+
+#include "platform/clientregistry.h"
+#include "platform/codepage.h"
+#include "registry/registrylayer.h"
+#include "support/envvar.h"
+#include "support/tempdir.h"
+#include "wine/wineenv.h"
+
+namespace {
+
+constexpr HKEY HKLM = HKEY_LOCAL_MACHINE;
+const std::string kBase = "Software\\TaviCustTest";
+
+class WineStoreTest : public ::testing::Test {
+ protected:
+  WineRegistryStore store{TestPrefix(), HelperPath()};
+  std::string key = kBase + "\\" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  void TearDown() override { DeleteKeyTree(store, HKLM, key); }
+};
+
+TEST_F(WineStoreTest, ValuesKeepTypeAndBytesAndMissingOrLongValuesReadAsNone) {
+  const std::string big(5000, 'x');
+  const std::string exact(4096, 'y');
+  const std::string binary("\x00\x01\x83\x5c\xff", 5);
+  // ソ and ア have ASCII trail bytes; the key name and the value name carry them too.
+  const std::string japaneseKey = key + "\\ソフトア";
+  struct Case {
+    std::string path, name, data;
+    std::int32_t type;
+    std::string readBack;
+    std::int32_t readType;
+  } cases[] = {
+      {key, "Empty", "", REG_SZ, "", REG_SZ},
+      {key, "EmptyBinary", "", REG_BINARY, "", REG_BINARY},
+      {key, "NoZero", TextToBytes("Tavi"), REG_SZ, "Tavi", REG_SZ},
+      {key, "WithZero", std::string("Tavi\0", 5), REG_SZ, std::string("Tavi\0", 5), REG_SZ},
+      {key, "Binary", binary, REG_BINARY, binary, REG_BINARY},
+      {key, "Exact", exact, REG_BINARY, exact, REG_BINARY},
+      {key, "Big", big, REG_BINARY, "", -1},
+      {japaneseKey, "名前", TextToBytes("表示ソ"), REG_SZ, ToCp932("表示ソ"), REG_SZ},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteValue(store, HKLM, c.path, c.name, c.data, c.type)) << c.name;
+    std::int32_t type = 0;
+    EXPECT_EQ(ReadValue(store, HKLM, c.path, c.name, type), c.readBack) << c.name;
+    EXPECT_EQ(type, c.readType) << c.name;
+  }
+  std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, key, "Missing", type), "");
+  EXPECT_EQ(type, -1);
+  EXPECT_EQ(ReadValue(store, HKLM, key + "\\Missing", "", type), "");
+  EXPECT_EQ(type, -1);
+
+  // Wine's own tool sees what the client will see (it takes its arguments in the locale's
+  // UTF-8 and answers in the ANSI code page).
+  std::string name = "NoZero";
+  EXPECT_NE(RegQuery("HKLM\\" + key, &name).find("REG_SZ    Tavi\r\n"), std::string::npos);
+  name = "名前";
+  EXPECT_NE(RegQuery("HKLM\\" + japaneseKey, &name).find(ToCp932("表示ソ") + "\r\n"),
+            std::string::npos);
+}
+
+TEST_F(WineStoreTest, SubKeysTreesAndCopies) {
+  std::vector<std::string> names;
+  ASSERT_TRUE(WriteValue(store, HKLM, key + "\\One", "", "", REG_SZ));
+  EXPECT_EQ(EnumSubKeys(store, HKLM, key, names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"One"});
+  EXPECT_EQ(EnumSubKeys(store, HKLM, key + "\\One", names), -1);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(EnumSubKeys(store, HKLM, key + "\\Missing", names), -1);
+
+  // A key with subkeys cannot be deleted by itself; the tree walk removes three levels.
+  ASSERT_TRUE(WriteValue(store, HKLM, key + "\\Tree\\A\\B\\C", "v", "1", REG_SZ));
+  ASSERT_TRUE(WriteValue(store, HKLM, key + "\\Tree\\A2", "v", "1", REG_SZ));
+  EXPECT_FALSE(DeleteKey(store, HKLM, key + "\\Tree"));
+  EXPECT_TRUE(DeleteKeyTree(store, HKLM, key + "\\Tree"));
+  EXPECT_FALSE(KeyExists(store, HKLM, key + "\\Tree"));
+  EXPECT_TRUE(KeyExists(store, HKLM, key + "\\One"));
+  EXPECT_TRUE(DeleteKeyTree(store, HKLM, key + "\\Tree"));
+
+  const std::string flags("\x02\x00\x00\x00", 4);
+  ASSERT_TRUE(WriteValue(store, HKLM, key + "\\Source", "EditFlags", flags, REG_BINARY));
+  ASSERT_TRUE(WriteValue(store, HKLM, key + "\\Target", "Kept", "old", REG_SZ));
+  EXPECT_EQ(CopyValue(store, HKLM, key + "\\Source", "EditFlags", key + "\\New\\Deep", "Flags"),
+            REG_BINARY);
+  std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, key + "\\New\\Deep", "Flags", type), flags);
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(CopyValue(store, HKLM, key + "\\Source", "Missing", key + "\\Target", "Kept"), -1);
+  EXPECT_EQ(ReadValue(store, HKLM, key + "\\Target", "Kept", type), "old");
+}
+
+TEST_F(WineStoreTest, AHelperThatEndsOrStopsAnsweringFailsTheCallAndTheRestOfTheAction) {
+  ASSERT_TRUE(WriteValue(store, HKLM, key, "Before", "1", REG_SZ));
+  ASSERT_GT(store.HelperProcessId(), 0);
+  ::kill(static_cast<pid_t>(store.HelperProcessId()), SIGKILL);
+  EXPECT_FALSE(WriteValue(store, HKLM, key, "After", "1", REG_SZ));
+  EXPECT_FALSE(KeyExists(store, HKLM, key));  // the rest of the action fails at once
+  store.StartBatch();
+  EXPECT_TRUE(KeyExists(store, HKLM, key));
+  std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, key, "After", type), "");
+  EXPECT_EQ(type, -1);
+
+  // A helper that hangs: the call gives up after the time limit, the rest at once.
+  WineRegistryStore slow(TestPrefix(), HelperPath(), {20000, 500});
+  ASSERT_TRUE(KeyExists(slow, HKLM, key));
+  pid_t pid = static_cast<pid_t>(slow.HelperProcessId());
+  ::kill(pid, SIGSTOP);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(WriteValue(slow, HKLM, key, "Hung", "1", REG_SZ));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(KeyExists(slow, HKLM, key));
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(slow.HelperProcessId(), 0);
+  ::kill(pid, SIGCONT);
+}
+
+TEST(WineStoreStartTest, WineMissingOrAPrefixThatIsNoneFailsEveryCall) {
+  {
+    EnvVar path("PATH", "/nonexistent");
+    WineRegistryStore store(TestPrefix(), HelperPath());
+    EXPECT_FALSE(WriteValue(store, HKLM, kBase, "x", "1", REG_SZ));
+  }
+  WineRegistryStore missingHelper(TestPrefix(), HelperPath() + ".missing");
+  EXPECT_FALSE(WriteValue(missingHelper, HKLM, kBase, "x", "1", REG_SZ));
+  EXPECT_FALSE(KeyExists(missingHelper, HKLM, "Software"));
+}
+
+TEST(ClientRegistryTest, TheWineStoreServesAClientInAUsablePrefixTheSqliteStoreAnyOther) {
+  TempDir tmp;
+  std::string inPrefix = TestPrefix() + "/drive_c/Program Files/Tavi/";
+  std::filesystem::create_directories(inPrefix);
+  std::string folder = inPrefix;
+  ClientRegistry registry([&folder] { return folder; },
+                          {tmp.File("registry.sqlite"), HelperPath()});
+  EXPECT_EQ(registry.WinePrefix(), TestPrefix());
+  EXPECT_EQ(registry.RegistryPath(inPrefix + "Tavi.exe"), "C:\\Program Files\\Tavi\\Tavi.exe");
+  EXPECT_TRUE(KeyExists(registry, HKLM, "Software\\Classes\\mailto"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("registry.sqlite")));
+
+  // Elsewhere, with no set-up prefix to fall back to: the SQLite store, opened when used.
+  EnvVar prefix("WINEPREFIX", tmp.File("no-prefix"));
+  folder = tmp.path() + "/client/";
+  registry.StartBatch();
+  EXPECT_EQ(registry.WinePrefix(), "");
+  EXPECT_EQ(registry.RegistryPath(folder + "Tavi.exe"), folder + "Tavi.exe");
+  EXPECT_FALSE(KeyExists(registry, HKLM, "Software\\Classes\\mailto"));
+  EXPECT_TRUE(std::filesystem::exists(tmp.File("registry.sqlite")));
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("no-prefix")));
+
+  // Without the helper, a usable prefix is not used either.
+  folder = inPrefix;
+  ClientRegistry noHelper([&folder] { return folder; }, {tmp.File("other.sqlite"), ""});
+  EXPECT_EQ(noHelper.WinePrefix(), "");
+}
+
+}  // namespace
