@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,7 @@
 namespace {
 
 constexpr std::int64_t kRootId = 1;
-constexpr int kBusyStepMs = 20;
-constexpr int kBusyLimitMs = 2000;
+constexpr int kBusyLimitMs = 4000;
 constexpr std::size_t kMaxKeyNameBytes = 255;
 
 // The schema is created by whichever process opens the file first; root rows are fixed.
@@ -217,11 +217,15 @@ int SqliteRegistryStore::BusyWait(void* self, int attempt) {
   auto* store = static_cast<SqliteRegistryStore*>(self);
   // Another process holds the file: wait a little, then give up on the store for the rest
   // of the action rather than keep every later call waiting as well.
-  if (attempt * kBusyStepMs >= kBusyLimitMs) {
+  // Short naps: a writer that commits and begins again at once would otherwise get the
+  // file every time the waiter sleeps.
+  auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) store->busySince_ = now;
+  if (now - store->busySince_ >= std::chrono::milliseconds(kBusyLimitMs)) {
     store->down_ = true;
     return 0;
   }
-  sqlite3_sleep(kBusyStepMs);
+  sqlite3_sleep(1);
   return 1;
 }
 

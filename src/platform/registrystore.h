@@ -1,6 +1,7 @@
 // Registry store: a SQLite file standing in for the machine registry behind the ANSI registry
 // calls.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -88,7 +89,7 @@ std::string DefaultRegistryStorePath();
 // processes may share the file. A file that cannot be opened for reading and writing (or
 // is marked read-only) makes every open and create fail with ERROR_ACCESS_DENIED, the way
 // machine keys behave for a user without full rights. A file another process keeps locked
-// for two seconds fails that call and every later one until StartBatch().
+// for four seconds fails that call and every later one until StartBatch().
 class SqliteRegistryStore : public RegistryStore {
  public:
   // An empty path means DefaultRegistryStorePath(). The file and its folder are created
@@ -132,6 +133,7 @@ class SqliteRegistryStore : public RegistryStore {
   std::map<HKEY, std::int64_t> handles_;
   HKEY nextHandle_ = 0x100;
   bool down_ = false;  // the file stayed locked by another process during this action
+  std::chrono::steady_clock::time_point busySince_;
 };
 
 // Case folding of a CP932 name for comparisons: ASCII, full-width Latin, Greek and

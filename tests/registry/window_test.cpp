@@ -1,6 +1,7 @@
 // The registrations on a started frmMain: restored kind boxes, buttons, clicks, reset, a second
 // run.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -112,6 +113,39 @@ TEST_F(RegistryWindowTest, StartUpSetsTheButtonsFromTheStoredKindsAndTheStore) {
   Find<QComboBox>("cmbApps")->setCurrentIndex(0);
   EXPECT_EQ(States("comMail"), "R-");
   EXPECT_EQ(States("comApps"), "-U");
+}
+
+TEST_F(RegistryWindowTest, AStoreLockedByAnotherProcessHoldsNeitherTheWindowNorAClick) {
+  Put(kMailKey, "", "Outlook Express");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(storePath.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  install.WriteReadyOwnIni("cmbMail=0\r\ncmbApps=0\r\n");
+  window = install.MakeWindow(storePath);
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  // The window is ready while the read still waits for the lock; the buttons wait with it.
+  auto* controller = window->findChild<RegistrationController*>();
+  EXPECT_FALSE(controller->Settled());
+  EXPECT_EQ(States("comMail"), "--");
+  EXPECT_EQ(States("comApps"), "--");
+  ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->Settled(); }, 60000));
+  install.dialogs.Clear();
+  // A click gives up on the lock with the error box and writes nothing.
+  install.dialogs.Answer(MsgResult::No);
+  controller->comMail_Click(0);
+  auto messages = install.dialogs.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].text, kRegistryWriteFailed);
+  EXPECT_EQ(messages[1].icon, MsgIcon::Error);
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  StoreSnapshot snap = Store();
+  EXPECT_EQ(snap[kMailKey][""].data, "Outlook Express");
+  EXPECT_FALSE(snap.count(kMailClientKey));
+  // Once the lock is gone the next action works again.
+  install.dialogs.Answer(MsgResult::No);
+  controller->comMail_Click(0);
+  EXPECT_EQ(Store()[kMailKey][""].data, "Tavi");
 }
 
 TEST_F(RegistryWindowTest, NothingSelectedDisablesBothFrames) {
