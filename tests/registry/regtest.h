@@ -114,4 +114,5 @@ class FaultStore : public RegistryStore {
     return inner.DeleteKey(key, subKey);
   }
   std::int32_t CloseKey(HKEY key) override { return inner.CloseKey(key); }
+  void StartBatch() override { inner.StartBatch(); }
 };
