@@ -5,11 +5,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -24,6 +24,22 @@ struct DisplayHandle {
     if (d) XCloseDisplay(d);
   }
 };
+
+// A file of /proc, "" when it cannot be read: the process may end while it is read, which
+// the stream classes would report as an exception.
+std::string ProcFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
 
 // Ignore errors from windows that vanish while we look at them.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -142,8 +158,7 @@ int WindowProcessId(unsigned long window) {
 std::string ProcessExeName(int pid) {
   if (pid <= 0) return {};
   std::string base = "/proc/" + std::to_string(pid);
-  std::ifstream in(base + "/cmdline", std::ios::binary);
-  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string cmdline = ProcFile(base + "/cmdline");
   std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
   if (argv0.size() > 255) argv0.resize(255);
   if (!argv0.empty()) return argv0;
@@ -169,8 +184,7 @@ std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std:
     char* end = nullptr;
     long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end) continue;
-    std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmdline = ProcFile("/proc/" + std::string(entry->d_name) + "/cmdline");
     std::string argv0 = lower(cmdline.substr(0, cmdline.find('\0')));
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (argv0 == wanted[i]) {
