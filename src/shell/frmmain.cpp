@@ -105,8 +105,8 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
                                                      : context_.wineHelper;
   auto registry = std::make_unique<ClientRegistry>(folder, options);
   ClientRegistry* wine = registry.get();
-  registration_ = new RegistrationController(this, std::move(registry), dialogs(), folder,
-                                             controls, [wine] { return wine->WinePrefix(); });
+  registration_ = new RegistrationController(this, std::move(registry), dialogs(), folder, controls,
+                                             [wine] { return wine->WinePrefix(); });
   // Start-up reads the button states on a worker thread with a store of its own.
   registration_->HoldUntilBackgroundRefresh([options](const std::string& clientFolder) {
     return std::make_unique<ClientRegistry>([clientFolder] { return clientFolder; }, options);
