@@ -244,8 +244,6 @@ ProfileDocument::~ProfileDocument() = default;
 ProfileDocument::ProfileDocument(ProfileDocument&&) noexcept = default;
 ProfileDocument& ProfileDocument::operator=(ProfileDocument&&) noexcept = default;
 
-const std::string& ProfileDocument::FilePath() const { return impl_->path; }
-
 std::string ProfileDocument::Get(const std::string& sectionArg, const std::string& keyArg,
                                  const std::string& defaultValue, std::size_t bufferSize) const {
   std::string_view def = defaultValue;
@@ -313,8 +311,6 @@ void ProfileDocument::Set(const std::string& sectionArg, const std::string& keyA
     d.Build();
   }
 }
-
-bool ProfileDocument::Changed() const { return impl_->changed; }
 
 std::string ProfileDocument::Bytes() const { return impl_->Serialise(); }
 

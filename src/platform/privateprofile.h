@@ -23,15 +23,12 @@ class ProfileDocument {
   ProfileDocument(const ProfileDocument&) = delete;
   ProfileDocument& operator=(const ProfileDocument&) = delete;
 
-  const std::string& FilePath() const;
   // The value of key in section (bytes, cut to bufferSize - 1), or the default (trailing
   // spaces removed, cut the same way) when the section or key is missing.
   std::string Get(const std::string& section, const std::string& key,
                   const std::string& defaultValue, std::size_t bufferSize) const;
   // Sets key in section to value, adding the section or the key when missing.
   void Set(const std::string& section, const std::string& key, const std::string& value);
-  // True when a Set is not yet committed.
-  bool Changed() const;
   // The file's bytes with every Set applied.
   std::string Bytes() const;
   // Writes the document over its file with one atomic replacement when anything changed.

@@ -236,7 +236,6 @@ TEST(ProfileDocument, FailedCommitAndAbandonedDocumentLeaveTheFile) {
   EXPECT_FALSE(document.Commit());
   EXPECT_EQ(ReadBytes(path), "[S]\r\na=1\r\n");
   // The edits stay pending: the document still reads them, and a later Commit may succeed.
-  EXPECT_TRUE(document.Changed());
   EXPECT_EQ(ReadIni(document, "S", "a", ""), "3");
   ::chmod(path.c_str(), 0644);
   ASSERT_TRUE(document.Commit());
@@ -255,7 +254,6 @@ TEST(ProfileDocument, CommitWithoutWritesLeavesTheFile) {
   ::chmod(path.c_str(), 0444);  // a write would fail
   ProfileDocument document(path);
   EXPECT_EQ(ReadIni(document, "S", "a", ""), "1");
-  EXPECT_FALSE(document.Changed());
   EXPECT_TRUE(document.Commit());
   EXPECT_EQ(ReadBytes(path), "[S]\na=1");
 }
