@@ -11,51 +11,23 @@
 
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The name with ASCII letters lowered, except the trail byte of a double-byte character: two
 // names match exactly when their folded forms are equal, so names differing only in a trail
 // byte in the A-Z range (ア 83 41, ヂ 83 61) stay different.
 std::string Fold(std::string_view name) {
-  std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (IsCp932LeadByte(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
+  std::string out;
+  out.reserve(name.size());
+  for (std::string_view ch : Cp932Chars(name)) {
+    if (ch.size() == 1 && ch[0] >= 'A' && ch[0] <= 'Z')
+      out += static_cast<char>(ch[0] - 'A' + 'a');
+    else
+      out += ch;
   }
   return out;
-}
-
-// Position of the first byte equal to ch that is not the trail byte of a double-byte
-// character, or npos.
-std::size_t FindSingleByte(std::string_view s, char ch) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (IsCp932LeadByte(c) && i + 1 < s.size()) {
-      ++i;
-      continue;
-    }
-    if (s[i] == ch) return i;
-  }
-  return std::string_view::npos;
 }
 
 enum class Kind : std::uint8_t { Other, Section, Key };
@@ -73,7 +45,7 @@ Parsed Parse(std::string_view text) {
   if (t.empty() || t.front() == ';') return p;
   if (t.front() == '[') {
     std::string_view inner = t.substr(1);
-    const std::size_t close = FindSingleByte(inner, ']');
+    const std::size_t close = FindCp932Char(inner, ']');
     if (close != std::string_view::npos) inner = inner.substr(0, close);
     p.kind = Kind::Section;
     p.name = TrimBlanks(inner);

@@ -11,18 +11,9 @@ constexpr std::size_t kBufferSize = 128;
 // half character is dropped rather than decoded into a replacement character, which a
 // later save would write back as '?'.
 std::string DropHalfCharacter(std::string bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(bytes[i]))) {
-      if (i + 1 >= bytes.size()) {
-        bytes.resize(i);
-        break;
-      }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
+  std::string_view last;
+  for (std::string_view ch : Cp932Chars(bytes)) last = ch;
+  if (last.size() == 1 && IsCp932LeadByte(static_cast<unsigned char>(last[0]))) bytes.pop_back();
   return bytes;
 }
 
