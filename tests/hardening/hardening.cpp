@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/fork.h"
+
 ChildOutcome RunInChild(const std::function<void(int)>& work, std::chrono::microseconds killAfter) {
   ChildOutcome outcome;
   int fds[2];
@@ -20,7 +22,7 @@ ChildOutcome RunInChild(const std::function<void(int)>& work, std::chrono::micro
     ADD_FAILURE() << "pipe failed";
     return outcome;
   }
-  pid_t pid = ::fork();
+  pid_t pid = ForkWithoutPoolThreads();
   if (pid < 0) {
     ADD_FAILURE() << "fork failed";
     return outcome;

@@ -16,6 +16,7 @@
 #include "platform/privateprofile.h"
 #include "platform/windows.h"
 #include "settings_fixture.h"
+#include "support/fork.h"
 #include "support/install.h"
 #include "support/xvfb.h"
 
@@ -234,7 +235,7 @@ class RunningClient {
  public:
   RunningClient(const std::string& display, const std::string& path) {
     std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
-    pid_ = ::fork();
+    pid_ = ForkWithoutPoolThreads();
     if (pid_ == 0) {
       ::setenv("DISPLAY", display.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/windows.h"
+#include "support/fork.h"
 #include "support/install.h"
 #include "support/xvfb.h"
 
@@ -21,7 +22,7 @@ class StandIn {
  public:
   StandIn(const std::string& display, const std::string& path, const std::string& title) {
     std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
-    pid_ = ::fork();
+    pid_ = ForkWithoutPoolThreads();
     if (pid_ == 0) {
       ::setenv("DISPLAY", display.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/fork.h"
+
 std::string RunUnprivileged(const std::vector<std::string>& giveAway,
                             const std::function<std::string()>& work) {
   const bool root = ::geteuid() == 0;
@@ -24,7 +26,7 @@ std::string RunUnprivileged(const std::vector<std::string>& giveAway,
   }
   int fds[2];
   if (::pipe(fds) != 0) return "child: no pipe";
-  pid_t pid = ::fork();
+  pid_t pid = ForkWithoutPoolThreads();
   if (pid < 0) return "child: no fork";
   if (pid == 0) {
     ::close(fds[0]);
