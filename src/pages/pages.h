@@ -191,7 +191,20 @@ class OtherPage : public Page {
 class VersionPage : public Page {
  public:
   explicit VersionPage(QWidget* container);
-  QWidget* picInfo;  // the information panel; the information page fills it
+  // The white information panel; the information page fills in its texts at start-up.
+  QWidget* picInfo;
+  QLabel* imgMeIcon;
+  QPlainTextEdit* txtVerinfo;
+  QPushButton* cmdOLCheck;
+  // The four link rows: the tool's page, the author's e-mail address, the clients' pages.
+  std::array<QWidget*, 4> WebInfo;
+  std::array<QLabel*, 4> RowPicture;
+  std::array<QLineEdit*, 4> txtMyAddress;
+  // The two client rows: icon, credit line, supported-version line.
+  std::array<QLabel*, 2> Image;    // Image1, Image2
+  std::array<QLineEdit*, 2> Text;  // Text2, Text3
+  QPlainTextEdit* txtTaviVer;
+  QPlainTextEdit* txtTaviQVer;
   QPushButton* comDef;
   QPushButton* comUnInstall;
 };

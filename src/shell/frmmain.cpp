@@ -112,7 +112,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
     return std::make_unique<ClientRegistry>([clientFolder] { return clientFolder; }, options);
   });
 
-  info_ = new InfoPage(this, pages.version->picInfo, dialogs(), Own, ToolVersion);
+  info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
 }

@@ -3,17 +3,14 @@
 #pragma once
 #include <QObject>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <string>
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "pages/pages.h"
 
 class frmVerCheck;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 
 // Kinds of drawn edges, as bits of an outer and an inner line; the four kinds made of two
 // lines are 2 pixels thick, the others 1.
@@ -43,9 +40,9 @@ inline constexpr const char* kLinkAddresses[4] = {
 class InfoPage : public QObject {
   Q_OBJECT
  public:
-  // Builds every control of the panel picInfo. owner is the main window (the dialog's parent);
-  // own and toolVersion are the window's, so a proxy change lasts while the tool runs.
-  InfoPage(QWidget* owner, QWidget* picInfo, Dialogs& dialogs, OwnSettings& own,
+  // Works on the controls of page 9. owner is the main window (the dialog's parent); own and
+  // toolVersion are the window's, so a proxy change lasts while the tool runs.
+  InfoPage(QWidget* owner, const pages::VersionPage& page, Dialogs& dialogs, OwnSettings& own,
            std::string toolVersion);
 
   // Start-up: the version texts, the addresses, tooltips, pointers and pictures of the link
@@ -63,14 +60,7 @@ class InfoPage : public QObject {
 
  private:
   QWidget* owner_;
-  QWidget* picInfo_;
-  QLabel* imgMeIcon_ = nullptr;
-  QPlainTextEdit* txtVerinfo_ = nullptr;
-  QPlainTextEdit* txtTaviVer_ = nullptr;
-  QPlainTextEdit* txtTaviQVer_ = nullptr;
-  std::array<QWidget*, 4> rows_{};  // WebInfo(i)
-  std::array<QLabel*, 4> rowPictures_{};
-  std::array<QLineEdit*, 4> addresses_{};  // txtMyAddress(i)
+  const pages::VersionPage& page_;
   Dialogs& dialogs_;
   OwnSettings& own_;
   std::string toolVersion_;
