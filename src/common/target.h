@@ -18,6 +18,20 @@ struct TargetClient {
   std::string ClientIniPath;  // ClientFolder + "Tavi.ini"
 };
 
+// What the window that holds the target client does for the editors that change it.
+class TargetWindow {
+ public:
+  // True when a client is running, after its message has been shown.
+  virtual bool CheckClientRunning() = 0;
+  // The folder the user chose, "" when cancelled.
+  virtual std::string SelectClientFolder(const std::string& startFolder) = 0;
+  // Makes folder the target client.
+  virtual void SetClientFolder(const std::string& folder) = 0;
+
+ protected:
+  ~TargetWindow() = default;
+};
+
 // The tool's own settings held in memory from start-up to close.
 struct OwnSettings {
   std::string OpenExe;

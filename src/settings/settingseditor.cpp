@@ -575,9 +575,7 @@ void SettingsEditor::RunAllInterlocks() {
   }
 }
 
-bool SettingsEditor::CheckRunning() {
-  return host_.CheckClientRunning && host_.CheckClientRunning();
-}
+bool SettingsEditor::CheckRunning() { return host_.window.CheckClientRunning(); }
 
 void SettingsEditor::ReportWriteFailure() {
   if (host_.dialogs)
@@ -592,9 +590,9 @@ void SettingsEditor::comOK_Click() {
 void SettingsEditor::comDir_Click() {
   std::string start = host_.Target.ClientFolder;
   if (!start.empty()) start.pop_back();
-  const std::string folder = host_.SelectClientFolder(start);
+  const std::string folder = host_.window.SelectClientFolder(start);
   if (folder.empty()) return;
-  host_.SetClientFolder(folder);
+  host_.window.SetClientFolder(folder);
   LoadSettings(false);
 }
 

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,15 +20,13 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 
-// What the editor needs from the main window, which it cannot include: the window's state,
-// read at each use (a reload may point the window at another client), and its actions.
+// What the editor needs from the main window: the window's state, read at each use (a reload
+// may point the window at another client), and its handling of the target client.
 struct SettingsHost {
   const TargetClient& Target;
   const std::string& DefinitionFilePath;
-  Dialogs* dialogs = nullptr;
-  std::function<bool()> CheckClientRunning;  // true after showing its message
-  std::function<std::string(const std::string&)> SelectClientFolder;  // "" when cancelled
-  std::function<void(const std::string&)> SetClientFolder;
+  Dialogs* dialogs;
+  TargetWindow& window;
 };
 
 // Shown when Tavi.ini could not be written by a save, a reset or the column repair.

@@ -68,13 +68,8 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   setFont(DesignFont());
   pages = pages::Pages(this);
 
-  SettingsHost host{Target,
-                    DefinitionFilePath,
-                    context_.dialogs,
-                    [this] { return CheckClientRunning(); },
-                    [this](const std::string& start) { return SelectClientFolder(start); },
-                    [this](const std::string& folder) { SetClientFolder(folder); }};
-  settings_ = new SettingsEditor(pages, *bar, std::move(host), this);
+  settings_ =
+      new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
 
   editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
 

@@ -20,7 +20,7 @@ class InfoPage;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public TargetWindow {
   Q_OBJECT
  public:
   explicit frmMain(const AppContext& context, QWidget* parent = nullptr);
@@ -31,10 +31,10 @@ class frmMain : public QWidget {
   StartupResult Startup();
 
   // Target client (ClientFolder always ends in '/').
-  void SetClientFolder(const std::string& folder);
-  std::string SelectClientFolder(const std::string& startFolder);
+  void SetClientFolder(const std::string& folder) override;
+  std::string SelectClientFolder(const std::string& startFolder) override;
   bool IsTaviQInstalled() const;
-  bool CheckClientRunning();
+  bool CheckClientRunning() override;
   void SaveOwnSettings();
 
   // Window and pages.

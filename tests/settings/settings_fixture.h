@@ -37,22 +37,8 @@ class EditorTest : public ::testing::Test {
     target.ClientFolder = dir.path() + "/";
     target.ClientIniPath = target.ClientFolder + "Tavi.ini";
     definition = ShippedDefinition();
-    SettingsHost host{target,
-                      definition,
-                      &dialogs,
-                      [this] {
-                        ++guardCalls;
-                        return clientRunning;
-                      },
-                      [this](const std::string& start) {
-                        selectStarts.push_back(start);
-                        return nextFolder;
-                      },
-                      [this](const std::string& folder) {
-                        target.ClientFolder = folder + "/";
-                        target.ClientIniPath = target.ClientFolder + "Tavi.ini";
-                      }};
-    editor = std::make_unique<SettingsEditor>(pages, *bar, host);
+    editor = std::make_unique<SettingsEditor>(pages, *bar,
+                                              SettingsHost{target, definition, &dialogs, window});
     editor->FillSettingLists();
   }
 
@@ -89,5 +75,22 @@ class EditorTest : public ::testing::Test {
   int guardCalls = 0;
   std::vector<std::string> selectStarts;
   std::string nextFolder;
+  // The window's side of the target client: counts and scripts the editor's calls.
+  struct Window : TargetWindow {
+    explicit Window(EditorTest& t) : test(t) {}
+    bool CheckClientRunning() override {
+      ++test.guardCalls;
+      return test.clientRunning;
+    }
+    std::string SelectClientFolder(const std::string& start) override {
+      test.selectStarts.push_back(start);
+      return test.nextFolder;
+    }
+    void SetClientFolder(const std::string& folder) override {
+      test.target.ClientFolder = folder + "/";
+      test.target.ClientIniPath = test.target.ClientFolder + "Tavi.ini";
+    }
+    EditorTest& test;
+  } window{*this};
   std::unique_ptr<SettingsEditor> editor;
 };
