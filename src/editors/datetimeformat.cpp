@@ -11,13 +11,15 @@ namespace {
 // is still the same: a text put in from outside since (a reload) has no such selection.
 class SelectionMemory : public QObject {
  public:
-  explicit SelectionMemory(QLineEdit* box) : QObject(box) { setObjectName(Name()); }
-  static QString Name() { return QStringLiteral("SelectionMemory"); }
-  // Not a Q_OBJECT class, so findChild<SelectionMemory*> would take any child; look it up
-  // by name and type.
+  explicit SelectionMemory(QLineEdit* box) : QObject(box) {
+    setObjectName(QStringLiteral("SelectionMemory"));
+  }
+  // Not a Q_OBJECT class, so findChild<SelectionMemory*> would take any child; look for
+  // its type among the box's children.
   static SelectionMemory* Of(QLineEdit* box) {
-    return dynamic_cast<SelectionMemory*>(
-        box->findChild<QObject*>(Name(), Qt::FindDirectChildrenOnly));
+    for (QObject* child : box->children())
+      if (auto* memory = dynamic_cast<SelectionMemory*>(child)) return memory;
+    return nullptr;
   }
 
   void Restore(QLineEdit* box) const {

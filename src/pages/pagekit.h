@@ -20,7 +20,6 @@ inline constexpr int kRow = 20;
 class Kit {
  public:
   explicit Kit(QWidget* parent) : parent_(parent) {}
-  QWidget* parent() const { return parent_; }
 
   QLabel* Label(const QString& name, const QString& text, int x, int y, int w, int h = 16) const;
   // A label that wraps its text into as many lines as its height holds.

@@ -18,8 +18,17 @@ namespace {
 
 class PanelEdge : public QWidget {
  public:
-  PanelEdge(QWidget* container, int kind) : QWidget(container), kind_(kind) {
+  PanelEdge(QWidget* container, const QWidget* control, int kind)
+      : QWidget(container), control_(control), kind_(kind) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setObjectName(control->objectName() + "_Edge");
+  }
+  // The edge drawn around control, or nullptr.
+  static PanelEdge* Of(const QWidget* control) {
+    for (QObject* child : control->parentWidget()->children())
+      if (auto* edge = dynamic_cast<PanelEdge*>(child); edge && edge->control_ == control)
+        return edge;
+    return nullptr;
   }
   void SetKind(int kind) {
     kind_ = kind;
@@ -59,6 +68,7 @@ class PanelEdge : public QWidget {
   }
 
  private:
+  const QWidget* control_;
   int kind_;
 };
 
@@ -70,12 +80,9 @@ void DrawPanelEdge(QWidget* control, EdgeKind kind) {
       kind == EDGE_RAISED || kind == EDGE_ETCHED || kind == EDGE_BUMP || kind == EDGE_SUNKEN ? 2
                                                                                              : 1;
   QWidget* container = control->parentWidget();
-  const QString name = control->objectName() + "_Edge";
-  auto* edge =
-      static_cast<PanelEdge*>(container->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly));
+  PanelEdge* edge = PanelEdge::Of(control);
   if (!edge) {
-    edge = new PanelEdge(container, kind);
-    edge->setObjectName(name);
+    edge = new PanelEdge(container, control, kind);
   } else {
     edge->SetKind(kind);
   }
