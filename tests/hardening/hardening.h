@@ -10,21 +10,9 @@
 #include <vector>
 
 #include "platform/registrystore.h"
+#include "support/child.h"
 
-struct ChildOutcome {
-  bool killed = false;  // ended by SIGKILL before it finished
-  int exitCode = -1;    // when it ended on its own
-  std::string output;   // what the child wrote to its report descriptor
-};
-
-// Runs work in a forked child that ends with _exit(0) when work returns. With killAfter set,
-// the child is sent SIGKILL after that time. The child writes its report to the descriptor
-// it is given.
-ChildOutcome RunInChild(const std::function<void(int reportFd)>& work,
-                        std::chrono::microseconds killAfter = std::chrono::microseconds(-1));
-// Writes all of text to fd (for the child's report).
-void Report(int fd, const std::string& text);
-// The same in a child whose files may not grow past limitBytes (writes beyond fail with EFBIG;
+// RunInChild in a child whose files may not grow past limitBytes (writes beyond fail with EFBIG;
 // SIGXFSZ is ignored, as a full disk would answer).
 ChildOutcome RunWithFileSizeLimit(std::size_t limitBytes,
                                   const std::function<void(int reportFd)>& work);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/fork.h"
+#include "support/child.h"
 
 std::string RunUnprivileged(const std::vector<std::string>& giveAway,
                             const std::function<std::string()>& work) {
@@ -24,43 +24,15 @@ std::string RunUnprivileged(const std::vector<std::string>& giveAway,
           (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
     }
   }
-  int fds[2];
-  if (::pipe(fds) != 0) return "child: no pipe";
-  pid_t pid = ForkWithoutPoolThreads();
-  if (pid < 0) return "child: no fork";
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string answer;
+  const ChildOutcome outcome = RunInChild([&](int fd) {
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
                  ::setuid(kUnprivilegedId) != 0 || ::geteuid() == 0))
-      answer = "child: cannot leave root";
+      Report(fd, "child: cannot leave root");
     else
-      answer = work();
-    std::size_t done = 0;
-    while (done < answer.size()) {
-      ssize_t n = ::write(fds[1], answer.data() + done, answer.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child: ended by status " + std::to_string(status);
-  return output;
+      Report(fd, work());
+  });
+  if (outcome.exitCode != 0) return "child: ended with code " + std::to_string(outcome.exitCode);
+  return outcome.output;
 }
 
 SharedTempDir::SharedTempDir() {
