@@ -136,9 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string value = Value(in);
     document.Set(section, key, value);
-    // The reference file's write can fail for reasons outside the profile rules (seen rarely
-    // under libFuzzer, not reproducible from the input): such an input proves nothing.
-    if (!WritePrivateProfileBytes(section, key, value, single)) return 0;
+    FUZZ_CHECK(WritePrivateProfileBytes(section, key, value, single), "single write failed");
     FUZZ_CHECK(document.Get(section, key, "<none>", 1 << 16) == value,
                "[" + section + "] " + key + " does not read back from the document");
     writes.push_back({section, key, value});

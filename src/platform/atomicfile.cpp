@@ -65,10 +65,14 @@ std::string Folder(const std::string& path) {
 
 // --- Temporary files removed when a signal ends the process during a write ------------------
 //
-// A write registers its temporary file here for the moment it exists. A signal whose default
-// action ends the process removes the registered files first (unlink is async-signal-safe)
-// and then gets its previous handling. Only SIGKILL (and a power cut) can leave one behind;
-// those are removed by the next write beside it or the next start.
+// A write registers its temporary file here for the moment it exists. A signal whose
+// previous handling is the default action, which for these signals ends the process, removes
+// the registered files first (unlink is async-signal-safe) and is then delivered again with
+// that default action. A signal that a handler installed before ours takes is passed on to
+// that handler with its details, and the files stay: the process may well go on (a timer's
+// SIGALRM), and a write in progress needs its file for the rename. A handler of that kind
+// that ends the process leaves the file behind, as SIGKILL and a power cut do; such a file is
+// removed by the next write beside it or the next start.
 
 struct TempSlot {
   std::atomic<int> state{0};  // 0 free, 1 being filled, 2 holds a path
@@ -80,16 +84,15 @@ constexpr std::array<int, 8> kCleanedSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTE
                                                 SIGABRT, SIGXFSZ, SIGXCPU, SIGALRM};
 struct sigaction previousActions[NSIG];
 
-void RemoveRegisteredTempFiles(int sig) {
-  for (auto& slot : tempSlots)
-    if (slot.state.load() == 2) ::unlink(slot.path);
+void RemoveRegisteredTempFiles(int sig, siginfo_t* info, void* context) {
   const struct sigaction& previous = previousActions[sig];
   if (previous.sa_flags & SA_SIGINFO) {
-    // A handler that wants the signal's details gets none from here; it must cope with that.
-    if (previous.sa_sigaction) previous.sa_sigaction(sig, nullptr, nullptr);
+    if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
     return;
   }
   if (previous.sa_handler == SIG_DFL) {
+    for (auto& slot : tempSlots)
+      if (slot.state.load() == 2) ::unlink(slot.path);
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // delivered with its default action once this handler returns
     return;
@@ -105,9 +108,9 @@ void InstallSignalCleanup() {
       if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
       previousActions[sig] = old;
       struct sigaction ours {};
-      ours.sa_handler = RemoveRegisteredTempFiles;
+      ours.sa_sigaction = RemoveRegisteredTempFiles;
       sigemptyset(&ours.sa_mask);
-      ours.sa_flags = SA_RESTART;
+      ours.sa_flags = SA_SIGINFO | SA_RESTART;
       ::sigaction(sig, &ours, nullptr);
     }
   });

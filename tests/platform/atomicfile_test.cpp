@@ -8,15 +8,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "support/child.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 
@@ -41,6 +44,27 @@ struct stat StatOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st;
+}
+
+// The handlers of the child in ReturningHandlerLetsTheWriteInProgressFinish.
+constexpr int kTimerValue = 4711;
+std::atomic<int> handled{0};
+std::atomic<int> detailsWrong{0};
+std::atomic<int> handledSignal{0};
+void CountSignal(int) { handled.fetch_add(1); }
+void CountSignalAndCheckDetails(int sig, siginfo_t* info, void* context) {
+  if (sig != handledSignal.load() || !info || info->si_signo != sig || info->si_code != SI_TIMER ||
+      info->si_value.sival_int != kTimerValue || !context)
+    detailsWrong.fetch_add(1);
+  handled.fetch_add(1);
+}
+
+// A megabyte that ends in the number of the write.
+std::string Payload(int n) {
+  std::string bytes(1 << 20, 'x');
+  const std::string tail = "\r\n" + std::to_string(n);
+  bytes.replace(bytes.size() - tail.size(), tail.size(), tail);
+  return bytes;
 }
 
 }  // namespace
@@ -194,4 +218,66 @@ TEST(AtomicFile, SignalsAndFailuresLeaveNoTemporaryFile) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
   EXPECT_EQ(OwnTemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
+// A handler that returns lets the process go on: the signal must not take the temporary file
+// of the write in progress (a timer's SIGALRM every few seconds must not fail a save). The
+// child installs its handler before its first write, so the clean-up comes in front of it;
+// a handler that asks for the details gets those of the signal that came.
+TEST(AtomicFile, ReturningHandlerLetsTheWriteInProgressFinish) {
+  TempDir dir;
+  const std::string file = dir.File("Tavi.ini");
+  constexpr int kWrites = 300;
+  struct Case {
+    const char* name;
+    int sig;
+    bool details;
+  };
+  for (const Case& c : {Case{"SIGALRM to a plain handler", SIGALRM, false},
+                        Case{"SIGINT to a handler with details", SIGINT, true}}) {
+    const ChildOutcome outcome = RunInChild([&](int report) {
+      struct sigaction before {};
+      ::sigaction(c.sig, nullptr, &before);
+      if (before.sa_handler != SIG_DFL) return Report(report, "handled before the child");
+      struct sigaction mine {};
+      if (c.details) {
+        mine.sa_sigaction = CountSignalAndCheckDetails;
+        mine.sa_flags = SA_SIGINFO | SA_RESTART;
+      } else {
+        mine.sa_handler = CountSignal;
+        mine.sa_flags = SA_RESTART;
+      }
+      sigemptyset(&mine.sa_mask);
+      handledSignal.store(c.sig);
+      ::sigaction(c.sig, &mine, nullptr);
+      if (!WriteFileAtomic(file, Payload(-1))) return Report(report, "first write failed");
+      struct sigaction now {};
+      ::sigaction(c.sig, nullptr, &now);
+      if (now.sa_handler == mine.sa_handler) return Report(report, "no clean-up in front");
+
+      sigevent event{};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = c.sig;
+      event.sigev_value.sival_int = kTimerValue;
+      timer_t timer{};
+      if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return Report(report, "no timer");
+      const itimerspec every{{0, 200'000}, {0, 200'000}};
+      ::timer_settime(timer, 0, &every, nullptr);
+      int failed = 0;
+      for (int n = 0; n < kWrites; ++n)
+        if (!WriteFileAtomic(file, Payload(n))) ++failed;
+      ::timer_delete(timer);
+      Report(report, "failed " + std::to_string(failed) + ", handled " +
+                         (handled.load() > 0 ? "yes" : "no") + ", details wrong " +
+                         std::to_string(detailsWrong.load()));
+    });
+    // The clean-up is installed once per process: after a write of an earlier test of this
+    // process it would come after the child's handler, not in front of it.
+    if (outcome.output == "handled before the child")
+      GTEST_SKIP() << "a write ran before in this process; run this test on its own (CTest does)";
+    EXPECT_EQ(outcome.exitCode, 0) << c.name;
+    EXPECT_EQ(outcome.output, "failed 0, handled yes, details wrong 0") << c.name;
+    EXPECT_TRUE(ReadBytes(file) == Payload(kWrites - 1)) << c.name;
+    EXPECT_EQ(OwnTemporaryFiles(dir.path()), std::vector<std::string>{}) << c.name;
+  }
 }
