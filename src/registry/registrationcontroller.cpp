@@ -73,19 +73,26 @@ void RegistrationController::RefreshInBackground() {
   StoreFactory makeStore = makeStore_;
   QThreadPool::globalInstance()->start([=] {
     // Wine (or a locked store) may take its time: only this thread waits for it.
-    auto store = makeStore(folder);
-    store->StartBatch();
-    auto source = [folder] { return folder; };
-    ButtonStates mail = MailRegistration(*store, *dialogs, source).Buttons(mailKind);
-    ButtonStates apps = AppPathRegistration(*store, *dialogs, source).Buttons(appsKind);
-    store.reset();
+    ButtonRead read = ReadButtons(makeStore, folder, *dialogs, mailKind, appsKind);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, mailKind, mail, appsKind, apps, generation] {
-          if (self) self->ApplyBackground(mailKind, mail, appsKind, apps, generation);
+        [self, mailKind, appsKind, read, generation] {
+          if (self) self->ApplyBackground(mailKind, read.mail, appsKind, read.apps, generation);
         },
         Qt::QueuedConnection);
   });
+}
+
+RegistrationController::ButtonRead RegistrationController::ReadButtons(
+    const StoreFactory& makeStore, const std::string& folder, Dialogs& dialogs, ClientKind mailKind,
+    ClientKind appsKind) {
+  auto store = makeStore(folder);
+  store->StartBatch();
+  auto source = [folder] { return folder; };
+  ButtonRead read{MailRegistration(*store, dialogs, source).Buttons(mailKind),
+                  AppPathRegistration(*store, dialogs, source).Buttons(appsKind)};
+  store.reset();
+  return read;
 }
 
 void RegistrationController::ApplyBackground(ClientKind mailKind, ButtonStates mail,

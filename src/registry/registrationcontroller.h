@@ -41,6 +41,16 @@ class RegistrationController : public QObject {
   // True when no background read is outstanding.
   bool Settled() const { return !holding_; }
 
+  // The worker thread's read: the four button states for the kinds given, through a store
+  // made for the read and closed before they come back (under Wine that ends its helper).
+  struct ButtonRead {
+    ButtonStates mail;
+    ButtonStates apps;
+    bool operator==(const ButtonRead&) const = default;
+  };
+  static ButtonRead ReadButtons(const StoreFactory& makeStore, const std::string& folder,
+                                Dialogs& dialogs, ClientKind mailKind, ClientKind appsKind);
+
   void cmbMail_Click();
   void comMail_Click(int index);
   void cmbApps_Click();
