@@ -40,7 +40,7 @@ int TimeZoneListModel::Offset(std::size_t row) const {
 }
 
 QVariant TimeZoneListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.parent().isValid() || index.row() < 0 ||
+  if (!taken_ || !index.isValid() || index.parent().isValid() || index.row() < 0 ||
       static_cast<std::size_t>(index.row()) >= ids_.size())
     return {};
   const auto row = static_cast<std::size_t>(index.row());
@@ -70,8 +70,10 @@ bool BuildTimeZoneList(QComboBox* box) {
   std::vector<std::string> ids;
   const bool listed = ListTimeZoneIds(ids);
   // The box deletes a model of its own when it takes the next one: an earlier build's goes.
-  box->setModel(new TimeZoneListModel(std::move(ids), UserPictureLocale(), box));
+  auto* zones = new TimeZoneListModel(std::move(ids), UserPictureLocale(), box);
+  box->setModel(zones);
   box->setCurrentIndex(-1);
+  zones->Taken();
   return listed;
 }
 

@@ -25,12 +25,17 @@ class TimeZoneListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // How many rows have their display text so far.
   int DescribedCount() const;
+  // The box has taken the model: from now on rows answer with their text and number. Before,
+  // they answer nothing, because QComboBox::setModel selects the first row for a moment and
+  // asks for its text, which nobody sees, and describing one zone loads all the zone names.
+  void Taken() { taken_ = true; }
 
  private:
   int Offset(std::size_t row) const;
 
   std::vector<std::string> ids_;
   std::string locale_;
+  bool taken_ = false;
   mutable std::vector<std::optional<int>> offsets_;
   mutable std::vector<std::optional<QString>> texts_;
 };

@@ -44,7 +44,7 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   // Nothing is named, measured or widened before the list first opens.
   auto* zones = dynamic_cast<TimeZoneListModel*>(list->model());
   ASSERT_TRUE(zones);
-  EXPECT_LE(zones->DescribedCount(), 1);
+  EXPECT_EQ(zones->DescribedCount(), 0);
   EXPECT_EQ(list->view()->minimumWidth(), 0);
   // Building the list selects no zone, so the loaded offset text is left alone.
   EXPECT_EQ(list->currentIndex(), -1);
