@@ -9,8 +9,11 @@
 
 void ApplyAppIdentity() {
   QGuiApplication::setDesktopFileName(kDesktopFileName);
+  // The sizes of title bars and window switchers. Every size here is decoded at start-up and
+  // sent to the X server with the window; the menu and docks find the larger ones through
+  // the desktop file name in the icon theme.
   QIcon icon;
-  for (int size : {32, 48, 64, 128, 256})
+  for (int size : kWindowIconSizes)
     icon.addFile(QString(":/icons/tavicust-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
 }

@@ -5,6 +5,9 @@
 // Name of the installed desktop file without ".desktop" (data/tavicust.desktop).
 inline constexpr const char* kDesktopFileName = "tavicust";
 
+// The sizes of the window icon (the icon theme ships 128 and 256 as well).
+inline constexpr int kWindowIconSizes[] = {32, 48, 64};
+
 // Sets the window icon and the desktop file name on the running QGuiApplication.
 void ApplyAppIdentity();
 
