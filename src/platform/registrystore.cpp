@@ -299,6 +299,10 @@ std::int32_t SqliteRegistryStore::Open(HKEY root, std::string_view subKey, bool 
   if (std::int32_t r = KeyId(root, &id); r != ERROR_SUCCESS) return r;
   std::vector<std::string> parts;
   if (std::int32_t r = SplitKeyPath(subKey, &parts); r != ERROR_SUCCESS) return r;
+  // A store that was never written holds no key below the root: a lookup says so without
+  // creating the file, so that reading the registrations at start-up writes nothing.
+  if (!create && !parts.empty() && !db_ && !down_ && FileMissing(path_))
+    return ERROR_FILE_NOT_FOUND;
   if (std::int32_t r = Connect(); r != ERROR_SUCCESS) return r;
 
   sqlite3* db = db_->handle;

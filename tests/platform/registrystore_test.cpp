@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,11 @@ TEST(StoreLocation, DefaultFollowsXdgConfigHomeAndFolderIsCreated) {
   {
     SqliteRegistryStore reg;
     HKEY key = 0;
+    // Looking up keys in a store never written finds none and creates neither file nor folder.
+    EXPECT_EQ(reg.OpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Clients\\Mail", KEY_ALL_ACCESS, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/tavicust"));
     EXPECT_EQ(reg.CreateKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, &key, nullptr),
               ERROR_SUCCESS);
     reg.CloseKey(key);

@@ -155,7 +155,10 @@ TEST(ClientRegistryTest, TheWineStoreServesAClientInAUsablePrefixTheSqliteStoreA
   EXPECT_EQ(registry.WinePrefix(), "");
   EXPECT_EQ(registry.RegistryPath(folder + "Tavi.exe"), folder + "Tavi.exe");
   EXPECT_FALSE(KeyExists(registry, HKLM, "Software\\Classes\\mailto"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.File("registry.sqlite")));  // a lookup writes nothing
+  ASSERT_TRUE(WriteValue(registry, HKLM, "Software\\TaviCustTest", "Kept", "here", REG_SZ));
   EXPECT_TRUE(std::filesystem::exists(tmp.File("registry.sqlite")));
+  EXPECT_TRUE(KeyExists(registry, HKLM, "Software\\TaviCustTest"));
   EXPECT_FALSE(std::filesystem::exists(tmp.File("no-prefix")));
 
   // Without the helper, a usable prefix is not used either.
