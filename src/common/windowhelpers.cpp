@@ -70,6 +70,31 @@ class FirstOpenWidener : public QObject {
   bool armed_ = false;
 };
 
+constexpr const char* kMeasurerName = "taviScrollWidthMeasurer";
+
+// Measures its list when the list's Show event comes, before the list is painted.
+class ShownListMeasurer : public QObject {
+ public:
+  explicit ShownListMeasurer(QListWidget* list) : QObject(list), list_(list) {
+    setObjectName(kMeasurerName);
+    list->installEventFilter(this);
+  }
+  void Arm() { armed_ = true; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (armed_ && watched == list_ && event->type() == QEvent::Show) {
+      armed_ = false;
+      SetListScrollWidth(list_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QListWidget* list_;
+  bool armed_ = false;
+};
+
 }  // namespace
 
 void FitDropWidthOnFirstOpen(QComboBox* box) {
@@ -106,6 +131,19 @@ void SetListScrollWidth(QListWidget* list) {
     const int height = list->sizeHintForRow(i);
     item->setSizeHint(QSize(extent, std::max(height, metrics.height())));
   }
+}
+
+void SetListScrollWidthWhenShown(QListWidget* list) {
+  if (!list) return;
+  auto* measurer = static_cast<ShownListMeasurer*>(
+      list->findChild<QObject*>(kMeasurerName, Qt::FindDirectChildrenOnly));
+  if (list->isVisible()) {
+    if (measurer) measurer->deleteLater();
+    SetListScrollWidth(list);
+    return;
+  }
+  if (!measurer) measurer = new ShownListMeasurer(list);
+  measurer->Arm();
 }
 
 void SetNumericInput(QLineEdit* box) {

@@ -15,6 +15,9 @@ void FitDropWidth(QComboBox* box);
 void FitDropWidthOnFirstOpen(QComboBox* box);
 // Lets the list scroll horizontally far enough to show its widest entry followed by "■■".
 void SetListScrollWidth(QListWidget* list);
+// SetListScrollWidth now when the list is on the screen, else when it is next shown, so that a
+// list on a page the user never opens is never measured; the entries it has then count.
+void SetListScrollWidthWhenShown(QListWidget* list);
 // The box takes digits only from the keyboard; text set by the program is not checked.
 void SetNumericInput(QLineEdit* box);
 // Selects the entry at index, or clears the selection when index is outside the list.

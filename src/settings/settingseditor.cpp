@@ -272,7 +272,7 @@ void SettingsEditor::FillSettingLists() {
     lstLvStyleEx_->clear();
     for (const CodedEntry& e : kStyleExEntries) AddCheckEntry(lstLvStyleEx_, e.text, e.code);
   }
-  SetListScrollWidth(lstLvStyleEx_);
+  SetListScrollWidthWhenShown(lstLvStyleEx_);
   FillCombo(cmbLvStyle_, true, [](QComboBox* b) { AddTexts(b, kLvStyleEntries); });
 
   const pages::TextPage& text = *pages_.text;

@@ -76,6 +76,39 @@ TEST(WindowHelpers, ListScrollWidthReachesTheWidestEntry) {
   EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
 }
 
+// A list on a hidden page is measured when the page is first shown, with the entries it has
+// then; a list on the screen is measured at once.
+TEST(WindowHelpers, ListScrollWidthWaitsUntilTheListIsShown) {
+  QWidget page;
+  auto* list = new QListWidget(&page);
+  list->resize(100, 80);
+  list->addItems({"a", "b"});
+  SetListScrollWidthWhenShown(list);
+  SetListScrollWidthWhenShown(list);  // armed twice, measured once
+  EXPECT_EQ(list->item(0)->sizeHint(), QSize(-1, -1));
+  list->addItem("LVS_EX_FULLROWSELECT a very long style name");
+  page.show();
+  const QFontMetrics metrics(list->font());
+  const int extent = metrics.horizontalAdvance(list->item(2)->text() + QStringLiteral("■■"));
+  EXPECT_EQ(list->item(0)->sizeHint().width(), extent);
+
+  // Shown again after a refill while hidden: measured again.
+  page.hide();
+  list->addItem("LVS_EX_FULLROWSELECT an even longer style name than before");
+  SetListScrollWidthWhenShown(list);
+  EXPECT_EQ(list->item(3)->sizeHint(), QSize(-1, -1));
+  page.show();
+  const int wider = metrics.horizontalAdvance(list->item(3)->text() + QStringLiteral("■■"));
+  EXPECT_EQ(list->item(0)->sizeHint().width(), wider);
+
+  // On the screen: at once.
+  list->addItem("LVS_EX_FULLROWSELECT the longest style name of all the entries in this list");
+  SetListScrollWidthWhenShown(list);
+  EXPECT_EQ(list->item(0)->sizeHint().width(),
+            metrics.horizontalAdvance(list->item(4)->text() + QStringLiteral("■■")));
+  SetListScrollWidthWhenShown(nullptr);
+}
+
 TEST(WindowHelpers, NumericInputRefusesTypedLettersOnly) {
   QLineEdit box;
   SetNumericInput(&box);
