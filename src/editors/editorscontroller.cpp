@@ -144,8 +144,8 @@ void EditorsController::AttachTimeZones() {
           &EditorsController::TakeComputerZone);
 }
 
-bool EditorsController::BuildTimeZoneList() {
-  if (!::BuildTimeZoneList(pages_.display1->cmbTimezone)) return false;
+bool EditorsController::BuildTimeZoneList(ZoneIds ids) {
+  if (!::BuildTimeZoneList(pages_.display1->cmbTimezone, std::move(ids))) return false;
   FitDropWidthOnFirstOpen(pages_.display1->cmbTimezone);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/target.h"
+#include "editors/timezonelist.h"
 #include "pages/pages.h"
 
 class Dialogs;
@@ -29,7 +30,7 @@ class EditorsController : public QObject {
   void RefreshPreviews();
   // Fills cmbTimezone and widens its drop-down list; false when the zone database gave no
   // list.
-  bool BuildTimeZoneList();
+  bool BuildTimeZoneList(ZoneIds ids = LookUpZoneIds());
   // txtViewFileHeader's Change.
   void RefreshHeaderPreview();
 

@@ -3,9 +3,11 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/localepicture.h"
 #include "platform/timezones.h"
@@ -62,15 +64,33 @@ int TimeZoneListModel::DescribedCount() const {
       texts_.begin(), texts_.end(), [](const std::optional<QString>& t) { return t.has_value(); }));
 }
 
-bool BuildTimeZoneList(QComboBox* box) {
+ZoneIds LookUpZoneIds() {
+  std::vector<std::string> ids;
+  if (!ListTimeZoneIds(ids)) return std::nullopt;
+  return ids;
+}
+
+ZoneIdLookup::ZoneIdLookup() {
+  // The pool thread keeps the promise alive on its own, so this object may go first.
+  auto answer = std::make_shared<std::promise<ZoneIds>>();
+  pending_ = answer->get_future();
+  QThreadPool::globalInstance()->start([answer] { answer->set_value(LookUpZoneIds()); });
+}
+
+ZoneIds ZoneIdLookup::Take() {
+  if (!pending_.valid()) return LookUpZoneIds();
+  return pending_.get();
+}
+
+bool BuildTimeZoneList(QComboBox* box, ZoneIds ids) {
   if (!box) return false;
   // Filling the list selects nothing: Qt would select the first entry and run the list's
   // Click, overwriting the offset text with that zone's.
   const QSignalBlocker quiet(box);
-  std::vector<std::string> ids;
-  const bool listed = ListTimeZoneIds(ids);
+  const bool listed = ids.has_value();
   // The box deletes a model of its own when it takes the next one: an earlier build's goes.
-  auto* zones = new TimeZoneListModel(std::move(ids), UserPictureLocale(), box);
+  auto* zones = new TimeZoneListModel(listed ? std::move(*ids) : std::vector<std::string>{},
+                                      UserPictureLocale(), box);
   box->setModel(zones);
   box->setCurrentIndex(-1);
   zones->Taken();

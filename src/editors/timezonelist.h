@@ -1,6 +1,7 @@
 // The zone list of the time zone choice and the offset texts it writes.
 #pragma once
 #include <QAbstractListModel>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,24 @@ class TimeZoneListModel : public QAbstractListModel {
   mutable std::vector<std::optional<QString>> texts_;
 };
 
-// Fills the box with every zone of the database, the hhmm number as item data; false
-// when the database gives no zone list.
-bool BuildTimeZoneList(QComboBox* box);
+// Every zone id of the database in id order; nullopt when it gives no list.
+using ZoneIds = std::optional<std::vector<std::string>>;
+ZoneIds LookUpZoneIds();
+
+// LookUpZoneIds on one of Qt's pool threads, from the moment this object is made: made first
+// at start-up, the lookup runs while the window is being built.
+class ZoneIdLookup {
+ public:
+  ZoneIdLookup();
+  // The answer of that lookup, waited for if need be; later calls look up afresh.
+  ZoneIds Take();
+
+ private:
+  std::future<ZoneIds> pending_;
+};
+
+// Fills the box with the given zones, the hhmm number as item data; false (and an empty
+// list) when ids is nullopt.
+bool BuildTimeZoneList(QComboBox* box, ZoneIds ids = LookUpZoneIds());
 // The offset text of the computer's own zone (standard offset), nullopt on failure.
 std::optional<std::string> ComputerZoneOffsetText();

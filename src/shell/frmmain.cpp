@@ -17,6 +17,7 @@
 #include "common/cp932input.h"
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
+#include "editors/timezonelist.h"
 #include "pages/taborder.h"
 #include "platform/clientregistry.h"
 #include "platform/singleinstance.h"
@@ -56,6 +57,7 @@ void PlaceOldAddressCheck(QGroupBox* frame, QCheckBox* check) {
 frmMain::frmMain(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      zoneIds_(std::make_unique<ZoneIdLookup>()),
       context_(context) {
   setObjectName("frmMain");
   // Outer 6500 x 5900 twips at 96 dpi, less a fixed single border and a caption.

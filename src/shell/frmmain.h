@@ -17,6 +17,7 @@ class SettingsEditor;
 class EditorsController;
 class RegistrationController;
 class InfoPage;
+class ZoneIdLookup;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -65,6 +66,8 @@ class frmMain : public QWidget, public TargetWindow {
   void cmbShell_Click();
   void comShell_Click();
 
+  // Started before anything else is built, so that it runs while the window is being built.
+  std::unique_ptr<ZoneIdLookup> zoneIds_;
   AppContext context_;
   std::unique_ptr<InstanceLockFile> instanceLock_;
   cTabStrip* strip_ = nullptr;

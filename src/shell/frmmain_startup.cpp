@@ -9,6 +9,7 @@
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "editors/editorscontroller.h"
+#include "editors/timezonelist.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/ownfolder.h"
@@ -148,7 +149,7 @@ StartupResult frmMain::Startup() {
 
   LayoutWindow();
   settings_->FillSettingLists();
-  if (!editors_->BuildTimeZoneList())
+  if (!editors_->BuildTimeZoneList(zoneIds_->Take()))
     dlg.Message(ExpandEscapes(
                     "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"
                     "に連絡をお願いします。"),

@@ -76,6 +76,23 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   EXPECT_EQ(list->count(), count);
 }
 
+// The lookup started ahead gives what a lookup now gives, then looks up afresh; a database
+// that gives no list leaves the box empty and says so.
+TEST(ZoneList, LookupAheadGivesTheDatabasesIdsAndNoListGivesAnEmptyBox) {
+  const ZoneIds now = LookUpZoneIds();
+  ASSERT_TRUE(now.has_value());
+  ZoneIdLookup ahead;
+  EXPECT_EQ(ahead.Take(), now);
+  EXPECT_EQ(ahead.Take(), now);
+
+  QComboBox box;
+  ASSERT_TRUE(BuildTimeZoneList(&box, now));
+  EXPECT_EQ(box.count(), static_cast<int>(now->size()));
+  EXPECT_FALSE(BuildTimeZoneList(&box, std::nullopt));
+  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(box.currentIndex(), -1);
+}
+
 TEST_F(EditorsTest, ChoosingAZoneOverwritesTheOffsetText) {
   auto* list = Find<QComboBox>("cmbTimezone");
   auto* box = Find<QLineEdit>("txtTimeZone");
