@@ -207,6 +207,14 @@ class VersionPage : public Page {
   QPlainTextEdit* txtTaviQVer;
   QPushButton* comDef;
   QPushButton* comUnInstall;
+
+ private:
+  // The constructor's steps, in its order of child creation.
+  void BuildInfoPanel();
+  void BuildLinkRows();
+  void BuildClientRows();
+  void BuildCheckButton();  // cmdOLCheck, raised above the panel's other children
+  void BuildResetButtons();
 };
 
 // The bottom bar picComTable, below the tab strip on every page.

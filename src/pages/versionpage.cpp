@@ -60,7 +60,15 @@ QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h
 }  // namespace
 
 VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
-  Kit k(this);
+  BuildInfoPanel();
+  BuildLinkRows();
+  BuildClientRows();
+  BuildCheckButton();
+  BuildResetButtons();
+}
+
+// The panel picInfo with the tool's icon and version lines.
+void VersionPage::BuildInfoPanel() {
   picInfo = new QWidget(this);
   picInfo->setObjectName("picInfo");
   picInfo->setGeometry(32, 8, 345, 241);
@@ -69,11 +77,14 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
   picInfo->setBackgroundRole(QPalette::Base);
   picInfo->setAutoFillBackground(true);
 
-  QWidget* p = picInfo;
-  imgMeIcon = Picture(p, "imgMeIcon", 32, 32, kIconTip);
-  txtVerinfo = Memo(p, "txtVerinfo", 96, 16, 201, 65,
+  imgMeIcon = Picture(picInfo, "imgMeIcon", 32, 32, kIconTip);
+  txtVerinfo = Memo(picInfo, "txtVerinfo", 96, 16, 201, 65,
                     "Tavi(Q)  カスタマイザ\r\nVer $VER\r\nLinux 版 (Qt 6)", kVersionTip);
+}
 
+// The four link rows WebInfo(0) ... WebInfo(3) on the panel, each a picture and an address.
+void VersionPage::BuildLinkRows() {
+  QWidget* p = picInfo;
   const QPixmap web = LoadOwnPicture(OwnPicture::Web16);
   const QPixmap mail = LoadOwnPicture(OwnPicture::Mail16);
   for (std::size_t i = 0; i < 4; ++i) {
@@ -105,7 +116,10 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
     colours.setColor(QPalette::Text, DesignedTextColor(designed, colours.color(QPalette::Base)));
     address->setPalette(colours);
   }
+}
 
+void VersionPage::BuildClientRows() {
+  QWidget* p = picInfo;
   // The two client rows: an icon, a locked credit line, and the supported-version line (a
   // plain text box like the addresses; only the version text and the credits are locked).
   struct ClientRow {
@@ -135,7 +149,10 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
     *versionBoxes[i] = version;
     Image[i]->setPixmap(client);
   }
+}
 
+void VersionPage::BuildCheckButton() {
+  QWidget* p = picInfo;
   cmdOLCheck = new QPushButton(U("Online Check"), p);
   cmdOLCheck->setObjectName("cmdOLCheck");
   // The original's 73 pixels clip the caption in this style: the button is as wide as its
@@ -143,7 +160,11 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
   const int right = p->width() - 4, width = std::max(73, cmdOLCheck->sizeHint().width());
   cmdOLCheck->setGeometry(std::min(264, right - width), 16, width, 41);
   cmdOLCheck->raise();
+}
 
+// Below the panel, on the page itself.
+void VersionPage::BuildResetButtons() {
+  Kit k(this);
   comDef = k.Button("comDef", U("全設定を標準に戻す"), 32, 256, 153, 25,
                     U("当ソフトにて設定した項目を全て標準に戻します"));
   comUnInstall = k.Button("comUnInstall", U("レジストリを元に戻す"), 224, 256, 153, 25,

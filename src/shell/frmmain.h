@@ -17,6 +17,7 @@ class SettingsEditor;
 class EditorsController;
 class RegistrationController;
 class InfoPage;
+class ProfileDocument;
 class ZoneIdLookup;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
@@ -62,7 +63,19 @@ class frmMain : public QWidget, public TargetWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void LayoutWindow();  // start-up: tab strip, window size, pages and frames
+  // The steps of Startup, in its order; a step that returns false has ended start-up with
+  // its message.
+  StartupResult GiveUpStartup();  // closes the window, the own settings file unwritten
+  bool AdmitSingleInstance();
+  bool CheckDefinitionFile();
+  void ReadOwnSettings(const ProfileDocument& own);
+  bool TakeClientFolder(const ProfileDocument& own);
+  void RestoreClientChoices(const ProfileDocument& own);
+  bool RenewOwnSettingsFile(const ProfileDocument& own);  // first start or upgrade
+  void LayoutWindow();    // tab strip, window size, pages and frames
+  void FillFixedLists();  // the catalogue's lists and the time zone list
+  void PrepareInputControls();
+  void ShowFirstPage();
   void cmbShell_Click();
   void comShell_Click();
 

@@ -53,22 +53,44 @@ int NumberOr(const std::string& text, int fallback) { return ToNumber(text).valu
 }  // namespace
 
 StartupResult frmMain::Startup() {
-  Dialogs& dlg = dialogs();
-  auto giveUp = [this] {
-    SuppressOwnSave = true;
-    close();
-    return StartupResult::GaveUp;
-  };
   SuppressOwnSave = false;
+  if (!AdmitSingleInstance()) return StartupResult::SecondInstance;
+  if (!CheckDefinitionFile()) return GiveUpStartup();
 
+  // The own settings file is read once; nothing writes it before the close.
+  const ProfileDocument own(OwnIniPath);
+  ReadOwnSettings(own);
+  if (!TakeClientFolder(own)) return GiveUpStartup();
+  RestoreClientChoices(own);
+  if (!RenewOwnSettingsFile(own)) return GiveUpStartup();
+
+  CheckClientRunning();
+
+  LayoutWindow();
+  FillFixedLists();
+  PrepareInputControls();
+  settings_->LoadSettings(false);
+  info_->Fill();
+  ShowFirstPage();
+  return StartupResult::Ready;
+}
+
+StartupResult frmMain::GiveUpStartup() {
+  SuppressOwnSave = true;
+  close();
+  return StartupResult::GaveUp;
+}
+
+bool frmMain::AdmitSingleInstance() {
   OwnIniPath = AddBackslash(OwnFilesFolder(context_.exeFolder)) + context_.exeName + ".ini";
   instanceLock_ = std::make_unique<InstanceLockFile>(OwnIniPath);
-  if (!instanceLock_->Acquired()) {
-    dlg.Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
-    SuppressOwnSave = true;
-    return StartupResult::SecondInstance;
-  }
+  if (instanceLock_->Acquired()) return true;
+  dialogs().Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
+  SuppressOwnSave = true;
+  return false;
+}
 
+bool frmMain::CheckDefinitionFile() {
   DefinitionFilePath = AddBackslash(context_.exeFolder) + "TaviCust.opt";
   // Temporary files left by writes that were killed; a running write holds its file locked,
   // so only leftovers go.
@@ -76,23 +98,24 @@ StartupResult frmMain::Startup() {
   if (FileExists(DefinitionFilePath)) {
     std::string ver = ReadIni(DefinitionFilePath, "General", "Ver", "");
     if (NumberOr(ver, -1) != kVersion || !IsNumber(ver)) {
-      dlg.Message(ExpandEscapes(
-                      "定義ファイルが当バージョン用ではありません。\\n当ソフトと同封されている「*."
-                      "opt」ファイルを一度上書きし、再度立ち上げてください。"),
-                  MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
-      return giveUp();
+      dialogs().Message(
+          ExpandEscapes(
+              "定義ファイルが当バージョン用ではありません。\\n当ソフトと同封されている「*."
+              "opt」ファイルを一度上書きし、再度立ち上げてください。"),
+          MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
     }
-  } else {
-    dlg.Message(
-        ExpandEscapes("当ソフト用の定義ファイル\\n" + ReplaceAll(DefinitionFilePath, "\\", "\\\\") +
-                      "\\nが見つかりません。\\n動作に必要ですので、当ソフトと同封されている「*."
-                      "opt」ファイルを同じフォルダに入れてください。"),
-        MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
-    return giveUp();
+    return true;
   }
+  dialogs().Message(
+      ExpandEscapes("当ソフト用の定義ファイル\\n" + ReplaceAll(DefinitionFilePath, "\\", "\\\\") +
+                    "\\nが見つかりません。\\n動作に必要ですので、当ソフトと同封されている「*."
+                    "opt」ファイルを同じフォルダに入れてください。"),
+      MakeTitle("設定ファイル"), MsgIcon::Error, MsgButtons::Ok);
+  return false;
+}
 
-  // The own settings file is read once; nothing writes it before the close.
-  const ProfileDocument own(OwnIniPath);
+void frmMain::ReadOwnSettings(const ProfileDocument& own) {
   Own.OpenExe = ReadIni(own, "General", "OpenExe", "NotePad.exe");
   std::string fontName = ReadIni(own, "General", "FontName", "ＭＳ Ｐゴシック");
   std::string fontSize = ReadIni(own, "General", "FontSize", "9");
@@ -100,7 +123,9 @@ StartupResult frmMain::Startup() {
   ApplyUiFont(fontName, fontSize);
   Own.Host = ReadIni(own, "General", "Host", "");
   Own.Port = NumberOr(ReadIni(own, "General", "Port", ""), -1);
+}
 
+bool frmMain::TakeClientFolder(const ProfileDocument& own) {
   std::string folder = ReadIni(own, "General", "TaviDir", "");
   std::string browseFrom;
   if (!context_.clientFolder.empty()) {
@@ -119,41 +144,50 @@ StartupResult frmMain::Startup() {
   if (folder.empty()) {
     folder = SelectClientFolder(browseFrom);
     if (folder.empty()) {
-      dlg.Message("当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。",
-                  MakeTitle("Error"), MsgIcon::Error, MsgButtons::Ok);
-      return giveUp();
+      dialogs().Message("当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。",
+                        MakeTitle("Error"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
     }
   }
   SetClientFolder(folder);
+  return true;
+}
 
+void frmMain::RestoreClientChoices(const ProfileDocument& own) {
   for (auto [key, box] :
        {std::pair{"cmbMail", pages.other->cmbMail}, std::pair{"cmbApps", pages.other->cmbApps},
         std::pair{"cmbShell", bar->cmbShell}}) {
     SetListIndex(box, NumberOr(ReadIni(own, "General", key, ""), -1));
   }
+}
 
+bool frmMain::RenewOwnSettingsFile(const ProfileDocument& own) {
   std::string v = ReadIni(own, "General", "Ver", "0");
-  if (auto ver = ToNumber(v); ver && *ver < kVersion) {
-    bool upgrade = *ver != 0 || (v == "0" && FileExists(OwnIniPath));
-    std::string question =
-        upgrade ? "当ソフト用の古い設定ファイルです。\r\n最新用に変更していいですか？"
-                : "初回起動です。設定ファイルを作成しますか？";
-    if (dlg.Message(question, MakeTitle("設定ファイル"), MsgIcon::Information, MsgButtons::YesNo) !=
-        MsgResult::Yes)
-      return giveUp();
-    // A file that cannot be created leaves start-up going; the close writes fail alike.
-    WriteFileAtomic(OwnIniPath, FreshOwnSettings());
-  }
+  auto ver = ToNumber(v);
+  if (!ver || *ver >= kVersion) return true;
+  bool upgrade = *ver != 0 || (v == "0" && FileExists(OwnIniPath));
+  std::string question = upgrade
+                             ? "当ソフト用の古い設定ファイルです。\r\n最新用に変更していいですか？"
+                             : "初回起動です。設定ファイルを作成しますか？";
+  if (dialogs().Message(question, MakeTitle("設定ファイル"), MsgIcon::Information,
+                        MsgButtons::YesNo) != MsgResult::Yes)
+    return false;
+  // A file that cannot be created leaves start-up going; the close writes fail alike.
+  WriteFileAtomic(OwnIniPath, FreshOwnSettings());
+  return true;
+}
 
-  CheckClientRunning();
-
-  LayoutWindow();
+void frmMain::FillFixedLists() {
   settings_->FillSettingLists();
   if (!editors_->BuildTimeZoneList(zoneIds_->Take()))
-    dlg.Message(ExpandEscapes(
-                    "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"
-                    "に連絡をお願いします。"),
-                kAppTitle, MsgIcon::Information, MsgButtons::Ok);
+    dialogs().Message(
+        ExpandEscapes(
+            "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"
+            "に連絡をお願いします。"),
+        kAppTitle, MsgIcon::Information, MsgButtons::Ok);
+}
+
+void frmMain::PrepareInputControls() {
   // comINTL(1) shows the picture of comINTL(0).
   pages::DisplayPage1& display1 = *pages.display1;
   display1.comINTL[1]->setIcon(display1.comINTL[0]->icon());
@@ -161,8 +195,9 @@ StartupResult frmMain::Startup() {
   for (QLineEdit* box :
        {display1.txtFontSize, display1.txtLvFontSize, pages.sendReceive->txtPopBeforeSmtpWait})
     SetNumericInput(box);
-  settings_->LoadSettings(false);
-  info_->Fill();
+}
+
+void frmMain::ShowFirstPage() {
   QPalette pal = pages.container->palette();
   pal.setColor(QPalette::Window, palette().color(QPalette::Button));
   pages.container->setPalette(pal);
@@ -176,7 +211,6 @@ StartupResult frmMain::Startup() {
   // The registry's answer may come after the window is shown (Wine starting, a locked
   // store): the registration buttons wait for it, the window does not.
   registration_->RefreshInBackground();
-  return StartupResult::Ready;
 }
 
 void frmMain::SaveOwnSettings() {

@@ -81,7 +81,14 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
                  Qt::WindowCloseButtonHint);
   setModal(true);
   setFixedSize(Px(kWidth), Px(4230));
+  BuildCheckFrame();
+  BuildButtonsAndLog();
+  BuildTimersAndSocketWindow();
+  ConnectHandlers();
+  LoadForm();
+}
 
+void frmVerCheck::BuildCheckFrame() {
   // Behind the frame: it shows while the frame is hidden during a check.
   Label1 = new QLabel(QString::fromUtf8("しばしお待ちください・・・"), this);
   Label1->setObjectName("Label1");
@@ -112,7 +119,9 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
     box->installEventFilter(this);
     if (auto* area = qobject_cast<QPlainTextEdit*>(box)) area->viewport()->installEventFilter(this);
   }
+}
 
+void frmVerCheck::BuildButtonsAndLog() {
   comCheck = MakeButton(this, "comCheck", "チェック開始", 120);
   comCheck->setDefault(true);
   comStop = MakeButton(this, "comStop", "キャンセル", 600);
@@ -125,7 +134,10 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
   lstLog = new QListWidget(this);
   lstLog->setObjectName("lstLog");
   lstLog->setGeometry(Px(120), Px(2640), Px(5175), Px(1500));
+}
 
+// The two timers and the hidden window the socket layer sends its notifications to.
+void frmVerCheck::BuildTimersAndSocketWindow() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(800);
@@ -137,7 +149,9 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
   picSockIn = new QWidget(this);
   picSockIn->setObjectName("picSockIn");
   picSockIn->hide();
+}
 
+void frmVerCheck::ConnectHandlers() {
   connect(comCheck, &QPushButton::clicked, this, &frmVerCheck::comCheck_Click);
   connect(comStop, &QPushButton::clicked, this, &frmVerCheck::comStop_Click);
   connect(comSetup, &QPushButton::clicked, this, &frmVerCheck::comSetup_Click);
@@ -145,8 +159,10 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
   connect(chkLog, &QCheckBox::toggled, this, &frmVerCheck::chkLog_Click);
   connect(Timer1, &QTimer::timeout, this, &frmVerCheck::Timer1_Timer);
   connect(tmrTimeout, &QTimer::timeout, this, &frmVerCheck::tmrTimeout_Timer);
+}
 
-  // Form Load.
+// Form Load.
+void frmVerCheck::LoadForm() {
   setWindowTitle(QString::fromStdString(MakeTitle("Online Version Check")));
   wsk_.WskStartup(picSockIn,
                   [this](int socket, std::int32_t lParam) { WSK_Events(socket, lParam); });

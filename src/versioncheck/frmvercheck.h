@@ -61,6 +61,13 @@ class frmVerCheck : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps, in its order.
+  void BuildCheckFrame();  // Label1 behind the frame framCheck with the four txtInfo boxes
+  void BuildButtonsAndLog();
+  void BuildTimersAndSocketWindow();
+  void ConnectHandlers();
+  void LoadForm();
+
   void SetInfo(int index, const std::string& text);
 
   Dialogs& dialogs_;
