@@ -413,10 +413,17 @@ void cTabStrip::Layout() {
   rowHeight_ = fm.height() + 2 * kPadY;
   const int avail = std::max(1, window_->width() - 2 * kMargin);
   const std::size_t count = tabs_.size();
+  // A caption is measured once per font: every added tab lays the strip out again.
+  if (window_->font() != measuredFont_) {
+    measuredFont_ = window_->font();
+    for (Tab& tab : tabs_) tab.captionWidth = -1;
+  }
   std::vector<int> widths(count);
   int widest = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    widths[i] = fm.horizontalAdvance(tabs_[i].caption) + 2 * kPadX;
+    Tab& tab = tabs_[i];
+    if (tab.captionWidth < 0) tab.captionWidth = fm.horizontalAdvance(tab.caption);
+    widths[i] = tab.captionWidth + 2 * kPadX;
     widest = std::max(widest, widths[i]);
   }
   if (tabWidthStyle_ == 2) std::fill(widths.begin(), widths.end(), widest);

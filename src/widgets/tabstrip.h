@@ -1,6 +1,7 @@
 // cTabStrip: a multi-row tab strip hosted by a borderless panel, raising Click after a user's
 // change.
 #pragma once
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -73,6 +74,7 @@ class cTabStrip : public QObject {
     QString caption;
     QRect rect;
     int row = 0;
+    int captionWidth = -1;  // in measuredFont_; -1 until measured
   };
   void UserSelect(int index);
   void NotifySelection();
@@ -90,6 +92,7 @@ class cTabStrip : public QObject {
   QPointer<QWidget> host_;
   QPointer<TabStripWindow> window_;
   std::vector<Tab> tabs_;
+  QFont measuredFont_;  // the font the captions' widths were measured in
   int selected_ = -1;
   int rows_ = 0;
   int rowHeight_ = 0;

@@ -198,6 +198,21 @@ TEST_F(TabStrip, FixedWidthGivesEveryTabTheWidestWidth) {
   EXPECT_EQ(strip.TabRect(1).width(), strip.TabRect(2).width());
 }
 
+// Captions are measured in the font the strip has when it lays the tabs out: a larger font
+// widens them at the next layout.
+TEST_F(TabStrip, ALargerFontWidensTheTabsAtTheNextLayout) {
+  strip.SetMultiRow(false);
+  Attach(3);
+  const int before = strip.TabRect(1).width();
+  QFont font = TabWindow()->font();
+  font.setPointSize(18);
+  TabWindow()->setFont(font);
+  host->resize(host->width() - 1, host->height());  // a resize lays the strip out again
+  const QFontMetrics metrics(TabWindow()->font());
+  EXPECT_GT(strip.TabRect(1).width(), before);
+  EXPECT_GE(strip.TabRect(1).width(), metrics.horizontalAdvance(QString::fromUtf8(kCaptions[1])));
+}
+
 TEST_F(TabStrip, TheHostHandsItsFocusToTheTabWindowInTheHostsFont) {
   Attach();
   ASSERT_NE(host->focusProxy(), nullptr);
