@@ -15,16 +15,6 @@
 
 namespace {
 
-struct DisplayHandle {
-  Display* d = nullptr;
-  DisplayHandle() {
-    if (std::getenv("DISPLAY")) d = XOpenDisplay(nullptr);
-  }
-  ~DisplayHandle() {
-    if (d) XCloseDisplay(d);
-  }
-};
-
 // A file of /proc, "" when it cannot be read: the process may end while it is read, which
 // the stream classes would report as an exception.
 std::string ProcFile(const std::string& path) {
@@ -113,36 +103,60 @@ bool Title(Display* d, Window w, std::string& title) {
 
 }  // namespace
 
-unsigned long FindWindowByTitle(const std::string& title) {
-  DisplayHandle h;
-  if (!h.d) return 0;
-  auto old = XSetErrorHandler(IgnoreXError);
-  unsigned long found = 0;
-  for (Window w : TopLevelsTopFirst(h.d)) {
-    std::string t;
-    if (Title(h.d, w, t) && t == title) {
-      found = w;
-      break;
+struct WindowLookup::State {
+  Display* display = nullptr;
+  bool read = false;
+  struct TopLevel {
+    Window window = 0;
+    bool titled = false;
+    std::string title;
+  };
+  std::vector<TopLevel> topLevels;  // top of the stacking order first
+
+  void ReadTopLevels() {
+    read = true;
+    if (!display) return;
+    auto old = XSetErrorHandler(IgnoreXError);
+    for (Window w : TopLevelsTopFirst(display)) {
+      TopLevel top;
+      top.window = w;
+      top.titled = Title(display, w, top.title);
+      topLevels.push_back(std::move(top));
     }
+    XSync(display, False);
+    XSetErrorHandler(old);
   }
-  XSync(h.d, False);
-  XSetErrorHandler(old);
-  return found;
+};
+
+WindowLookup::WindowLookup() : state_(std::make_unique<State>()) {
+  if (std::getenv("DISPLAY")) state_->display = XOpenDisplay(nullptr);
 }
 
-int WindowProcessId(unsigned long window) {
-  if (!window) return 0;
-  DisplayHandle h;
-  if (!h.d) return 0;
+WindowLookup::~WindowLookup() {
+  if (state_->display) XCloseDisplay(state_->display);
+}
+
+bool WindowLookup::DisplayAvailable() const { return state_->display != nullptr; }
+
+unsigned long WindowLookup::FindWindowByTitle(const std::string& title) {
+  if (!state_->read) state_->ReadTopLevels();
+  for (const State::TopLevel& top : state_->topLevels)
+    if (top.titled && top.title == title) return top.window;
+  return 0;
+}
+
+int WindowLookup::WindowProcessId(unsigned long window) {
+  Display* d = state_->display;
+  if (!window || !d) return 0;
   auto old = XSetErrorHandler(IgnoreXError);
-  Atom pidAtom = XInternAtom(h.d, "_NET_WM_PID", True);
+  Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
   int pid = 0;
   if (pidAtom != None) {
     Atom type;
     int format;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(h.d, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+    if (XGetWindowProperty(d, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
                            &after, &data) == Success &&
         data) {
       if (type == XA_CARDINAL && format == 32 && count == 1)
@@ -150,10 +164,16 @@ int WindowProcessId(unsigned long window) {
       XFree(data);
     }
   }
-  XSync(h.d, False);
+  XSync(d, False);
   XSetErrorHandler(old);
   return pid;
 }
+
+unsigned long FindWindowByTitle(const std::string& title) {
+  return WindowLookup().FindWindowByTitle(title);
+}
+
+int WindowProcessId(unsigned long window) { return WindowLookup().WindowProcessId(window); }
 
 std::string ProcessExeName(int pid) {
   if (pid <= 0) return {};
@@ -168,7 +188,7 @@ std::string ProcessExeName(int pid) {
   return std::string(target, static_cast<std::size_t>(n));
 }
 
-bool DisplayAvailable() { return DisplayHandle().d != nullptr; }
+bool DisplayAvailable() { return WindowLookup().DisplayAvailable(); }
 
 std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std::string>& argv0s) {
   auto lower = [](std::string s) {

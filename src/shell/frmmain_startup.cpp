@@ -267,7 +267,8 @@ bool frmMain::CheckClientRunning() {
   // Without a display no window can be found; a process of the client is then enough to
   // refuse. Its argv[0] is the executable as it was started: a bare name, the path, or under
   // Wine the path's Windows form (through a drive of the prefix, or Z:).
-  if (!DisplayAvailable()) {
+  WindowLookup screen;
+  if (!screen.DisplayAvailable()) {
     std::vector<std::string> forms;
     std::vector<std::string> folders{Target.ClientFolder};
     if (auto windows = WindowsPathIn(WinePrefixOf(Target.ClientFolder), Target.ClientFolder))
@@ -284,9 +285,9 @@ bool frmMain::CheckClientRunning() {
     return refuse(kClientTitles[running.front().second < forms.size() / 2 ? 0 : 1]);
   }
   for (const char* title : kClientTitles) {
-    unsigned long window = FindWindowByTitle(title);
+    unsigned long window = screen.FindWindowByTitle(title);
     if (!window) continue;
-    std::string name = ProcessExeName(WindowProcessId(window));
+    std::string name = ProcessExeName(screen.WindowProcessId(window));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     auto endsWith = [&name](const std::string& tail) {

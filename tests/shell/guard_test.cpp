@@ -97,6 +97,30 @@ TEST_F(Guard, TaviQWindowOfTaviQExeNamesTaviQ) {
   EXPECT_EQ(install.dialogs.calls[0].text.substr(0, 5), "TaviQ");
 }
 
+// The check's look-ups share one connection and one reading of the windows and their titles.
+TEST_F(Guard, OneLookupFindsBothClientsWindowsAndTheirProcesses) {
+  StandIn tavi(xvfb.Display(), programs.File("Tavi.exe"), "Tavi");
+  StandIn taviQ(xvfb.Display(), programs.File("TaviQ.exe"), "TaviQ");
+  ASSERT_TRUE(WaitForWindow("Tavi") && WaitForWindow("TaviQ"));
+  WindowLookup lookup;
+  ASSERT_TRUE(lookup.DisplayAvailable());
+  const unsigned long first = lookup.FindWindowByTitle("Tavi");
+  const unsigned long second = lookup.FindWindowByTitle("TaviQ");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(lookup.WindowProcessId(first), tavi.pid());
+  EXPECT_EQ(lookup.WindowProcessId(second), taviQ.pid());
+  EXPECT_EQ(lookup.FindWindowByTitle("Tavi - 受信箱"), 0u);
+  EXPECT_EQ(lookup.WindowProcessId(0), 0);
+
+  ::unsetenv("DISPLAY");
+  WindowLookup none;
+  EXPECT_FALSE(none.DisplayAvailable());
+  EXPECT_EQ(none.FindWindowByTitle("Tavi"), 0u);
+  EXPECT_EQ(none.WindowProcessId(first), 0);
+}
+
 TEST_F(Guard, WindowTaviOfAnotherProgramDoesNotCount) {
   StandIn other(xvfb.Display(), programs.File("filer"), "Tavi");
   ASSERT_TRUE(WaitForWindow("Tavi"));
