@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -41,71 +42,61 @@ class DigitsOnlyFilter : public QObject {
   }
 };
 
+// Runs its action on the watched widget's next Show event, which comes before the widget is on
+// the screen, so what the action changes is never seen half done. A child of its owner, found
+// again by its name, so that arming it again adds no second watcher.
+class NextShowAction : public QObject {
+ public:
+  using Action = std::function<void(QWidget*)>;
+  static NextShowAction* Arm(QObject* owner, const char* name, QWidget* watched, Action action) {
+    auto* next = static_cast<NextShowAction*>(
+        owner->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+    if (!next) next = new NextShowAction(owner, name, watched, std::move(action));
+    next->armed_ = true;
+    return next;
+  }
+  static void Disarm(QObject* owner, const char* name) {
+    if (auto* next = static_cast<NextShowAction*>(
+            owner->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)))
+      next->armed_ = false;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (armed_ && watched == watched_ && event->type() == QEvent::Show) {
+      armed_ = false;
+      action_(watched_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  NextShowAction(QObject* owner, const char* name, QWidget* watched, Action action)
+      : QObject(owner), watched_(watched), action_(std::move(action)) {
+    setObjectName(QString::fromLatin1(name));
+    watched->installEventFilter(this);
+  }
+
+  QWidget* watched_;
+  Action action_;
+  bool armed_ = false;
+};
+
 constexpr const char* kWidenerName = "taviDropWidener";
-
-// Watches the drop-down list's own window: its Show event comes after the combo box has laid
-// the list out and before the window is on the screen, so the widening is never seen.
-class FirstOpenWidener : public QObject {
- public:
-  explicit FirstOpenWidener(QComboBox* box) : QObject(box), box_(box) {
-    setObjectName(kWidenerName);
-  }
-  void Arm() { armed_ = true; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (armed_ && event->type() == QEvent::Show) {
-      armed_ = false;
-      FitDropWidth(box_);
-      auto* popup = static_cast<QWidget*>(watched);
-      if (popup->layout()) popup->layout()->activate();
-      if (popup->width() < popup->minimumWidth())
-        popup->resize(popup->minimumWidth(), popup->height());
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QComboBox* box_;
-  bool armed_ = false;
-};
-
 constexpr const char* kMeasurerName = "taviScrollWidthMeasurer";
-
-// Measures its list when the list's Show event comes, before the list is painted.
-class ShownListMeasurer : public QObject {
- public:
-  explicit ShownListMeasurer(QListWidget* list) : QObject(list), list_(list) {
-    setObjectName(kMeasurerName);
-    list->installEventFilter(this);
-  }
-  void Arm() { armed_ = true; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (armed_ && watched == list_ && event->type() == QEvent::Show) {
-      armed_ = false;
-      SetListScrollWidth(list_);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QListWidget* list_;
-  bool armed_ = false;
-};
 
 }  // namespace
 
 void FitDropWidthOnFirstOpen(QComboBox* box) {
   if (!box) return;
-  auto* widener = static_cast<FirstOpenWidener*>(
-      box->findChild<QObject*>(kWidenerName, Qt::FindDirectChildrenOnly));
-  if (!widener) {
-    widener = new FirstOpenWidener(box);
-    box->view()->window()->installEventFilter(widener);
-  }
-  widener->Arm();
+  // The drop-down list's own window: its Show event comes after the combo box has laid the
+  // list out.
+  NextShowAction::Arm(box, kWidenerName, box->view()->window(), [box](QWidget* popup) {
+    FitDropWidth(box);
+    if (popup->layout()) popup->layout()->activate();
+    if (popup->width() < popup->minimumWidth())
+      popup->resize(popup->minimumWidth(), popup->height());
+  });
 }
 
 void FitDropWidth(QComboBox* box) {
@@ -135,15 +126,13 @@ void SetListScrollWidth(QListWidget* list) {
 
 void SetListScrollWidthWhenShown(QListWidget* list) {
   if (!list) return;
-  auto* measurer = static_cast<ShownListMeasurer*>(
-      list->findChild<QObject*>(kMeasurerName, Qt::FindDirectChildrenOnly));
   if (list->isVisible()) {
-    if (measurer) measurer->deleteLater();
+    NextShowAction::Disarm(list, kMeasurerName);
     SetListScrollWidth(list);
     return;
   }
-  if (!measurer) measurer = new ShownListMeasurer(list);
-  measurer->Arm();
+  NextShowAction::Arm(list, kMeasurerName, list,
+                      [](QWidget* shown) { SetListScrollWidth(static_cast<QListWidget*>(shown)); });
 }
 
 void SetNumericInput(QLineEdit* box) {

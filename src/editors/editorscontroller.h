@@ -28,9 +28,9 @@ class EditorsController : public QObject {
 
   // Timer1's tick: both preview lines.
   void RefreshPreviews();
-  // Fills cmbTimezone and widens its drop-down list; false when the zone database gave no
-  // list.
-  bool BuildTimeZoneList(ZoneIds ids = LookUpZoneIds());
+  // Fills cmbTimezone with the given zones (LookUpZoneIds, or ZoneIdLookup's answer) and
+  // widens its drop-down list; false when the zone database gave no list.
+  bool BuildTimeZoneList(ZoneIds ids);
   // txtViewFileHeader's Change.
   void RefreshHeaderPreview();
 

@@ -59,6 +59,6 @@ class ZoneIdLookup {
 
 // Fills the box with the given zones, the hhmm number as item data; false (and an empty
 // list) when ids is nullopt.
-bool BuildTimeZoneList(QComboBox* box, ZoneIds ids = LookUpZoneIds());
+bool BuildTimeZoneList(QComboBox* box, ZoneIds ids);
 // The offset text of the computer's own zone (standard offset), nullopt on failure.
 std::optional<std::string> ComputerZoneOffsetText();

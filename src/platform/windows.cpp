@@ -169,12 +169,6 @@ int WindowLookup::WindowProcessId(unsigned long window) {
   return pid;
 }
 
-unsigned long FindWindowByTitle(const std::string& title) {
-  return WindowLookup().FindWindowByTitle(title);
-}
-
-int WindowProcessId(unsigned long window) { return WindowLookup().WindowProcessId(window); }
-
 std::string ProcessExeName(int pid) {
   if (pid <= 0) return {};
   std::string base = "/proc/" + std::to_string(pid);
@@ -187,8 +181,6 @@ std::string ProcessExeName(int pid) {
   if (n <= 0) return {};
   return std::string(target, static_cast<std::size_t>(n));
 }
-
-bool DisplayAvailable() { return WindowLookup().DisplayAvailable(); }
 
 std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std::string>& argv0s) {
   auto lower = [](std::string s) {

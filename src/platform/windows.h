@@ -28,13 +28,9 @@ class WindowLookup {
   std::unique_ptr<State> state_;
 };
 
-// One-off look-ups, each over a connection of its own.
-unsigned long FindWindowByTitle(const std::string& title);
-int WindowProcessId(unsigned long window);
 // The executable a process was started as: argv[0] (which shows the Windows path of a
 // program run under a compatibility layer), else the target of /proc/PID/exe; "" when unknown.
 std::string ProcessExeName(int pid);
-bool DisplayAvailable();
 // The processes whose argv[0] equals one of the texts, compared without regard to letter
 // case: pairs of process id and the index of the text matched, in /proc order.
 std::vector<std::pair<int, std::size_t>> ProcessesRunning(const std::vector<std::string>& argv0s);

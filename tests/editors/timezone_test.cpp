@@ -49,7 +49,7 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
   // Building the list selects no zone, so the loaded offset text is left alone.
   EXPECT_EQ(list->currentIndex(), -1);
   box->setText("+0100");
-  EXPECT_TRUE(window->editors().BuildTimeZoneList());
+  EXPECT_TRUE(window->editors().BuildTimeZoneList(LookUpZoneIds()));
   EXPECT_EQ(list->currentIndex(), -1);
   EXPECT_EQ(box->text().toStdString(), "+0100");
   const int tokyo = IndexOfZone(list, "Asia/Tokyo");
@@ -72,7 +72,7 @@ TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
 
   // Built again, the list holds the same zones once.
   const int count = list->count();
-  EXPECT_TRUE(window->editors().BuildTimeZoneList());
+  EXPECT_TRUE(window->editors().BuildTimeZoneList(LookUpZoneIds()));
   EXPECT_EQ(list->count(), count);
 }
 

@@ -251,7 +251,10 @@ class RunningClient {
   }
   bool WaitForWindow() const {
     for (int i = 0; i < 200; ++i) {
-      if (unsigned long w = FindWindowByTitle("Tavi"); w && WindowProcessId(w) == pid_) return true;
+      WindowLookup lookup;
+      if (unsigned long w = lookup.FindWindowByTitle("Tavi");
+          w && lookup.WindowProcessId(w) == pid_)
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

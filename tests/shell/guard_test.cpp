@@ -47,7 +47,9 @@ class StandIn {
 
 bool WaitForWindow(const std::string& title) {
   for (int i = 0; i < 600; ++i) {  // up to 30 s on a loaded machine
-    if (unsigned long w = FindWindowByTitle(title); w && WindowProcessId(w) > 0) return true;
+    WindowLookup lookup;
+    if (unsigned long w = lookup.FindWindowByTitle(title); w && lookup.WindowProcessId(w) > 0)
+      return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -301,7 +301,8 @@ TEST_F(WineWindowTest, TheLaunchedClientUnderWineCountsAsRunningWithAndWithoutAD
   Control<QPushButton>(window.get(), "comShell")->click();
   std::string log = Log("TaviQ.exe");
   EXPECT_NE(log.find("932 "), std::string::npos);
-  ASSERT_TRUE(QTest::qWaitFor([] { return FindWindowByTitle("TaviQ") != 0; }, 60000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return WindowLookup().FindWindowByTitle("TaviQ") != 0; }, 60000));
   dialogs.Clear();
   EXPECT_TRUE(window->CheckClientRunning());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
@@ -319,7 +320,8 @@ TEST_F(WineWindowTest, TheLaunchedClientUnderWineCountsAsRunningWithAndWithoutAD
   for (const auto& found :
        ProcessesRunning({windowsFolder + "TaviQ.exe", folder + "TaviQ.exe", z + "TaviQ.exe"}))
     ::kill(found.first, SIGKILL);
-  ASSERT_TRUE(QTest::qWaitFor([] { return FindWindowByTitle("TaviQ") == 0; }, 30000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return WindowLookup().FindWindowByTitle("TaviQ") == 0; }, 30000));
   EnvVar noDisplay("DISPLAY", nullptr);
   dialogs.Clear();
   EXPECT_FALSE(window->CheckClientRunning());
