@@ -38,10 +38,10 @@
 
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
-#include "platform/clientregistry.h"
-#include "platform/wineprefix.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrations.h"
+#include "wine/clientregistry.h"
+#include "wine/wineprefix.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
-#include "platform/privateprofile.h"
+#include "profile/privateprofile.h"
 #include "settings/catalogue.h"
 #include "settings/settingseditor.h"
 #include "shell/frmmain.h"

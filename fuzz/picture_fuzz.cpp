@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "platform/codepage.h"
-#include "platform/localepicture.h"
+#include "win32/localepicture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const PictureNames japanese = LoadPictureNames("ja_JP");

@@ -14,7 +14,7 @@
 #include "fuzz_check.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
-#include "platform/privateprofile.h"
+#include "profile/privateprofile.h"
 
 namespace {
 

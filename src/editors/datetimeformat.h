@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/localepicture.h"
+#include "win32/localepicture.h"
 
 class QDateTime;
 class QLineEdit;

@@ -22,7 +22,7 @@
 #include "editors/externalprograms.h"
 #include "editors/headertemplate.h"
 #include "editors/timezonelist.h"
-#include "platform/sound.h"
+#include "win32/sound.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/localepicture.h"
-#include "platform/timezones.h"
+#include "win32/localepicture.h"
+#include "win32/timezones.h"
 
 int OffsetToHhmm(int offsetMinutes) {
   // C++ division truncates toward zero and % keeps the dividend's sign, as the

@@ -8,8 +8,9 @@
 
 namespace {
 
-// iconv descriptors are not safe to share between threads; the tool has one thread,
-// the lock only keeps tests and benchmarks honest.
+// iconv descriptors are not safe to share between threads. Pool threads convert text too (the
+// start-up read of the registration buttons goes through the registry layer), so each
+// converter is used under its lock.
 struct Converter {
   iconv_t cd;
   std::mutex lock;

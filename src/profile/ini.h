@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/privateprofile.h"
+#include "profile/privateprofile.h"
 
 // At most the first 127 bytes (in CP932) of a value are returned, up to its first zero byte;
 // missing gives the default.

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "common/helpers.h"
+#include "desktop/desktopentry.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
-#include "platform/desktopentry.h"
 #include "registry/registrylayer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 inline constexpr const char* kMailKey = "Software\\Clients\\Mail";
 inline constexpr const char* kMailClientKey = "Software\\Clients\\Mail\\Tavi";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 // Key paths, value names and texts are UTF-8 here and CP932 in the store. Value data are
 // raw bytes; an empty string is "none", a value of length zero.

@@ -19,12 +19,12 @@
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
 #include "pages/taborder.h"
-#include "platform/clientregistry.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
 #include "shell/infopage.h"
 #include "widgets/tabstrip.h"
+#include "wine/clientregistry.h"
 
 namespace {
 

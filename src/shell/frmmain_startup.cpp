@@ -16,13 +16,13 @@
 #include "platform/process.h"
 #include "platform/singleinstance.h"
 #include "platform/text.h"
-#include "platform/windows.h"
-#include "platform/wineprefix.h"
+#include "platform/x11windows.h"
 #include "profile/ini.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
 #include "shell/frmmain.h"
 #include "shell/infopage.h"
+#include "wine/wineprefix.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "common/controls.h"
+#include "dump/pages_dump.h"
 #include "hardening.h"
 #include "platform/codepage.h"
 #include "settings/catalogue.h"
-#include "shell/pages_dump.h"
 #include "support/install.h"
 #include "support/tempdir.h"
 #include "support/xvfb.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 #include "support/child.h"
 
 // RunInChild in a child whose files may not grow past limitBytes (writes beyond fail with EFBIG;

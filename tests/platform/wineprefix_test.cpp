@@ -1,5 +1,5 @@
 // The Wine prefix of a client folder and the Windows form of paths on a fake prefix tree.
-#include "platform/wineprefix.h"
+#include "wine/wineprefix.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/privateprofile.h"
 #include "profile/ini.h"
+#include "profile/privateprofile.h"
 #include "support/tempdir.h"
 
 namespace {

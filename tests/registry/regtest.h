@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 // One value as stored: type number and bytes.
 struct StoredValue {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "pages/pagekit.h"
-#include "platform/privateprofile.h"
-#include "platform/windows.h"
+#include "platform/x11windows.h"
+#include "profile/privateprofile.h"
 #include "settings_fixture.h"
 #include "support/fork.h"
 #include "support/install.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/windows.h"
+#include "platform/x11windows.h"
 #include "support/fork.h"
 #include "support/install.h"
 #include "support/xvfb.h"

@@ -1,5 +1,5 @@
 // The control dump: every page's controls once, with their page, kind, texts and states.
-#include "shell/pages_dump.h"
+#include "dump/pages_dump.h"
 
 #include <QCheckBox>
 #include <QDir>

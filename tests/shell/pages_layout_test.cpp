@@ -11,9 +11,9 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include "dump/pages_dump.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
-#include "shell/pages_dump.h"
 #include "shell/pages_fixture.h"
 
 namespace {

@@ -13,20 +13,20 @@
 
 #include "common/controls.h"
 #include "common/helpers.h"
+#include "desktop/desktopentry.h"
 #include "pages/pagekit.h"
-#include "platform/clientregistry.h"
 #include "platform/codepage.h"
-#include "platform/desktopentry.h"
 #include "platform/process.h"
-#include "platform/windows.h"
-#include "platform/wineregistry.h"
+#include "platform/x11windows.h"
 #include "registry/registrationcontroller.h"
 #include "shell/frmmain.h"
 #include "support/envvar.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 #include "support/xvfb.h"
+#include "wine/clientregistry.h"
 #include "wine/wineenv.h"
+#include "wine/wineregistry.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/process.h"
-#include "platform/wineprefix.h"
 #include "support/tempdir.h"
+#include "wine/wineprefix.h"
 
 namespace {
 

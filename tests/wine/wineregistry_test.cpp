@@ -1,6 +1,6 @@
 // The Wine registry store on a real prefix: the layer's edge cases through the helper, with
 // Wine's own reg tool as the witness, and a helper that dies or stops answering.
-#include "platform/wineregistry.h"
+#include "wine/wineregistry.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,11 +8,11 @@
 #include <QElapsedTimer>
 #include <filesystem>
 
-#include "platform/clientregistry.h"
 #include "platform/codepage.h"
 #include "registry/registrylayer.h"
 #include "support/envvar.h"
 #include "support/tempdir.h"
+#include "wine/clientregistry.h"
 #include "wine/wineenv.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "common/unattendeddialogs.h"
+#include "dump/pages_dump.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
-#include "shell/pages_dump.h"
 
 namespace {
 

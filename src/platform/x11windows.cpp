@@ -1,5 +1,5 @@
 // Window lookup over Xlib, process names over /proc.
-#include "platform/windows.h"
+#include "platform/x11windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,5 +1,5 @@
 // Windows date and time pictures formatted with locale names from ICU.
-#include "platform/localepicture.h"
+#include "win32/localepicture.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>

@@ -1,6 +1,6 @@
 // Profile files read and written as bytes, so that everything a write does not touch
 // (unknown keys, comments, spacing, line ends, bytes that are not valid CP932) survives.
-#include "platform/privateprofile.h"
+#include "profile/privateprofile.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 struct ClientRegistryOptions {
   std::string sqlitePath;  // the SQLite store; empty: DefaultRegistryStorePath()

@@ -1,5 +1,5 @@
 // Desktop entries, launcher scripts and the mimeapps.list default, each replaced atomically.
-#include "platform/desktopentry.h"
+#include "desktop/desktopentry.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

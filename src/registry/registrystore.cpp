@@ -1,5 +1,5 @@
 // The SQLite registry store: schema, handles, and one transaction per registry call.
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

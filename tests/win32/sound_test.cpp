@@ -1,5 +1,5 @@
 // PlayWaveFile: the first player on PATH, started detached, a new sound stopping the old one.
-#include "platform/sound.h"
+#include "win32/sound.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Wine prefixes: which one a folder belongs to and how its drive links name a path.
-#include "platform/wineprefix.h"
+#include "wine/wineprefix.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // The Wine registry store: requests to the helper in the client's prefix, one line each.
-#include "platform/wineregistry.h"
+#include "wine/wineregistry.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/process.h"
-#include "platform/wineprefix.h"
+#include "wine/wineprefix.h"
 
 namespace {
 

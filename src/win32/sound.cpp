@@ -1,5 +1,5 @@
 // PlayWaveFile over the desktop's command-line sound players.
-#include "platform/sound.h"
+#include "win32/sound.h"
 
 #include <signal.h>
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 // The zone database: every canonical zone with its standard offset, and the computer's zone from
 // TZ.
-#include "platform/timezones.h"
+#include "win32/timezones.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/localepicture.h"
 #include "support/envvar.h"
+#include "win32/localepicture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Windows date and time picture formatter: tokens, literals, limits and the user's locale.
-#include "platform/localepicture.h"
+#include "win32/localepicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Describing the page controls as JSON and rendering the pages to pictures.
-#include "shell/pages_dump.h"
+#include "dump/pages_dump.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

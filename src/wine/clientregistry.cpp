@@ -1,11 +1,11 @@
 // Backend choice for the client's registry.
-#include "platform/clientregistry.h"
+#include "wine/clientregistry.h"
 
 #include <unistd.h>
 
 #include "platform/process.h"
-#include "platform/wineprefix.h"
-#include "platform/wineregistry.h"
+#include "wine/wineprefix.h"
+#include "wine/wineregistry.h"
 
 bool WineRegistryAvailable(const std::string& prefix, const std::string& helper) {
   return !helper.empty() && ::access(helper.c_str(), R_OK) == 0 && !FindOnPath("wine").empty() &&

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 class QProcess;
 

@@ -1,6 +1,6 @@
 // The SQLite registry store: handles, names, values, deletion, access and persistence across
 // processes.
-#include "platform/registrystore.h"
+#include "registry/registrystore.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

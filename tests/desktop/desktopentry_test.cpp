@@ -1,6 +1,6 @@
 // The desktop's view of the registrations: mimeapps.list edits byte for byte, Exec quoting,
 // and the entries and scripts written into temporary XDG folders.
-#include "platform/desktopentry.h"
+#include "desktop/desktopentry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Zone list and the computer's own zone from ICU.
-#include "platform/timezones.h"
+#include "win32/timezones.h"
 
 #include <unicode/locid.h>
 #include <unicode/strenum.h>
