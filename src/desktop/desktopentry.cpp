@@ -67,9 +67,10 @@ std::string ShellQuote(const std::string& s) {
 bool WriteScript(const std::string& path, const ClientLaunch& client) {
   std::string text = "#!/bin/sh\n# Written by TaviCust: " + client.name +
                      " run through Wine in its prefix, with a Japanese locale (code page 932).\n"
+                     "wine=$(command -v wine || echo /usr/lib/wine/wine64)\n"
                      "WINEPREFIX=" +
                      ShellQuote(client.prefix) +
-                     " WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec wine " +
+                     " WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec \"$wine\" " +
                      ShellQuote(client.program) + " \"$@\"\n";
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);

@@ -318,5 +318,6 @@ void frmMain::comShell_Click() {
   // A Windows client runs through wine in its prefix, with code page 932; a prefix Wine has
   // not set up is left alone rather than created.
   std::string prefix = WinePrefixOf(Target.ClientFolder);
-  if (WinePrefixUsable(prefix)) StartProgram("wine", {exe}, WineEnvironment(prefix));
+  std::string wine = WineLoader();
+  if (WinePrefixUsable(prefix) && !wine.empty()) StartProgram(wine, {exe}, WineEnvironment(prefix));
 }

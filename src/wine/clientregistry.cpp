@@ -8,7 +8,7 @@
 #include "wine/wineregistry.h"
 
 bool WineRegistryAvailable(const std::string& prefix, const std::string& helper) {
-  return !helper.empty() && ::access(helper.c_str(), R_OK) == 0 && !FindOnPath("wine").empty() &&
+  return !helper.empty() && ::access(helper.c_str(), R_OK) == 0 && !WineLoader().empty() &&
          WinePrefixUsable(prefix);
 }
 

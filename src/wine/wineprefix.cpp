@@ -2,14 +2,19 @@
 #include "wine/wineprefix.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kDebianWineLoader = "/usr/lib/wine/wine64";
 
 bool IsDirectory(const fs::path& p) {
   std::error_code ec;
@@ -93,6 +98,12 @@ std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::s
   }
   if (best && path.back() == '/' && best->back() != '\\') *best += '\\';
   return best;
+}
+
+std::string WineLoader() {
+  std::string wine = FindOnPath("wine");
+  if (!wine.empty()) return wine;
+  return ::access(kDebianWineLoader, X_OK) == 0 ? kDebianWineLoader : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& prefix) {

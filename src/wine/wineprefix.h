@@ -19,6 +19,11 @@ bool WinePrefixUsable(const std::string& prefix);
 // compared with symbolic links resolved. None when no drive holds the path.
 std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path);
 
+// The program that runs Windows programs: `wine` on PATH, else Debian's loader
+// /usr/lib/wine/wine64 (the wine64 package alone has no `wine` command). Empty when neither is
+// there.
+std::string WineLoader();
+
 // The environment settings a program started in the prefix gets: WINEPREFIX, WINEDEBUG=-all
 // and a Japanese locale, so the ANSI code page is 932.
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& prefix);

@@ -85,7 +85,7 @@ long long WineRegistryStore::HelperProcessId() const {
 void WineRegistryStore::StartBatch() { down_ = false; }
 
 bool WineRegistryStore::Start() {
-  std::string wine = FindOnPath("wine");
+  std::string wine = WineLoader();
   if (wine.empty()) return false;
   helper_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

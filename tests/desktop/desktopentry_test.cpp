@@ -90,8 +90,11 @@ TEST_F(DesktopFilesTest, TheMailHandlerEntryIsValidAndItsRemovalRestoresTheFile)
   EXPECT_NE(text.find("\nExec=" + home.File("data") + "/tavicust/mailto-client %u\n"),
             std::string::npos);
   std::string script = ReadBytes(home.File("data") + "/tavicust/mailto-client");
-  EXPECT_NE(script.find("WINEPREFIX='/tmp/my prefix' WINEDEBUG=-all LANG=ja_JP.UTF-8 "
-                        "LC_ALL=ja_JP.UTF-8 exec wine 'C:\\Program Files\\Tavi\\TaviQ.exe' \"$@\""),
+  // The loader is looked up when the entry runs: Debian's wine64 alone has no `wine` command.
+  EXPECT_NE(script.find("\nwine=$(command -v wine || echo /usr/lib/wine/wine64)\n"
+                        "WINEPREFIX='/tmp/my prefix' WINEDEBUG=-all LANG=ja_JP.UTF-8 "
+                        "LC_ALL=ja_JP.UTF-8 exec \"$wine\" 'C:\\Program Files\\Tavi\\TaviQ.exe' "
+                        "\"$@\"\n"),
             std::string::npos);
   if (!FindOnPath("desktop-file-validate").empty()) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);

@@ -2,6 +2,7 @@
 #include "wine/wineprefix.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -79,6 +80,21 @@ TEST(WinePrefixTest, APrefixIsUsableOnceWineHasWrittenItsRegistry) {
   EXPECT_FALSE(WinePrefixUsable(f.tmp.File("nothing")));
   WriteBytes(f.prefix + "/system.reg", "WINE REGISTRY Version 2\n");
   EXPECT_TRUE(WinePrefixUsable(f.prefix));
+}
+
+// Debian's wine64 package brings only the loader; `wine` comes with the package wine.
+TEST(WinePrefixTest, WineOnPathElseDebiansLoader) {
+  TempDir tmp;
+  fs::create_directories(tmp.File("bin"));
+  {
+    EnvVar path("PATH", tmp.File("bin"));
+    ASSERT_EQ(::access("/usr/lib/wine/wine64", X_OK), 0) << "the wine64 package is missing";
+    EXPECT_EQ(WineLoader(), "/usr/lib/wine/wine64");
+  }
+  WriteBytes(tmp.File("bin/wine"), "#!/bin/sh\n");
+  fs::permissions(tmp.File("bin/wine"), fs::perms::owner_all);
+  EnvVar path("PATH", tmp.File("bin"));
+  EXPECT_EQ(WineLoader(), tmp.File("bin/wine"));
 }
 
 }  // namespace

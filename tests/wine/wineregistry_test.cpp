@@ -125,12 +125,17 @@ TEST_F(WineStoreTest, AHelperThatEndsOrStopsAnsweringFailsTheCallAndTheRestOfThe
   ::kill(pid, SIGCONT);
 }
 
-TEST(WineStoreStartTest, WineMissingOrAPrefixThatIsNoneFailsEveryCall) {
-  {
-    EnvVar path("PATH", "/nonexistent");
-    WineRegistryStore store(TestPrefix(), HelperPath());
-    EXPECT_FALSE(WriteValue(store, HKLM, kBase, "x", "1", REG_SZ));
-  }
+// Debian's wine64 package has no `wine` command: its loader serves the store then.
+TEST(WineStoreStartTest, WithoutWineOnPathDebiansLoaderServes) {
+  EnvVar path("PATH", "/nonexistent");
+  WineRegistryStore store(TestPrefix(), HelperPath());
+  ASSERT_TRUE(WriteValue(store, HKLM, kBase, "ByLoader", "1", REG_SZ));
+  std::int32_t type = -1;
+  EXPECT_EQ(ReadValue(store, HKLM, kBase, "ByLoader", type), "1");
+  EXPECT_EQ(type, REG_SZ);
+}
+
+TEST(WineStoreStartTest, AMissingHelperFailsEveryCall) {
   WineRegistryStore missingHelper(TestPrefix(), HelperPath() + ".missing");
   EXPECT_FALSE(WriteValue(missingHelper, HKLM, kBase, "x", "1", REG_SZ));
   EXPECT_FALSE(KeyExists(missingHelper, HKLM, "Software"));
