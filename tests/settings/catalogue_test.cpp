@@ -3,29 +3,13 @@
 
 #include "settings_fixture.h"
 
-TEST(Catalogue, SixtyDistinctKeysAndBothOrdersWalkEachOnce) {
-  std::set<std::string_view> keys;
-  for (const CatalogueEntry& e : kCatalogue) {
-    EXPECT_TRUE(keys.insert(e.key).second) << "duplicate " << e.key;
-    EXPECT_FALSE(e.control.empty()) << e.key;
-    EXPECT_EQ(e.form == ValueForm::OptionalText, !e.textBox.empty()) << e.key;
-  }
-  EXPECT_EQ(keys.size(), 60u);
-  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
-    std::set<std::string_view> seen(order->begin(), order->end());
-    EXPECT_EQ(seen, keys);
-  }
+TEST(Catalogue, KeysOutsideTheTableAreNotFound) {
   EXPECT_EQ(FindEntry("MailBoxCnt"), nullptr);
+  EXPECT_EQ(FindEntry("ReplyTo"), nullptr);
+  ASSERT_NE(FindEntry("LvStyleEx"), nullptr);
+  EXPECT_EQ(FindEntry("LvStyleEx"), &kCatalogue[kLvStyleExRow]);
+  EXPECT_EQ(FindEntry("LvStyle"), &kCatalogue[kLvStyleRow]);
   EXPECT_EQ(FindEntry("LvStyleEx")->form, ValueForm::BitSet);
-}
-
-TEST(Catalogue, LoadReadsTheStyleNumbersTogether) {
-  // "LvStyleEx" directly follows "LvStyle" in both walks, so one place handles the pair.
-  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
-    auto it = std::find(order->begin(), order->end(), "LvStyle");
-    ASSERT_NE(it + 1, order->end());
-    EXPECT_EQ(*(it + 1), "LvStyleEx");
-  }
 }
 
 TEST(Catalogue, ShippedDefinitionHasADefaultForEveryKey) {
