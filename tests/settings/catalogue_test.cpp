@@ -215,14 +215,30 @@ std::vector<std::string> EveryKeySet() {
   for (const CatalogueEntry& e : kCatalogue) {
     std::string value;
     switch (e.form) {
-      case ValueForm::Flag: value = "1"; break;
-      case ValueForm::OptionalText: value = "v-" + std::string(e.key); break;
-      case ValueForm::Text: value = "t-" + std::string(e.key); break;
-      case ValueForm::NumberText: value = "5"; break;
-      case ValueForm::Index: value = "0"; break;
-      case ValueForm::Code: value = "1"; break;
-      case ValueForm::ComboText: value = "c"; break;
-      case ValueForm::BitSet: value = e.key == "LvStyle" ? "1" : "33"; break;
+      case ValueForm::Flag:
+        value = "1";
+        break;
+      case ValueForm::OptionalText:
+        value = "v-" + std::string(e.key);
+        break;
+      case ValueForm::Text:
+        value = "t-" + std::string(e.key);
+        break;
+      case ValueForm::NumberText:
+        value = "5";
+        break;
+      case ValueForm::Index:
+        value = "0";
+        break;
+      case ValueForm::Code:
+        value = "1";
+        break;
+      case ValueForm::ComboText:
+        value = "c";
+        break;
+      case ValueForm::BitSet:
+        value = e.key == "LvStyle" ? "1" : "33";
+        break;
     }
     lines.push_back(std::string(e.key) + "=" + value);
   }
@@ -341,7 +357,8 @@ TEST_F(BindingTest, EveryEditableControlOfTheSettingsPagesBelongsToOneRow) {
     ++named[control];
     if (!e.textBox.empty()) ++named[std::string(e.textBox)];
   }
-  for (std::string_view c : {kAccountReplyTo.list, kAccountReplyTo.checkBox, kAccountReplyTo.textBox})
+  for (std::string_view c :
+       {kAccountReplyTo.list, kAccountReplyTo.checkBox, kAccountReplyTo.textBox})
     ++named[std::string(c)];
   // The time zone list only picks a text for txtTimeZone; it holds no setting of its own.
   const std::set<std::string> pickers = {"cmbTimezone"};
