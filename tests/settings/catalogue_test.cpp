@@ -213,33 +213,16 @@ namespace {
 std::vector<std::string> EveryKeySet() {
   std::vector<std::string> lines = {"[GENERAL]"};
   for (const CatalogueEntry& e : kCatalogue) {
-    std::string value;
-    switch (e.form) {
-      case ValueForm::Flag:
-        value = "1";
-        break;
-      case ValueForm::OptionalText:
-        value = "v-" + std::string(e.key);
-        break;
-      case ValueForm::Text:
-        value = "t-" + std::string(e.key);
-        break;
-      case ValueForm::NumberText:
-        value = "5";
-        break;
-      case ValueForm::Index:
-        value = "0";
-        break;
-      case ValueForm::Code:
-        value = "1";
-        break;
-      case ValueForm::ComboText:
-        value = "c";
-        break;
-      case ValueForm::BitSet:
-        value = e.key == "LvStyle" ? "1" : "33";
-        break;
-    }
+    // A code of 1 is an entry of both coded lists (charset DEFAULT, encoding 8bit).
+    std::string value = "1";
+    if (e.form == ValueForm::Text || e.form == ValueForm::OptionalText)
+      value = "v-" + std::string(e.key);
+    else if (e.form == ValueForm::ComboText)
+      value = "c";
+    else if (e.form == ValueForm::Index || e.form == ValueForm::NumberText)
+      value = "0";
+    else if (e.key == "LvStyleEx")
+      value = "33";
     lines.push_back(std::string(e.key) + "=" + value);
   }
   return lines;
