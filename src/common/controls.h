@@ -1,5 +1,6 @@
 // Finding a window's controls by their objectName ("comOK", "comMail(0)"): for the keyboard-order
-// table, the control dump and the tests; the product otherwise holds its controls as members.
+// table, the control dump and the tests; the product otherwise holds its controls as members,
+// apart from the settings editor, which looks up the catalogue's names once when it is made.
 #pragma once
 #include <QString>
 #include <QWidget>

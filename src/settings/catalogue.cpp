@@ -1,9 +1,11 @@
 // The catalogue table, the load and save orders, the fixed list contents and the interlocks.
 #include "settings/catalogue.h"
 
+#include <stdexcept>
+
 using F = ValueForm;
 
-const std::array<CatalogueEntry, kCatalogueSize> kCatalogue = {{
+constexpr std::array<CatalogueEntry, kCatalogueSize> kCatalogue = {{
     // Page 0
     {"SaveMsg", F::Flag, "lstSave", 0},
     {"AutoSave", F::Flag, "lstSave", 1},
@@ -74,7 +76,56 @@ const std::array<CatalogueEntry, kCatalogueSize> kCatalogue = {{
     {"EVH_ReplyTo", F::Flag, "lstEVH", 6},
 }};
 
-const std::array<std::string_view, kCatalogueSize> kLoadOrder = {
+namespace {
+
+constexpr std::size_t RowOf(std::string_view key) {
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row)
+    if (kCatalogue[row].key == key) return row;
+  // Reached only for a key that no row has; in a constant expression that stops the build.
+  throw std::invalid_argument("not a catalogued key");
+}
+
+constexpr CatalogueOrder RowsOf(const std::array<std::string_view, kCatalogueSize>& keys) {
+  CatalogueOrder rows{};
+  for (std::size_t i = 0; i < keys.size(); ++i) rows[i] = RowOf(keys[i]);
+  return rows;
+}
+
+constexpr bool TakesEveryRowOnce(const CatalogueOrder& order) {
+  std::array<bool, kCatalogueSize> seen{};
+  for (std::size_t row : order) {
+    if (seen[row]) return false;
+    seen[row] = true;
+  }
+  return true;
+}
+
+constexpr bool Follows(const CatalogueOrder& order, std::size_t first, std::size_t second) {
+  for (std::size_t i = 0; i + 1 < order.size(); ++i)
+    if (order[i] == first) return order[i + 1] == second;
+  return false;
+}
+
+// No two rows share a key, a check box, a check list entry or a text box.
+constexpr bool EachKeyAndControlOnce() {
+  auto named = [](const CatalogueEntry& a, std::string_view name, int entry) {
+    return (a.control == name && a.entry == entry) || (!a.textBox.empty() && a.textBox == name);
+  };
+  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+    const CatalogueEntry& a = kCatalogue[i];
+    if ((a.form == ValueForm::OptionalText) == a.textBox.empty()) return false;
+    for (std::size_t j = i + 1; j < kCatalogue.size(); ++j) {
+      const CatalogueEntry& b = kCatalogue[j];
+      if (a.key == b.key || named(b, a.control, a.entry) ||
+          (!a.textBox.empty() && named(b, a.textBox, -1)))
+        return false;
+    }
+  }
+  return true;
+}
+static_assert(EachKeyAndControlOnce(), "a key or a control is named by two catalogue rows");
+
+constexpr std::array<std::string_view, kCatalogueSize> kLoadKeys = {
     "DataFileDir",
     "LvDefSelectPos",
     "LvAutoSort",
@@ -137,7 +188,7 @@ const std::array<std::string_view, kCatalogueSize> kLoadOrder = {
     "BodyEncoding",
 };
 
-const std::array<std::string_view, kCatalogueSize> kSaveOrder = {
+constexpr std::array<std::string_view, kCatalogueSize> kSaveKeys = {
     "DataFileDir",
     "SaveMsg",
     "AutoSave",
@@ -199,6 +250,18 @@ const std::array<std::string_view, kCatalogueSize> kSaveOrder = {
     "EVH_Subject",
     "EVH_ReplyTo",
 };
+
+}  // namespace
+
+constexpr CatalogueOrder kLoadOrder = RowsOf(kLoadKeys);
+constexpr CatalogueOrder kSaveOrder = RowsOf(kSaveKeys);
+constexpr std::size_t kLvStyleRow = RowOf("LvStyle");
+constexpr std::size_t kLvStyleExRow = RowOf("LvStyleEx");
+static_assert(TakesEveryRowOnce(kLoadOrder), "the load order must take every row once");
+static_assert(TakesEveryRowOnce(kSaveOrder), "the save order must take every row once");
+// Loading reads the two style numbers at LvStyle, and both walks take them as one pair.
+static_assert(Follows(kLoadOrder, kLvStyleRow, kLvStyleExRow), "LvStyleEx must follow LvStyle");
+static_assert(Follows(kSaveOrder, kLvStyleRow, kLvStyleExRow), "LvStyleEx must follow LvStyle");
 
 const CatalogueEntry* FindEntry(std::string_view key) {
   for (const auto& e : kCatalogue)
@@ -284,6 +347,8 @@ const std::array<CodedEntry, 15> kStyleExEntries = {{
     {"カラムヘッダを表示しない（詳細表示時）", 16384},
 }};
 
+constexpr AccountControls kAccountReplyTo = {"cmbAccount", "chkReplyTo", "txtReplyTo"};
+
 namespace {
 constexpr std::string_view kDataFileDir[] = {"txtDataFileDir", "comDataFileDir"};
 constexpr std::string_view kNewMail[] = {"txtNewMailSoundFile", "comNewMailSoundFile",
@@ -327,6 +392,14 @@ constexpr Interlock kInterlockTable[] = {
     {"chkEditAppCmdLine", kEditCmd, "chkEditApp"},
     {"chkURLApp", kUrlApp},
 };
+
+constexpr bool OneRowStoresTheAccountMark() {
+  int rows = 0;
+  for (const Interlock& row : kInterlockTable)
+    if (row.checkBox == kAccountReplyTo.checkBox) ++rows;
+  return rows == 1;
+}
+static_assert(OneRowStoresTheAccountMark(), "the Reply-To check box needs one interlock row");
 }  // namespace
 
 const std::span<const Interlock> kInterlocks = kInterlockTable;

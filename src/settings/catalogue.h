@@ -16,11 +16,13 @@ enum class ValueForm {
   BitSet,        // LvStyle / LvStyleEx through cmbLvStyle and lstLvStyleEx
 };
 
+// One setting. Its controls are named by their objectName; the settings editor looks every
+// name up once when it is made and stops the program when one names no control of its kind.
 struct CatalogueEntry {
   std::string_view key;
   ValueForm form;
   // The control: a check box (Flag, OptionalText), a check list (Flag with entry >= 0), a text
-  // box, a combo box. BitSet entries name cmbLvStyle / lstLvStyleEx for reference only.
+  // box, a combo box. BitSet: cmbLvStyle for LvStyle, lstLvStyleEx for LvStyleEx.
   std::string_view control;
   int entry = -1;                      // position in a check list
   std::string_view textBox = {};       // OptionalText: the text box beside the check box
@@ -31,11 +33,26 @@ struct CatalogueEntry {
 inline constexpr std::size_t kCatalogueSize = 60;
 // The sixty keys of section "GENERAL", one row each.
 extern const std::array<CatalogueEntry, kCatalogueSize> kCatalogue;
-// The orders in which LoadSettings reads and SaveSettings writes the keys.
-extern const std::array<std::string_view, kCatalogueSize> kLoadOrder;
-extern const std::array<std::string_view, kCatalogueSize> kSaveOrder;
+// Rows of kCatalogue in the order LoadSettings reads and SaveSettings writes them. Both are
+// checked when the catalogue is compiled: each takes every row once, LvStyleEx right after
+// LvStyle.
+using CatalogueOrder = std::array<std::size_t, kCatalogueSize>;
+extern const CatalogueOrder kLoadOrder;
+extern const CatalogueOrder kSaveOrder;
+// The rows of the two style numbers, which are loaded and saved together.
+extern const std::size_t kLvStyleRow;
+extern const std::size_t kLvStyleExRow;
 // The row of a key, or nullptr.
 const CatalogueEntry* FindEntry(std::string_view key);
+
+// The per-account Reply-To: the account list, the check box that marks the selected account's
+// Reply-To on and the text box that shows it. The check box's interlock also stores the mark.
+struct AccountControls {
+  std::string_view list;
+  std::string_view checkBox;
+  std::string_view textBox;
+};
+extern const AccountControls kAccountReplyTo;
 
 // A list entry with the code it carries.
 struct CodedEntry {

@@ -4,16 +4,16 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
-#include <iterator>
-#include <stdexcept>
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
@@ -21,11 +21,6 @@
 #include "settings/fontchoice.h"
 
 namespace {
-
-// The entry's row in the catalogue and in every array that follows it.
-std::size_t RowOf(const CatalogueEntry* e) {
-  return static_cast<std::size_t>(e - kCatalogue.data());
-}
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -112,143 +107,113 @@ constexpr std::int32_t kMaxCharsets = 1000;
 std::string ColumnKey(int i) { return "LvColSize-" + std::to_string(i); }
 std::string AccountSection(int n) { return "MAILBOX-" + std::to_string(n); }
 
+// The pages' controls by objectName, gathered in one walk of the widget tree. A name that finds
+// no control, two of them, or one of another kind stops the program at once: a binding that
+// quietly edited nothing, or another setting's control, would lose the user's settings.
+class NamedControls {
+ public:
+  explicit NamedControls(const QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      const QString name = w->objectName();
+      if (name.isEmpty()) continue;
+      if (byName_.contains(name)) twice_.insert(name);
+      byName_.insert(name, w);
+    }
+  }
+
+  template <class T>
+  T* Get(std::string_view name, const char* kind) const {
+    return qobject_cast<T*>(Find(
+        name, [](const QWidget* w) { return qobject_cast<const T*>(w); }, kind));
+  }
+
+  // The control of a catalogue row, of the kind its form works on.
+  QWidget* ControlOf(const CatalogueEntry& e) const {
+    switch (e.form) {
+      case ValueForm::Flag:
+        if (e.entry >= 0) return Get<QListWidget>(e.control, "check list");
+        return Get<QAbstractButton>(e.control, "check box");
+      case ValueForm::OptionalText:
+        return Get<QAbstractButton>(e.control, "check box");
+      case ValueForm::Text:
+      case ValueForm::NumberText:
+        return Get<QLineEdit>(e.control, "text box");
+      case ValueForm::Index:
+      case ValueForm::Code:
+      case ValueForm::ComboText:
+        return Get<QComboBox>(e.control, "combo box");
+      case ValueForm::BitSet:
+        break;
+    }
+    return Get<QWidget>(e.control, "control");
+  }
+
+ private:
+  template <class Fits>
+  QWidget* Find(std::string_view name, Fits fits, const char* kind) const {
+    const QString q = Q(name);
+    QWidget* w = byName_.value(q);
+    std::string fault;
+    if (!w)
+      fault = "names no control of the pages";
+    else if (twice_.contains(q))
+      fault = "names more than one control";
+    else if (!fits(w))
+      fault = std::string("names no ") + kind;
+    if (!fault.empty())
+      qFatal("The settings catalogue's \"%s\" %s", std::string(name).c_str(), fault.c_str());
+    return w;
+  }
+
+  QHash<QString, QWidget*> byName_;
+  QSet<QString> twice_;
+};
+
 }  // namespace
 
 SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar& bar,
                                SettingsHost host, QObject* parent)
-    : QObject(parent),
-      pages_(pages),
-      host_(std::move(host)),
-      cmbAccount_(pages.sendReceive->cmbAccount),
-      chkReplyTo_(pages.sendReceive->chkReplyTo),
-      txtReplyTo_(pages.sendReceive->txtReplyTo),
-      cmbLvStyle_(pages.display2->cmbLvStyle),
-      lstLvStyleEx_(pages.display2->lstLvStyleEx) {
+    : QObject(parent), pages_(pages), host_(std::move(host)) {
   Bind();
   Connect(bar);
 }
 
 void SettingsEditor::Bind() {
-  const pages::FilePage& f = *pages_.file;
-  const pages::DisplayPage1& d1 = *pages_.display1;
-  const pages::DisplayPage2& d2 = *pages_.display2;
-  const pages::SendReceivePage& sr = *pages_.sendReceive;
-  const pages::ExternalPage1& e1 = *pages_.external1;
-  const pages::ExternalPage2& e2 = *pages_.external2;
-  const pages::TextPage& t = *pages_.text;
-  const pages::TaviQPage& q = *pages_.taviQ;
-  struct Row {
-    std::string_view key;
-    Bound bound;
-  };
-  // The control of every catalogued key; the catalogue's control column names the same ones.
-  const Row rows[] = {
-      {"SaveMsg", {f.lstSave}},
-      {"AutoSave", {f.lstSave}},
-      {"StartInit", {f.lstSave}},
-      {"RecvScroll", {f.lstSave}},
-      {"LvDefSelectPos", {f.cmbLvDefSelectPos}},
-      {"LvAutoSort", {f.cmbLvAutoSort}},
-      {"DataFileDir", {f.chkDataFileDir, f.txtDataFileDir}},
-      {"NewMailSoundFile", {f.chkNewMailSoundFile, f.txtNewMailSoundFile}},
-      {"ExecEndSoundFile", {f.chkExecEndSoundFile, f.txtExecEndSoundFile}},
-      {"FontName", {d1.txtFontName}},
-      {"FontSize", {d1.txtFontSize}},
-      {"FontCharset", {d1.cmbFontCharset}},
-      {"LvFontName", {d1.chkLvFontName, d1.txtLvFontName}},
-      {"LvFontSize", {d1.txtLvFontSize}},
-      {"LvFontCharset", {d1.cmbLvFontCharset}},
-      {"DateFormat", {d1.chkDateFormat, d1.txtDateFormat}},
-      {"TimeFormat", {d1.chkTimeFormat, d1.txtTimeFormat}},
-      {"TimeZone", {d1.chkTimeZone, d1.txtTimeZone}},
-      {"TrayIconToggle", {d2.chkTrayIconToggle}},
-      {"StartHide", {d2.chkStartHide}},
-      {"LvStyle", {d2.cmbLvStyle}},
-      {"LvStyleEx", {d2.lstLvStyleEx}},
-      {"ActiveNewMailMessgae", {sr.lstMail}},
-      {"StartCheck", {sr.lstMail}},
-      {"CheckEndExec", {sr.lstMail}},
-      {"CheckEndExecNoDelMsg", {sr.lstMail}},
-      {"IPCache", {sr.lstMail}},
-      {"SocLog", {sr.lstMail}},
-      {"SendDate", {sr.lstMail}},
-      {"ESMTP", {sr.lstMail}},
-      {"SendHelo", {sr.chkSendHelo, sr.txtSendHelo}},
-      {"ReSubject", {sr.chkReSubject, sr.txtReSubject}},
-      {"PopBeforeSmtpIsLoginOnly", {sr.cmbPopBeforeSmtpIsLoginOnly}},
-      {"PopBeforeSmtpWait", {sr.txtPopBeforeSmtpWait}},
-      {"ViewApp", {e1.chkViewApp, e1.txtViewApp}},
-      {"ViewAppCmdLine", {e1.chkViewAppCmdLine, e1.txtViewAppCmdLine}},
-      {"ViewFileSuffix", {e1.txtViewFileSuffix}},
-      {"ViewFileHeader", {e1.txtViewFileHeader}},
-      {"DefViewApp", {e1.chkDefViewApp, nullptr, e1.chkViewApp}},
-      {"ViewAppClose", {e1.chkViewAppClose}},
-      {"EditApp", {e2.chkEditApp, e2.txtEditApp}},
-      {"EditAppCmdLine", {e2.chkEditAppCmdLine, e2.txtEditAppCmdLine}},
-      {"EditFileSuffix", {e2.txtEditFileSuffix}},
-      {"DefEditApp", {e2.chkDefEditApp, nullptr, e2.chkEditApp}},
-      {"URLApp", {e2.chkURLApp, e2.txtURLApp}},
-      {"Bura", {t.txtBura}},
-      {"Oida", {t.txtOida}},
-      {"sBura", {t.txtsBura}},
-      {"sOida", {t.txtsOida}},
-      {"HeadCharset", {t.cmbHeadCharset}},
-      {"BodyCharset", {t.cmbBodyCharset}},
-      {"HeadEncoding", {t.cmbHeadEncoding}},
-      {"BodyEncoding", {t.cmbBodyEncoding}},
-      {"EVH_From", {q.lstEVH}},
-      {"EVH_To", {q.lstEVH}},
-      {"EVH_Cc", {q.lstEVH}},
-      {"EVH_Bcc", {q.lstEVH}},
-      {"EVH_Date", {q.lstEVH}},
-      {"EVH_Subject", {q.lstEVH}},
-      {"EVH_ReplyTo", {q.lstEVH}},
-  };
-  static_assert(std::size(rows) == kCatalogueSize);
-  for (const Row& row : rows) {
-    const CatalogueEntry* e = FindEntry(row.key);
-    if (!e) throw std::logic_error("not a catalogued key: " + std::string(row.key));
-    bound_[RowOf(e)] = row.bound;
+  const NamedControls controls(pages_.container);
+  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+    const CatalogueEntry& e = kCatalogue[row];
+    Bound& b = bound_[row];
+    b.control = controls.ControlOf(e);
+    if (!e.textBox.empty()) b.textBox = controls.Get<QLineEdit>(e.textBox, "text box");
+    if (!e.alsoRequires.empty())
+      b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
   }
+  cmbLvStyle_ = controls.Get<QComboBox>(kCatalogue[kLvStyleRow].control, "combo box");
+  lstLvStyleEx_ = controls.Get<QListWidget>(kCatalogue[kLvStyleExRow].control, "check list");
+  cmbAccount_ = controls.Get<QComboBox>(kAccountReplyTo.list, "combo box");
+  chkReplyTo_ = controls.Get<QCheckBox>(kAccountReplyTo.checkBox, "check box");
+  txtReplyTo_ = controls.Get<QLineEdit>(kAccountReplyTo.textBox, "text box");
 
-  // The rows of kInterlocks, in its order: inner rows after their outer row.
-  locks_ = {
-      {f.chkDataFileDir, {f.txtDataFileDir, f.comDataFileDir}},
-      {f.chkNewMailSoundFile,
-       {f.txtNewMailSoundFile, f.comNewMailSoundFile, f.comNewMailSoundFile_P}},
-      {f.chkExecEndSoundFile,
-       {f.txtExecEndSoundFile, f.comExecEndSoundFile, f.comExecEndSoundFile_P}},
-      {d1.chkLvFontName, {d1.txtLvFontName, d1.txtLvFontSize, d1.comLvFontName}},
-      {d1.chkDateFormat, {d1.txtDateFormat, d1.comDateFormat}},
-      {d1.chkTimeFormat, {d1.txtTimeFormat, d1.comTimeFormat}},
-      {d1.chkTimeZone, {d1.txtTimeZone, d1.cmbTimezone, d1.comTimeZone}},
-      {d2.chkTrayIconToggle, {d2.chkStartHide}},
-      {sr.chkSendHelo, {sr.txtSendHelo}},
-      {sr.chkReSubject, {sr.txtReSubject}},
-      {sr.chkReplyTo, {sr.txtReplyTo}},
-      {e1.chkViewApp,
-       {e1.txtViewApp, e1.comViewApp, e1.chkViewAppCmdLine, e1.txtViewFileSuffix,
-        e1.txtViewFileHeader, e1.comViewFileHeader, e1.txtViewFileHeaderPre, e1.chkDefViewApp,
-        e1.chkViewAppClose}},
-      {e1.chkViewAppCmdLine, {e1.txtViewAppCmdLine}, e1.chkViewApp},
-      {e2.chkEditApp,
-       {e2.txtEditApp, e2.comEditApp, e2.chkEditAppCmdLine, e2.chkDefEditApp,
-        e2.txtEditFileSuffix}},
-      {e2.chkEditAppCmdLine, {e2.txtEditAppCmdLine}, e2.chkEditApp},
-      {e2.chkURLApp, {e2.txtURLApp, e2.comURLApp}},
-  };
+  locks_.reserve(kInterlocks.size());
+  for (const Interlock& row : kInterlocks) {
+    Lock& lock = locks_.emplace_back();
+    lock.checkBox = controls.Get<QCheckBox>(row.checkBox, "check box");
+    for (std::string_view name : row.controls)
+      lock.controls.push_back(controls.Get<QWidget>(name, "control"));
+    if (!row.outer.empty()) lock.outer = controls.Get<QCheckBox>(row.outer, "check box");
+    lock.storesAccountMark = lock.checkBox == chkReplyTo_;
+    if (lock.storesAccountMark) replyToLock_ = &lock;
+  }
 }
 
 void SettingsEditor::Connect(const pages::BottomBar& bar) {
   for (const Lock& row : locks_) {
-    if (row.checkBox == chkReplyTo_) continue;  // its Click also stores the account's mark
     connect(row.checkBox, &QCheckBox::toggled, this, [this, &row] {
       RunInterlock(row);
       for (const Lock& inner : locks_)
         if (inner.outer == row.checkBox) RunInterlock(inner);
     });
   }
-  connect(chkReplyTo_, &QCheckBox::toggled, this, [this] { chkReplyTo_Click(); });
   connect(cmbAccount_, &QComboBox::currentIndexChanged, this, [this] { cmbAccount_Click(); });
   connect(txtReplyTo_, &QLineEdit::textChanged, this, [this] { txtReplyTo_Change(); });
 
@@ -345,13 +310,12 @@ void SettingsEditor::SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyl
 void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
   const CatalogueEntry& e = kCatalogue[row];
   QWidget* control = bound_[row].control;
-  if (!control) return;
   switch (e.form) {
     case ValueForm::Flag:
       SetFlagOf(control, e.entry, value == "1");
       break;
     case ValueForm::OptionalText:
-      if (bound_[row].textBox) SetTextOf(bound_[row].textBox, value);
+      SetTextOf(bound_[row].textBox, value);
       SetFlagOf(control, -1, !value.empty());
       break;
     case ValueForm::Text:
@@ -388,15 +352,14 @@ void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
 std::string SettingsEditor::SavedValue(std::size_t row) const {
   const CatalogueEntry& e = kCatalogue[row];
   const Bound& b = bound_[row];
-  if (!b.control) return loaded_[row].text;
   switch (e.form) {
     case ValueForm::Flag: {
       bool on = FlagOf(b.control, e.entry);
-      if (!e.alsoRequires.empty()) on = on && b.alsoRequires && b.alsoRequires->isChecked();
+      if (b.alsoRequires) on = on && b.alsoRequires->isChecked();
       return on ? "1" : "0";
     }
     case ValueForm::OptionalText:
-      return FlagOf(b.control, -1) && b.textBox ? TextOf(b.textBox) : std::string();
+      return FlagOf(b.control, -1) ? TextOf(b.textBox) : std::string();
     case ValueForm::Text:
     case ValueForm::NumberText:
     case ValueForm::ComboText:
@@ -418,10 +381,11 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
 }
 
 void SettingsEditor::LoadListViewStyles(const ProfileDocument& file, const std::string& section) {
-  const IniValue style = ReadIniValue(file, section, "LvStyle", "");
-  const IniValue styleEx = ReadIniValue(file, section, "LvStyleEx", "");
-  loaded_[RowOf(FindEntry("LvStyle"))] = style;
-  loaded_[RowOf(FindEntry("LvStyleEx"))] = styleEx;
+  const IniValue style = ReadIniValue(file, section, std::string(kCatalogue[kLvStyleRow].key), "");
+  const IniValue styleEx =
+      ReadIniValue(file, section, std::string(kCatalogue[kLvStyleExRow].key), "");
+  loaded_[kLvStyleRow] = style;
+  loaded_[kLvStyleExRow] = styleEx;
   const auto s = ToNumber(style.text);
   if (!s) return;
   if (const auto x = ToNumber(styleEx.text)) SetListViewStyles(*s, *x);
@@ -435,14 +399,12 @@ void SettingsEditor::LoadSettings(bool reset) {
       reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
-  for (std::string_view key : kLoadOrder) {
-    const CatalogueEntry* e = FindEntry(key);
-    const std::size_t row = RowOf(e);
-    if (e->form == ValueForm::BitSet) {
-      if (key == "LvStyle") LoadListViewStyles(file, section);
+  for (const std::size_t row : kLoadOrder) {
+    if (kCatalogue[row].form == ValueForm::BitSet) {
+      if (row == kLvStyleRow) LoadListViewStyles(file, section);
       continue;
     }
-    loaded_[row] = ReadIniValue(file, section, std::string(key), "");
+    loaded_[row] = ReadIniValue(file, section, std::string(kCatalogue[row].key), "");
     ApplyValue(row, loaded_[row].text);
   }
   LoadAccounts(client, reset);
@@ -501,12 +463,12 @@ void SettingsEditor::cmbAccount_Click() {
   chkReplyTo_Click();
 }
 
-void SettingsEditor::chkReplyTo_Click() {
-  const bool on = chkReplyTo_ && chkReplyTo_->isChecked();
-  const int a = cmbAccount_ ? cmbAccount_->currentIndex() : -1;
+void SettingsEditor::chkReplyTo_Click() { RunInterlock(*replyToLock_); }
+
+void SettingsEditor::StoreAccountMark() {
+  const int a = cmbAccount_->currentIndex();
   if (a >= 0 && static_cast<std::size_t>(a) < accountReplyTo_.size())
-    cmbAccount_->setItemData(a, on ? 1 : 0);
-  if (txtReplyTo_) txtReplyTo_->setEnabled(on);
+    cmbAccount_->setItemData(a, chkReplyTo_->isChecked() ? 1 : 0);
 }
 
 void SettingsEditor::txtReplyTo_Change() {
@@ -541,19 +503,18 @@ bool SettingsEditor::SaveSettings() {
   ProfileDocument ini(host_.Target.ClientIniPath);
   const auto [style, styleEx] = GetListViewStyles();
   const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
-  for (std::string_view key : kSaveOrder) {
-    const CatalogueEntry* e = FindEntry(key);
-    const std::size_t row = RowOf(e);
+  for (const std::size_t row : kSaveOrder) {
+    const std::string key(kCatalogue[row].key);
     std::string value;
-    if (e->form != ValueForm::BitSet)
+    if (kCatalogue[row].form != ValueForm::BitSet)
       value = SavedValue(row);
-    else if (key == "LvStyleEx")
+    else if (row == kLvStyleExRow)
       value = std::to_string(styleEx);  // the ticks alone, whether or not a load set them
     else if (!viewShown)
       value = loaded_[row].text;  // no view was ever selected: LvStyle goes back as it was
     else
       value = std::to_string(style);
-    WriteIniKeeping(ini, "GENERAL", std::string(key), value, loaded_[row]);
+    WriteIniKeeping(ini, "GENERAL", key, value, loaded_[row]);
   }
   SaveAccounts(ini);
   RepairZeroColumnWidths(ini);
@@ -561,18 +522,14 @@ bool SettingsEditor::SaveSettings() {
 }
 
 void SettingsEditor::RunInterlock(const Lock& row) {
+  if (row.storesAccountMark) StoreAccountMark();
   bool on = row.checkBox->isChecked();
   if (row.outer) on = on && row.outer->isChecked();
   for (QWidget* w : row.controls) w->setEnabled(on);
 }
 
 void SettingsEditor::RunAllInterlocks() {
-  for (const Lock& row : locks_) {
-    if (row.checkBox == chkReplyTo_)
-      chkReplyTo_Click();
-    else
-      RunInterlock(row);
-  }
+  for (const Lock& row : locks_) RunInterlock(row);
 }
 
 bool SettingsEditor::CheckRunning() { return host_.window.CheckClientRunning(); }

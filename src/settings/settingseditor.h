@@ -71,7 +71,9 @@ class SettingsEditor : public QObject {
     QCheckBox* checkBox = nullptr;
     std::vector<QWidget*> controls;
     QCheckBox* outer = nullptr;
+    bool storesAccountMark = false;  // the Reply-To check box marks the selected account
   };
+  // Looks up the controls the catalogue names, once; a name that finds none stops the program.
   void Bind();
   void Connect(const pages::BottomBar& bar);
   void ApplyValue(std::size_t row, const std::string& value);
@@ -82,6 +84,7 @@ class SettingsEditor : public QObject {
   void SaveAccounts(ProfileDocument& ini);
   void RepairZeroColumnWidths(ProfileDocument& ini);
   void RunInterlock(const Lock& row);
+  void StoreAccountMark();
   void ChooseFontFor(QLineEdit* name, QLineEdit* size);
   void ReportWriteFailure();
   bool CheckRunning();
@@ -90,14 +93,15 @@ class SettingsEditor : public QObject {
   SettingsHost host_;
   std::array<Bound, kCatalogueSize> bound_{};
   std::vector<Lock> locks_;  // in the order of kInterlocks
+  const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.
   std::array<IniValue, kCatalogueSize> loaded_{};
   std::vector<std::string> accountReplyTo_;
   std::vector<IniValue> accountReplyToLoaded_;  // parallel to accountReplyTo_
-  QComboBox* cmbAccount_;
-  QCheckBox* chkReplyTo_;
-  QLineEdit* txtReplyTo_;
-  QComboBox* cmbLvStyle_;
-  QListWidget* lstLvStyleEx_;
+  QComboBox* cmbAccount_ = nullptr;
+  QCheckBox* chkReplyTo_ = nullptr;
+  QLineEdit* txtReplyTo_ = nullptr;
+  QComboBox* cmbLvStyle_ = nullptr;
+  QListWidget* lstLvStyleEx_ = nullptr;
 };

@@ -1,31 +1,19 @@
-// The catalogue table itself, the shipped defaults, and the lists FillSettingLists fills.
+// The catalogue table itself, the controls its rows name, the shipped defaults, and the lists
+// FillSettingLists fills.
+#include <QAbstractButton>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "settings_fixture.h"
 
-TEST(Catalogue, SixtyDistinctKeysAndBothOrdersWalkEachOnce) {
-  std::set<std::string_view> keys;
-  for (const CatalogueEntry& e : kCatalogue) {
-    EXPECT_TRUE(keys.insert(e.key).second) << "duplicate " << e.key;
-    EXPECT_FALSE(e.control.empty()) << e.key;
-    EXPECT_EQ(e.form == ValueForm::OptionalText, !e.textBox.empty()) << e.key;
-  }
-  EXPECT_EQ(keys.size(), 60u);
-  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
-    std::set<std::string_view> seen(order->begin(), order->end());
-    EXPECT_EQ(seen, keys);
-  }
+TEST(Catalogue, KeysOutsideTheTableAreNotFound) {
   EXPECT_EQ(FindEntry("MailBoxCnt"), nullptr);
+  EXPECT_EQ(FindEntry("ReplyTo"), nullptr);
+  ASSERT_NE(FindEntry("LvStyleEx"), nullptr);
+  EXPECT_EQ(FindEntry("LvStyleEx"), &kCatalogue[kLvStyleExRow]);
+  EXPECT_EQ(FindEntry("LvStyle"), &kCatalogue[kLvStyleRow]);
   EXPECT_EQ(FindEntry("LvStyleEx")->form, ValueForm::BitSet);
-}
-
-TEST(Catalogue, LoadReadsTheStyleNumbersTogether) {
-  // "LvStyleEx" directly follows "LvStyle" in both walks, so one place handles the pair.
-  for (const auto* order : {&kLoadOrder, &kSaveOrder}) {
-    auto it = std::find(order->begin(), order->end(), "LvStyle");
-    ASSERT_NE(it + 1, order->end());
-    EXPECT_EQ(*(it + 1), "LvStyleEx");
-  }
 }
 
 TEST(Catalogue, ShippedDefinitionHasADefaultForEveryKey) {
@@ -217,4 +205,186 @@ TEST_F(FillTest, EachKeyShowsInItsOwnControl) {
       EXPECT_EQ(Txt(other.second)->text(), other.second == box ? "17" : "")
           << key << " " << other.second;
   }
+}
+
+namespace {
+
+// A client file with a value for every key that turns every check box of the catalogue on.
+std::vector<std::string> EveryKeySet() {
+  std::vector<std::string> lines = {"[GENERAL]"};
+  for (const CatalogueEntry& e : kCatalogue) {
+    // A code of 1 is an entry of both coded lists (charset DEFAULT, encoding 8bit).
+    std::string value = "1";
+    if (e.form == ValueForm::Text || e.form == ValueForm::OptionalText)
+      value = "v-" + std::string(e.key);
+    else if (e.form == ValueForm::ComboText)
+      value = "c";
+    else if (e.form == ValueForm::Index || e.form == ValueForm::NumberText)
+      value = "0";
+    else if (e.key == "LvStyleEx")
+      value = "33";
+    lines.push_back(std::string(e.key) + "=" + value);
+  }
+  return lines;
+}
+
+// Changes the state of a control (of a check list, its entry), the way a user would.
+void Change(QWidget* w, int entry) {
+  ASSERT_NE(w, nullptr);
+  const std::string name = w->objectName().toStdString();
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    // The style list's first entries are bits of its own key.
+    QListWidgetItem* item = list->item(std::max(entry, 0));
+    ASSERT_NE(item, nullptr) << name;
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  } else if (auto* box = qobject_cast<QAbstractButton*>(w)) {
+    box->setChecked(!box->isChecked());
+  } else if (auto* text = qobject_cast<QLineEdit*>(w)) {
+    text->setText(text->text() + "7");  // digits stay digits
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    if (combo->isEditable())
+      combo->setEditText(combo->currentText() + "x");
+    else
+      combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+  } else {
+    FAIL() << "no way to change " << name;
+  }
+}
+
+// The keys whose lines differ between two files that hold the same keys in the same order.
+std::set<std::string> ChangedKeys(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& bytes) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t end = bytes.find("\r\n", at);
+      if (end == std::string::npos) end = bytes.size();
+      out.push_back(bytes.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  };
+  const auto a = lines(before), b = lines(after);
+  std::set<std::string> keys;
+  EXPECT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) keys.insert(a[i].substr(0, a[i].find('=')));
+  return keys;
+}
+
+}  // namespace
+
+using BindingTest = EditorTest;
+
+TEST_F(BindingTest, EachRowsControlChangesItsOwnKeyAndNoOther) {
+  const std::vector<std::string> client = EveryKeySet();
+  WriteClient(client);
+  editor->LoadSettings(false);
+  ASSERT_TRUE(editor->SaveSettings());
+  const std::string unchanged = Bytes();
+  for (const CatalogueEntry& e : kCatalogue) {
+    SCOPED_TRACE(std::string(e.key));
+    WriteClient(client);
+    editor->LoadSettings(false);
+    Change(Control<QWidget>(&root, QString::fromUtf8(e.control)), e.entry);
+    ASSERT_TRUE(editor->SaveSettings());
+    // A flag that is saved on only with another check box changes with that check box too.
+    std::set<std::string> expected = {std::string(e.key)};
+    for (const CatalogueEntry& other : kCatalogue)
+      if (other.alsoRequires == e.control) expected.insert(std::string(other.key));
+    EXPECT_EQ(ChangedKeys(unchanged, Bytes()), expected);
+  }
+}
+
+TEST_F(BindingTest, TheKeysOfListsAndPlainCheckBoxesFollowTheirOwnControls) {
+  // Key to control, written out here rather than taken from the catalogue, for the keys that
+  // EachKeyShowsInItsOwnControl leaves out.
+  const std::pair<const char*, const char*> cases[] = {
+      {"LvDefSelectPos", "cmbLvDefSelectPos"},
+      {"LvAutoSort", "cmbLvAutoSort"},
+      {"FontCharset", "cmbFontCharset"},
+      {"LvFontCharset", "cmbLvFontCharset"},
+      {"TrayIconToggle", "chkTrayIconToggle"},
+      {"StartHide", "chkStartHide"},
+      {"LvStyle", "cmbLvStyle"},
+      {"LvStyleEx", "lstLvStyleEx"},
+      {"PopBeforeSmtpIsLoginOnly", "cmbPopBeforeSmtpIsLoginOnly"},
+      {"DefViewApp", "chkDefViewApp"},
+      {"ViewAppClose", "chkViewAppClose"},
+      {"DefEditApp", "chkDefEditApp"},
+      {"HeadCharset", "cmbHeadCharset"},
+      {"BodyCharset", "cmbBodyCharset"},
+      {"HeadEncoding", "cmbHeadEncoding"},
+      {"BodyEncoding", "cmbBodyEncoding"},
+  };
+  const std::vector<std::string> client = EveryKeySet();
+  WriteClient(client);
+  editor->LoadSettings(false);
+  ASSERT_TRUE(editor->SaveSettings());
+  const std::string unchanged = Bytes();
+  for (auto [key, control] : cases) {
+    SCOPED_TRACE(key);
+    WriteClient(client);
+    editor->LoadSettings(false);
+    Change(Control<QWidget>(&root, control), -1);
+    ASSERT_TRUE(editor->SaveSettings());
+    EXPECT_EQ(ChangedKeys(unchanged, Bytes()), std::set<std::string>{key});
+  }
+}
+
+TEST_F(BindingTest, EveryEditableControlOfTheSettingsPagesBelongsToOneRow) {
+  // How many rows name each control (a check list entry as "list[entry]").
+  std::map<std::string, int> named;
+  for (const CatalogueEntry& e : kCatalogue) {
+    std::string control(e.control);
+    if (e.entry >= 0) control += "[" + std::to_string(e.entry) + "]";
+    ++named[control];
+    if (!e.textBox.empty()) ++named[std::string(e.textBox)];
+  }
+  for (std::string_view c :
+       {kAccountReplyTo.list, kAccountReplyTo.checkBox, kAccountReplyTo.textBox})
+    ++named[std::string(c)];
+  // The time zone list only picks a text for txtTimeZone; it holds no setting of its own.
+  const std::set<std::string> pickers = {"cmbTimezone"};
+
+  std::vector<std::string> editable;
+  for (int k = 0; k <= 7; ++k) {
+    for (QWidget* w : pages.page(k)->findChildren<QWidget*>()) {
+      const std::string name = w->objectName().toStdString();
+      if (auto* list = qobject_cast<QListWidget*>(w)) {
+        // A list named without an entry (the style list) is one control.
+        if (named.count(name)) {
+          editable.push_back(name);
+          continue;
+        }
+        for (int i = 0; i < list->count(); ++i)
+          editable.push_back(name + "[" + std::to_string(i) + "]");
+      } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                 (qobject_cast<QLineEdit*>(w) && !qobject_cast<QLineEdit*>(w)->isReadOnly())) {
+        // A combo box's own line edit is part of the combo box.
+        if (!qobject_cast<QComboBox*>(w->parentWidget())) editable.push_back(name);
+      }
+    }
+  }
+  ASSERT_GT(editable.size(), 60u);
+  for (const std::string& name : editable) {
+    if (pickers.count(name)) continue;
+    EXPECT_EQ(named.count(name) ? named[name] : 0, 1) << name;
+  }
+}
+
+TEST(BindingDeathTest, AControlTheCatalogueNamesMissingStopsTheStartWithItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QWidget root;
+  auto* bar = new pages::BottomBar(&root);
+  const pages::Pages pages(&root);
+  pages.sendReceive->chkSendHelo->setObjectName("chkRenamed");
+  TargetClient target;
+  const std::string definition = ShippedDefinition();
+  struct NoWindow : TargetWindow {
+    bool CheckClientRunning() override { return false; }
+    std::string SelectClientFolder(const std::string&) override { return {}; }
+    void SetClientFolder(const std::string&) override {}
+  } window;
+  EXPECT_DEATH(SettingsEditor(pages, *bar, SettingsHost{target, definition, nullptr, window}),
+               "\"chkSendHelo\" names no control of the pages");
 }
