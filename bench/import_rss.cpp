@@ -2,9 +2,9 @@
 //
 // Run: build-bench/bench/tavi_bench_import_rss [MiB]   (default 1024: a 1 GiB CSV)
 // Two generated CSVs of that size: one line (a heading line only; the book is empty) and many
-// lines (about 40 bytes each). Each import runs in a fresh child process whose peak resident
-// size (getrusage of the child) is reported with the ratio to the larger of the CSV and the
-// book; "empty child" is the peak of a child that imports nothing, for comparison.
+// lines (about 40 bytes each), imported into Address.lst. Each import runs in a fresh child process
+// whose peak resident size (getrusage of the child) is reported with the ratio to the larger of the
+// CSV and the book; "empty child" is the peak of a child that imports nothing, for comparison.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,22 +25,25 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-// Writes size bytes to path, the block of lines next() gives repeated and cut at the end.
+// Writes about size bytes to path: first, then what next() gives, cut at the end (after the
+// last whole line when wholeLines).
 bool Generate(const std::string& path, std::uint64_t size, const std::string& first,
-              const std::function<std::string(std::uint64_t)>& next) {
+              const std::function<std::string(std::uint64_t)>& next, bool wholeLines) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::uint64_t written = 0;
   std::string block = first;
   for (std::uint64_t n = 0; written < size; ++n) {
     while (block.size() < kBlock) block += next(n++);
-    const std::size_t take =
+    std::size_t take =
         static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - written));
+    if (take < block.size() && wholeLines) take = block.rfind("\r\n", take - 2) + 2;
     if (std::fwrite(block.data(), 1, take, f) != take) break;
     written += take;
+    if (take < kBlock && take < block.size()) break;
     block.clear();
   }
-  return std::fclose(f) == 0 && written == size;
+  return std::fclose(f) == 0 && written > 0;
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -73,8 +76,9 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(folderTemplate)) return 1;
   const std::string folder = std::string(folderTemplate) + "/";
   const std::string definition = folder + "TaviCust.opt";
-  WriteFileAtomic(definition,
-                  ToCp932("[CsvtoAdd]\r\nTo=表示名,\\ <,電子メール アドレス,\\>\r\nSubject=メモ\r\n"));
+  WriteFileAtomic(
+      definition,
+      ToCp932("[CsvtoAdd]\r\nTo=表示名,\\ <,電子メール アドレス,\\>\r\nSubject=メモ\r\n"));
   const std::string heading = ToCp932("表示名,電子メール アドレス,メモ");
   const std::string name = ToCp932("山田 太郎"), comment = ToCp932("友人");
 
@@ -82,28 +86,31 @@ int main(int argc, char** argv) {
     const char* what;
     std::string first;
     std::function<std::string(std::uint64_t)> next;
+    bool wholeLines;
   } cases[] = {
-      {"one line", heading, [](std::uint64_t n) { return ",column" + std::to_string(n); }},
+      {"one line", heading, [](std::uint64_t n) { return ",column" + std::to_string(n); }, false},
       {"many lines", heading + "\r\n",
        [&](std::uint64_t n) {
          const std::string k = std::to_string(n);
          return name + k + ",user" + k + "@example.jp," + comment + "\r\n";
-       }},
+       },
+       true},
   };
   const long empty = PeakOfChild([] { return true; });
   std::printf("empty child: peak %ld KiB\n", empty);
   int failures = 0;
   for (const Case& c : cases) {
-    const std::string csv = folder + "in.csv", book = folder + "Address.dat";
-    ::unlink(book.c_str());
-    if (!Generate(csv, size, c.first, c.next)) {
+    // A small previous book in the new format, so that the book written has the CSV's size.
+    const std::string csv = folder + "in.csv", book = folder + "Address.lst";
+    WriteFileAtomic(book, "previous@example.jp\r\n");
+    if (!Generate(csv, size, c.first, c.next, c.wholeLines)) {
       std::fprintf(stderr, "%s: cannot write %s\n", c.what, csv.c_str());
       return 1;
     }
     const long peak = PeakOfChild([&] {
       UnattendedDialogs dialogs{MsgResult::Yes};
       dialogs.filePath = csv;
-      return ImportAddressBook({folder, true, definition, &dialogs});
+      return ImportAddressBook({folder, false, definition, &dialogs});
     });
     const std::uint64_t csvBytes = FileSize(csv), bookBytes = FileSize(book);
     if (peak < 0) {

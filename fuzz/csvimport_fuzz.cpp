@@ -150,7 +150,7 @@ std::string CsvText(std::string_view bytes) {
 }
 
 std::optional<std::string> Book(std::string_view csvText, const CsvRecipes& recipes,
-                                            bool newFormat) {
+                                bool newFormat) {
   std::vector<std::string> toItems = SplitRecipe(recipes.to);
   std::vector<std::string> subjectItems = SplitRecipe(recipes.subject);
   if (csvText.empty() || toItems.empty() || subjectItems.empty()) return std::nullopt;

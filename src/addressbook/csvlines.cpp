@@ -88,11 +88,11 @@ bool CsvLines::Prepare() {
   bool nonAscii = false, validUtf8 = true, cr = false;
   while (ReadPiece()) {
     const std::string_view piece(piece_.data(), pieceLength_);
-    if (head.size() < kUtf8Bom.size())
-      head.append(piece.substr(0, kUtf8Bom.size() - head.size()));
+    if (head.size() < kUtf8Bom.size()) head.append(piece.substr(0, kUtf8Bom.size() - head.size()));
     cr = cr || piece.find('\r') != std::string_view::npos;
-    nonAscii = nonAscii || std::any_of(piece.begin(), piece.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    nonAscii = nonAscii || std::any_of(piece.begin(), piece.end(), [](char c) {
+                 return static_cast<unsigned char>(c) >= 0x80;
+               });
     if (validUtf8) {
       carry.append(piece);
       const std::size_t cut = Utf8Cut(carry);

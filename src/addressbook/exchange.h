@@ -51,8 +51,7 @@ class CsvImport {
  private:
   template <class Record>
   bool Convert(Record&& record);
-  void AppendRecord(std::string& out, std::string_view addressText,
-                    std::string_view comment) const;
+  void AppendRecord(std::string& out, std::string_view addressText, std::string_view comment) const;
 
   CsvLines lines_;
   CsvRecipes recipes_;

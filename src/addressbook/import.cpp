@@ -76,8 +76,7 @@ void ResolveRecipes(std::string_view headingLine, std::vector<RecipeItem>& to,
       const std::string heading = FromCp932(field);
       for (auto* recipe : {&to, &subject})
         for (RecipeItem& item : *recipe)
-          if (item.heading && item.column == kNoColumn && *item.heading == heading)
-            item.column = j;
+          if (item.heading && item.column == kNoColumn && *item.heading == heading) item.column = j;
     }
     if (comma == std::string_view::npos) return;
     start = comma + 1;

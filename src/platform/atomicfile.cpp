@@ -1,8 +1,6 @@
 // Whole-file replacement and whole-file reads.
 #include "platform/atomicfile.h"
 
-#include "platform/readfile.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -18,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/readfile.h"
 
 namespace {
 

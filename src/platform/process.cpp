@@ -1,8 +1,6 @@
 // Starting programs detached with an argument vector.
 #include "platform/process.h"
 
-#include "platform/readfile.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/readfile.h"
 
 std::string FindOnPath(const std::string& name) {
   if (name.empty()) return {};

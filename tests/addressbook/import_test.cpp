@@ -305,7 +305,8 @@ TEST(CsvText, Cp932StaysBytesUnlessTheTextIsUtf8Only) {
   };
   // Every piece size, down to one byte at a time, cuts the file somewhere else.
   for (const Case& c : cases) {
-    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
       MemoryByteSource source(c.bytes);
       CsvLines lines(source, piece);
       ASSERT_TRUE(lines.Prepare());
@@ -321,7 +322,8 @@ TEST(CsvText, Cp932StaysBytesUnlessTheTextIsUtf8Only) {
 TEST_F(ImportTest, CsvThatIsAFifoOrADeviceFailsAtOnce) {
   Put(Lst(), "previous\r\n");
   ASSERT_EQ(::mkfifo((folder + "fifo.csv").c_str(), 0600), 0);
-  for (std::string csv : {folder + "fifo.csv", std::string("/dev/zero"), std::string("/dev/null")}) {
+  for (std::string csv :
+       {folder + "fifo.csv", std::string("/dev/zero"), std::string("/dev/null")}) {
     const std::string answer = AnswerWithin(std::chrono::seconds(10), [&] {
       dialogs.Clear();
       ScriptImport(csv);

@@ -58,13 +58,19 @@ const Reader kReaders[] = {
      [](const std::string& path) { return ReadIni(path, "GENERAL", "Signature", "default"); },
      "default"},
     {"TaviCust.opt through the profile document", "TaviCust.opt",
-     [](const std::string& path) { return ProfileDocument(path).Get("General", "Ver", "none", 128); },
+     [](const std::string& path) {
+       return ProfileDocument(path).Get("General", "Ver", "none", 128);
+     },
      "none"},
     {"own settings, one key read", "TaviCust.ini",
-     [](const std::string& path) { return GetPrivateProfileBytes("General", "TaviDir", "-", 128, path); },
+     [](const std::string& path) {
+       return GetPrivateProfileBytes("General", "TaviDir", "-", 128, path);
+     },
      "-"},
     {"own settings, one key written", "TaviCust.ini",
-     [](const std::string& path) { return Bool(WritePrivateProfileBytes("General", "Ver", "1", path)); },
+     [](const std::string& path) {
+       return Bool(WritePrivateProfileBytes("General", "Ver", "1", path));
+     },
      "false"},
     {"Address.lst", "Address.lst",
      [](const std::string& path) {
@@ -77,8 +83,7 @@ const Reader kReaders[] = {
     {"the CSV to import", "in.csv",
      [](const std::string& path) {
        FileByteSource csv(path);
-       return Bool(csv.IsOpen()) +
-              Bool(BuildBookFromCsv(csv, {"A", "B"}, true).has_value());
+       return Bool(csv.IsOpen()) + Bool(BuildBookFromCsv(csv, {"A", "B"}, true).has_value());
      },
      "falsefalse"},
     {"mimeapps.list", "mimeapps.list",
@@ -155,9 +160,8 @@ TEST(ReadFile, SourcesReadAtAnyOffset) {
     ByteSource* source;
     std::uint64_t offset;
     std::string got;
-  } cases[] = {{&file, 0, "0123456789"}, {&file, 7, "789"},     {&file, 10, ""},
-               {&file, 99, ""},          {&memory, 0, "012"},   {&memory, 8, "89"},
-               {&memory, 10, ""}};
+  } cases[] = {{&file, 0, "0123456789"}, {&file, 7, "789"},  {&file, 10, ""},  {&file, 99, ""},
+               {&memory, 0, "012"},      {&memory, 8, "89"}, {&memory, 10, ""}};
   for (const Case& c : cases) {
     const std::ptrdiff_t n = c.source->ReadAt(c.offset, buffer, sizeof buffer);
     ASSERT_GE(n, 0) << c.offset;
