@@ -18,6 +18,7 @@
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/readfile.h"
 
 extern char** environ;
 
@@ -123,8 +124,10 @@ void BM_ImportInMemory(benchmark::State& state) {
   std::string bytes;
   ReadFileBytes(w.csv, bytes);
   CsvRecipes recipes = ReadCsvRecipes(w.definition);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(BuildBookFromCsv(JoinReadLines(bytes), recipes, w.newFormat));
+  for (auto _ : state) {
+    MemoryByteSource source(bytes);
+    benchmark::DoNotOptimize(BuildBookFromCsv(source, recipes, w.newFormat));
+  }
 }
 
 void BM_ImportIconv(benchmark::State& state) {

@@ -1,10 +1,13 @@
 // Export of the address book to CSV (comAddtoCsv) and import from CSV (comCsvtoAdd).
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "addressbook/csvlines.h"
 #include "common/dialogs.h"
+#include "platform/readfile.h"
 
 // What a Click needs from the window; the logic never touches a widget, so tests drive it
 // with scripted dialogs and temporary folders.
@@ -32,17 +35,34 @@ struct CsvRecipes {
 };
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath);
 
-// The CSV file's bytes as CP932 text cut into lines: a CSV that starts with a UTF-8 byte-order
-// mark, or that is valid UTF-8 with non-ASCII text and not valid CP932, is converted from
-// UTF-8; CR LF and a lone CR end a line and a lone LF stays inside it, except in a file
-// without any CR, whose LFs end the lines; the lines are joined with CR LF, without one
-// after the last line.
-std::string CsvTextFromBytes(std::string_view bytes);
+// The new book for a CSV, from two reads of the file by pieces (see CsvLines for how its
+// lines are read): the file is never held whole, only the book.
+class CsvImport {
+ public:
+  CsvImport(ByteSource& csv, const CsvRecipes& recipes, bool newFormat,
+            std::size_t pieceSize = std::size_t{1} << 20);
+  // Converts every line without keeping the records. False when the CSV is empty, a recipe
+  // has no items, a line lacks a field a recipe uses, or the file cannot be read.
+  bool Check();
+  // The whole book, from a second read after a successful Check; nullopt when that read
+  // fails or the file no longer gives the book Check measured.
+  std::optional<std::string> Build();
 
-// The whole new book for a CSV text (already read by the line rule), or nullopt when the CSV
-// is empty, a recipe has no items, or a line lacks a field a recipe uses.
-std::optional<std::string> BuildBookFromCsv(std::string_view csvText, const CsvRecipes& recipes,
-                                            bool newFormat);
+ private:
+  template <class Record>
+  bool Convert(Record&& record);
+  void AppendRecord(std::string& out, std::string_view addressText, std::string_view comment) const;
+
+  CsvLines lines_;
+  CsvRecipes recipes_;
+  bool newFormat_;
+  bool checked_ = false;
+  std::uint64_t bookSize_ = 0;
+};
+// Check and Build in one.
+std::optional<std::string> BuildBookFromCsv(ByteSource& csv, const CsvRecipes& recipes,
+                                            bool newFormat,
+                                            std::size_t pieceSize = std::size_t{1} << 20);
 
 // The whole Clicks, with their questions and messages. True when the file was written.
 bool ExportAddressBook(const AddressExchange& exchange);

@@ -2,17 +2,18 @@
 #include "common/iconfile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <cstdint>
 #include <map>
+
+#include "platform/atomicfile.h"
 
 namespace {
 
 constexpr std::uint32_t kRtIcon = 3;
 constexpr std::uint32_t kRtGroupIcon = 14;
 constexpr std::uint32_t kMaxEntries = 4096;
-constexpr qint64 kMaxFileBytes = 64 << 20;
+constexpr std::size_t kMaxFileBytes = 64 << 20;
 
 class PeReader {
  public:
@@ -199,9 +200,9 @@ std::vector<std::string> PeIconGroups(std::string_view file) {
 
 std::vector<QImage> IconsInFile(const std::string& path) {
   std::vector<QImage> out;
-  QFile f(QString::fromStdString(path));
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return out;
-  QByteArray bytes = f.readAll();
+  std::string read;
+  if (!ReadFileBytes(path, read, kMaxFileBytes)) return out;
+  const QByteArray bytes = QByteArray::fromStdString(read);
   std::vector<std::string> groups =
       PeIconGroups(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!groups.empty()) {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/readfile.h"
+
 namespace {
 
 constexpr std::string_view kTempPrefix = ".tavicust-";
@@ -372,7 +374,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
 }
 
 bool CopyFileAtomic(const std::string& source, const std::string& target) {
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFileForReading(source);
   if (fd < 0) return false;
   std::string bytes;
   struct stat st {};
@@ -383,11 +385,13 @@ bool CopyFileAtomic(const std::string& source, const std::string& target) {
   return WriteFile(target, bytes, &from);
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out) {
+bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFileForReading(path);
   if (fd < 0) return false;
-  bool ok = ReadAll(fd, out);
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes &&
+            ReadAll(fd, out);
   ::close(fd);
   if (!ok) out.clear();
   return ok;

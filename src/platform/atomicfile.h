@@ -1,6 +1,7 @@
 // Whole-file replacement: a temporary file in the same folder, fsync, rename, folder fsync; in
 // place when the folder takes no new file but the file itself may be written.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Copies source to target the same way; target gets the mode of source (and its owner and group
 // where this process may set them), whatever target had before.
 bool CopyFileAtomic(const std::string& source, const std::string& target);
-// Reads a whole file as bytes. False when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& out);
+// Reads a whole regular file as bytes (see OpenRegularFileForReading: a FIFO, a device or a
+// folder is refused without waiting). False when it cannot be read or holds more than maxBytes.
+bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes = SIZE_MAX);
 // Removes the temporary files of these writes in folder that no running write holds (left by a
 // killed process). Returns how many were removed. Writes do this beside their file themselves.
 int RemoveStaleTemporaryFiles(const std::string& folder);

@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "platform/readfile.h"
 
 std::string FindOnPath(const std::string& name) {
   if (name.empty()) return {};
@@ -51,13 +52,19 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 }
 
 bool IsNativeProgram(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  FileByteSource file(path);
   char head[4] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() >= 4 && std::memcmp(head,
-                                      "\x7f"
-                                      "ELF",
-                                      4) == 0)
+  std::ptrdiff_t got = 0;
+  while (got < 4) {
+    const std::ptrdiff_t n = file.ReadAt(static_cast<std::uint64_t>(got), head + got,
+                                         sizeof head - static_cast<std::size_t>(got));
+    if (n <= 0) break;
+    got += n;
+  }
+  if (got >= 4 && std::memcmp(head,
+                              "\x7f"
+                              "ELF",
+                              4) == 0)
     return true;
-  return in.gcount() >= 2 && head[0] == '#' && head[1] == '!';
+  return got >= 2 && head[0] == '#' && head[1] == '!';
 }

@@ -9,7 +9,9 @@
 
 #include "abtest.h"
 #include "addressbook/bookformat.h"
+#include "addressbook/csvlines.h"
 #include "common/helpers.h"
+#include "support/child.h"
 
 namespace {
 
@@ -301,7 +303,37 @@ TEST(CsvText, Cp932StaysBytesUnlessTheTextIsUtf8Only) {
       {"\xFF\x81,\xFD", "\xFF\x81,\xFD"},        // neither: kept
       {"\x81\r\n", "\x81"},                      // a lead byte before a line end is only itself
   };
-  for (const Case& c : cases) EXPECT_EQ(CsvTextFromBytes(c.bytes), c.text) << c.bytes;
+  // Every piece size, down to one byte at a time, cuts the file somewhere else.
+  for (const Case& c : cases) {
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+      MemoryByteSource source(c.bytes);
+      CsvLines lines(source, piece);
+      ASSERT_TRUE(lines.Prepare());
+      std::string text, line;
+      for (bool first = true; lines.Next(line); first = false) text += (first ? "" : "\r\n") + line;
+      EXPECT_FALSE(lines.Failed());
+      EXPECT_EQ(text, c.text) << c.bytes << " by " << piece;
+    }
+  }
+}
+
+// The import never waits on a CSV that is not a plain file: it fails with its message.
+TEST_F(ImportTest, CsvThatIsAFifoOrADeviceFailsAtOnce) {
+  Put(Lst(), "previous\r\n");
+  ASSERT_EQ(::mkfifo((folder + "fifo.csv").c_str(), 0600), 0);
+  for (std::string csv :
+       {folder + "fifo.csv", std::string("/dev/zero"), std::string("/dev/null")}) {
+    const std::string answer = AnswerWithin(std::chrono::seconds(10), [&] {
+      dialogs.Clear();
+      ScriptImport(csv);
+      const bool ok = ImportAddressBook(Exchange());
+      return std::to_string(ok) + dialogs.Messages().back().text;
+    });
+    EXPECT_EQ(answer, "0インポートに失敗しました") << csv;
+  }
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  EXPECT_FALSE(FileExists(Lst() + ".bak"));
 }
 
 // A write that fails half way (the file size limit stands in for a full disk) leaves the

@@ -1,5 +1,6 @@
 // Start-up and close of frmMain: every path through the scripted dialogs, files byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "profile/ini.h"
+#include "support/child.h"
 #include "support/install.h"
 
 namespace {
@@ -55,6 +57,48 @@ TEST_F(Startup, DefinitionFileOfAnotherVersionIsRefused) {
     EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [設定ファイル]");
     window->close();
     EXPECT_FALSE(std::filesystem::exists(install.OwnIni()));
+  }
+}
+
+// A definition file or a Tavi.ini that is a FIFO or a device is read as an unreadable file,
+// without waiting: the definition file is then not one of this version and start-up gives up
+// with that message; the client's settings read as empty and the window opens with defaults.
+TEST_F(Startup, FifoOrDeviceInPlaceOfAFileNeverHangsStartUp) {
+  const std::string wrongVersion =
+      "1定義ファイルが当バージョン用ではありません。\r\n当ソフトと同封されている「*."
+      "opt」ファイルを一度上書きし、再度立ち上げてください。";
+  struct Case {
+    const char* what;
+    std::string path;
+    bool fifo;  // else a link to /dev/zero
+    std::string outcome;
+  } cases[] = {
+      {"TaviCust.opt as a FIFO", install.exeDir.File("TaviCust.opt"), true, wrongVersion},
+      {"TaviCust.opt as /dev/zero", install.exeDir.File("TaviCust.opt"), false, wrongVersion},
+      {"Tavi.ini as a FIFO", install.clientDir.File("Tavi.ini"), true, "0"},
+      {"Tavi.ini as /dev/zero", install.clientDir.File("Tavi.ini"), false, "0"},
+  };
+  const std::string opt = ReadBytes(install.exeDir.File("TaviCust.opt"));
+  const std::string ini = ReadBytes(install.clientDir.File("Tavi.ini"));
+  install.WriteReadyOwnIni();
+  for (const Case& c : cases) {
+    WriteBytes(install.exeDir.File("TaviCust.opt"), opt);
+    WriteBytes(install.clientDir.File("Tavi.ini"), ini);
+    std::filesystem::remove(c.path);
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0) << c.what;
+    else
+      std::filesystem::create_symlink("/dev/zero", c.path);
+    const std::string answer = AnswerWithin(std::chrono::seconds(20), [&] {
+      auto window = install.MakeWindow();
+      const StartupResult result = window->Startup();
+      std::string out = std::to_string(result == StartupResult::GaveUp);
+      for (const DialogCall& call : dialogs.Messages()) out += call.text;
+      window->close();
+      return out;
+    });
+    EXPECT_EQ(answer, c.outcome) << c.what;
+    std::filesystem::remove(c.path);
   }
 }
 

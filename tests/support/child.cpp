@@ -59,3 +59,12 @@ void Report(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
 }
+
+std::string AnswerWithin(std::chrono::seconds limit, const std::function<std::string()>& work) {
+  const ChildOutcome outcome = RunInChild([&](int fd) {
+    ::alarm(static_cast<unsigned>(limit.count()));
+    Report(fd, "answer:" + work());
+  });
+  if (outcome.exitCode != 0 || outcome.output.rfind("answer:", 0) != 0) return "<no answer>";
+  return outcome.output.substr(7);
+}

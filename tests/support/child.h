@@ -18,3 +18,7 @@ ChildOutcome RunInChild(const std::function<void(int reportFd)>& work,
                         std::chrono::microseconds killAfter = std::chrono::microseconds(-1));
 // Writes all of text to fd (for the child's report).
 void Report(int fd, const std::string& text);
+// Runs work in a forked child that SIGALRM ends after limit, so that a call that blocks fails
+// the test instead of hanging it: the text work returned, or "<no answer>" when the child did
+// not finish in time.
+std::string AnswerWithin(std::chrono::seconds limit, const std::function<std::string()>& work);
