@@ -14,11 +14,11 @@
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
+#include "desktop/desktopentry.h"
 #include "platform/atomicfile.h"
-#include "platform/desktopentry.h"
-#include "platform/privateprofile.h"
 #include "platform/process.h"
 #include "profile/ini.h"
+#include "profile/privateprofile.h"
 #include "support/child.h"
 #include "support/envvar.h"
 #include "support/tempdir.h"
