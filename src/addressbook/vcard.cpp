@@ -288,16 +288,7 @@ std::vector<std::string> Components(std::string_view text, char separator) {
 
 std::string Unescaped(std::string_view text) { return std::move(Components(text, '\0')[0]); }
 
-// A name or address on one line: line ends and TABs as blanks, no blanks at either end.
-std::string OneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; },
-                  ' ');
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-std::string WithLfLineEnds(std::string text) {
+std::string WithLfLineEnds(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -309,6 +300,15 @@ std::string WithLfLineEnds(std::string text) {
     }
   }
   return out;
+}
+
+// A name or address on one line: line ends and TABs as blanks, no blanks at either end.
+std::string OneLine(std::string_view text) {
+  std::string line = WithLfLineEnds(text);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
+  std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  return line.substr(start, line.find_last_not_of(' ') - start + 1);
 }
 
 struct RankedAddress {
@@ -350,7 +350,7 @@ std::string CardName(const Card& card) {
         !name.empty())
       return name;
   }
-  if (card.org) return OneLine(std::move(Components(*card.org, ';')[0]));
+  if (card.org) return OneLine(Components(*card.org, ';')[0]);
   return {};
 }
 
