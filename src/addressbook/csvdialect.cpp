@@ -109,10 +109,9 @@ std::string_view Field(const std::vector<std::string_view>& fields, std::size_t 
 
 CsvColumns DetectCsvDialect(const std::vector<std::string_view>& headings) {
   for (const DialectRow& row : kDialects) {
-    const bool matches =
-        std::all_of(row.identifying.begin(), row.identifying.end(), [&](std::string_view h) {
-          return h.empty() || Column(headings, h) != kNoCsvColumn;
-        });
+    const bool matches = std::all_of(
+        row.identifying.begin(), row.identifying.end(),
+        [&](std::string_view h) { return h.empty() || Column(headings, h) != kNoCsvColumn; });
     if (!matches) continue;
     return {row.dialect,
             row.name,

@@ -265,7 +265,7 @@ std::string DecodeValue(const Property& p) {
 }
 
 // The components of a value between unescaped separators, each with its escapes undone.
-std::vector<std::string> Components(std::string_view text, char separator) {
+std::vector<std::string> Components(std::string_view text, std::optional<char> separator) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -277,7 +277,7 @@ std::vector<std::string> Components(std::string_view text, char separator) {
         parts.back().push_back(next);
       else
         parts.back().append({c, next});
-    } else if (c == separator) {
+    } else if (separator && c == *separator) {
       parts.emplace_back();
     } else {
       parts.back().push_back(c);
@@ -286,7 +286,9 @@ std::vector<std::string> Components(std::string_view text, char separator) {
   return parts;
 }
 
-std::string Unescaped(std::string_view text) { return std::move(Components(text, '\0')[0]); }
+std::string Unescaped(std::string_view text) {
+  return std::move(Components(text, std::nullopt)[0]);
+}
 
 std::string WithLfLineEnds(std::string_view text) {
   std::string out;
@@ -305,7 +307,8 @@ std::string WithLfLineEnds(std::string_view text) {
 // A name or address on one line: line ends and TABs as blanks, no blanks at either end.
 std::string OneLine(std::string_view text) {
   std::string line = WithLfLineEnds(text);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
   std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return {};
   return line.substr(start, line.find_last_not_of(' ') - start + 1);

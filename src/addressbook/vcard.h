@@ -15,7 +15,7 @@ bool AppendVCard(std::string& out, const ContactEntry& contact);
 
 struct VCardBook {
   std::vector<ContactEntry> entries;
-  std::size_t cards = 0;             // every BEGIN:VCARD at the outer level
+  std::size_t cards = 0;              // every BEGIN:VCARD at the outer level
   std::size_t cardsWithoutEmail = 0;  // cards that gave no entry
 };
 

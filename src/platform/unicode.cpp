@@ -44,9 +44,9 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // Names under which Japanese Windows' Shift_JIS, and UTF-8, are met in the wild.
-constexpr std::array<std::string_view, 9> kCp932Names = {
-    "Shift_JIS", "Shift-JIS", "SJIS",     "CP932", "Windows-31J",
-    "MS_Kanji",  "x-sjis",    "MS932",    "csShiftJIS"};
+constexpr std::array<std::string_view, 9> kCp932Names = {"Shift_JIS", "Shift-JIS",   "SJIS",
+                                                         "CP932",     "Windows-31J", "MS_Kanji",
+                                                         "x-sjis",    "MS932",       "csShiftJIS"};
 constexpr std::array<std::string_view, 2> kUtf8Names = {"UTF-8", "UTF8"};
 
 template <std::size_t N>

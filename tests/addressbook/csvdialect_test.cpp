@@ -27,15 +27,30 @@ TEST(CsvDialectTest, FixturesOfEveryDialect) {
     ContactEntry contact;
   };
   const std::vector<Case> cases = {
-      {"thunderbird.csv", TextEncoding::Utf8, CsvDialect::Thunderbird, "Thunderbird",
+      {"thunderbird.csv",
+       TextEncoding::Utf8,
+       CsvDialect::Thunderbird,
+       "Thunderbird",
        {"山田 太郎", "taro@example.jp", "友人"}},
-      {"google.csv", TextEncoding::Utf8WithBom, CsvDialect::Google, "Google",
+      {"google.csv",
+       TextEncoding::Utf8WithBom,
+       CsvDialect::Google,
+       "Google",
        {"鈴木花子", "hanako@example.jp", "同僚"}},
-      {"google_legacy.csv", TextEncoding::Utf8WithBom, CsvDialect::GoogleLegacy, "Google",
+      {"google_legacy.csv",
+       TextEncoding::Utf8WithBom,
+       CsvDialect::GoogleLegacy,
+       "Google",
        {"John Smith", "john@example.com", "Golf partner"}},
-      {"outlook_en.csv", TextEncoding::Utf8, CsvDialect::Outlook, "Outlook",
+      {"outlook_en.csv",
+       TextEncoding::Utf8,
+       CsvDialect::Outlook,
+       "Outlook",
        {"Jane Doe", "jane@example.com", "Project lead"}},
-      {"outlook_ja.csv", TextEncoding::Cp932, CsvDialect::OutlookJapanese, "Outlook",
+      {"outlook_ja.csv",
+       TextEncoding::Cp932,
+       CsvDialect::OutlookJapanese,
+       "Outlook",
        {"佐藤次郎", "jiro@example.jp", "取引先"}},
   };
   for (const Case& c : cases) {
@@ -68,8 +83,7 @@ TEST(CsvDialectTest, OutlookExpressOfTheDefinitionFileAndOfTheFixture) {
   auto lines = Lines(text);
   columns = DetectCsvDialect(lines[0]);
   EXPECT_EQ(columns.dialect, CsvDialect::OutlookExpress);
-  EXPECT_EQ(CsvContact(lines[1], columns),
-            (ContactEntry{"山田 太郎", "taro@example.jp", "友人"}));
+  EXPECT_EQ(CsvContact(lines[1], columns), (ContactEntry{"山田 太郎", "taro@example.jp", "友人"}));
   // An empty display name falls back to family and given name.
   EXPECT_EQ(CsvContact(lines[2], columns).name, "鈴木 花子");
   std::vector<std::string_view> noDisplay(lines[2]);
@@ -89,8 +103,7 @@ TEST(CsvDialectTest, HeadingsMatchWithoutQuotesBlanksOrCaseAndUnknownStaysUnknow
   EXPECT_EQ(columns.comment, kNoCsvColumn);
   EXPECT_EQ(CsvContact({"Jane"}, columns), (ContactEntry{"Jane", "", ""}));
 
-  for (const std::vector<std::string_view>& headings :
-       std::vector<std::vector<std::string_view>>{
+  for (const std::vector<std::string_view>& headings : std::vector<std::vector<std::string_view>>{
            {}, {"Name", "Mail"}, {"表示名", "メモ"}, {"First Name", "Last Name", "Email"}}) {
     columns = DetectCsvDialect(headings);
     EXPECT_EQ(columns.dialect, CsvDialect::Unknown);

@@ -26,16 +26,17 @@ TEST(TextEncodingTest, DetectsAndDecodes) {
       {"ASCII", "Name,E-mail", TextEncoding::Utf8, "UTF-8", "Name,E-mail"},
       {"empty", "", TextEncoding::Utf8, "UTF-8", ""},
       {"CP932", ToCp932("表示名,ソ"), TextEncoding::Cp932, "Shift_JIS (CP932)", "表示名,ソ"},
-      {"overlong slash is not UTF-8", "\xC0\xAF", TextEncoding::Cp932, "Shift_JIS (CP932)",
-       "ﾀｯ"},
+      {"overlong slash is not UTF-8", "\xC0\xAF", TextEncoding::Cp932, "Shift_JIS (CP932)", "ﾀｯ"},
       {"surrogate is not UTF-8", "\xED\xA0\x80", TextEncoding::Cp932, "Shift_JIS (CP932)",
        FromCp932("\xED\xA0\x80")},
       {"cut sequence is not UTF-8", "\xE5\x90", TextEncoding::Cp932, "Shift_JIS (CP932)",
        FromCp932("\xE5\x90")},
-      {"beyond U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", TextEncoding::Cp932,
-       "Shift_JIS (CP932)", FromCp932("\xF4\x90\x80\x80")},
-      {"UTF-8 mark, invalid after it", "\xEF\xBB\xBF" "a\xFF", TextEncoding::Utf8WithBom,
-       "UTF-8 (BOM)", "a\xEF\xBF\xBD"},
+      {"beyond U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", TextEncoding::Cp932, "Shift_JIS (CP932)",
+       FromCp932("\xF4\x90\x80\x80")},
+      {"UTF-8 mark, invalid after it",
+       "\xEF\xBB\xBF"
+       "a\xFF",
+       TextEncoding::Utf8WithBom, "UTF-8 (BOM)", "a\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     DetectedEncoding detected = DetectTextEncoding(c.bytes);
@@ -54,13 +55,13 @@ TEST(Cp932FitTest, KeepsWhatFitsAndNormalisesTheRest) {
   const std::vector<Case> cases = {
       {"山田 太郎 ＡＢＣ ｱｲｳ ①㈱", "山田 太郎 ＡＢＣ ｱｲｳ ①㈱", false},
       {"", "", false},
-      {"ℌello ﬁle", "Hello file", true},              // letterlike symbol, ligature
-      {"カ\xE3\x82\x99ス", "ガス", true},              // combining voiced mark joins its base
-      {"髙橋 Ⅹ №", "髙橋 Ⅹ №", false},              // CP932's own extensions
-      {"〜", "～", false},                             // the code page's own mapping
+      {"ℌello ﬁle", "Hello file", true},   // letterlike symbol, ligature
+      {"カ\xE3\x82\x99ス", "ガス", true},  // combining voiced mark joins its base
+      {"髙橋 Ⅹ №", "髙橋 Ⅹ №", false},     // CP932's own extensions
+      {"〜", "～", false},                 // the code page's own mapping
       {"Ⅻ", "XII", true},
-      {"Zoë", "Zo?", true},                           // NFKC keeps the diaeresis
-      {"😀 mail", "? mail", true},                     // nothing to normalise to
+      {"Zoë", "Zo?", true},        // NFKC keeps the diaeresis
+      {"😀 mail", "? mail", true},  // nothing to normalise to
       {"²", "2", true},
   };
   for (const Case& c : cases) {

@@ -58,22 +58,26 @@ TEST(VCardReadTest, LineEndsEncodingsAndBrokenInput) {
   };
   const std::string sjisName = ToCp932("表示ソ");  // ソ's second byte is a backslash
   const std::vector<Case> cases = {
-      {"LF only, lower-case names", "begin:vcard\nversion:3.0\nfn:A\nemail:a@x\nend:vcard\n",
+      {"LF only, lower-case names",
+       "begin:vcard\nversion:3.0\nfn:A\nemail:a@x\nend:vcard\n",
        {{"A", "a@x", ""}}},
       {"lone CR", "BEGIN:VCARD\rFN:B\rEMAIL:b@x\rEND:VCARD", {{"B", "b@x", ""}}},
       {"no END at the end of the file", "BEGIN:VCARD\r\nFN:C\r\nEMAIL:c@x\r\n", {{"C", "c@x", ""}}},
       {"raw Shift_JIS without CHARSET",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + sjisName + "\r\nEMAIL:s@x\r\nEND:VCARD\r\n",
        {{"表示ソ", "s@x", ""}}},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:D\r\nEMAIL:d@x\r\nEND:VCARD\r\n",
+      {"UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "BEGIN:VCARD\r\nFN:D\r\nEMAIL:d@x\r\nEND:VCARD\r\n",
        {{"D", "d@x", ""}}},
       {"UTF-16 LE with its mark",
-       std::string("\xFF\xFE", 2) + [] {
-         std::string s;
-         for (char c : std::string("BEGIN:VCARD\r\nFN:E\r\nEMAIL:e@x\r\nEND:VCARD\r\n"))
-           s.append({c, '\0'});
-         return s;
-       }(),
+       std::string("\xFF\xFE", 2) +
+           [] {
+             std::string s;
+             for (char c : std::string("BEGIN:VCARD\r\nFN:E\r\nEMAIL:e@x\r\nEND:VCARD\r\n"))
+               s.append({c, '\0'});
+             return s;
+           }(),
        {{"E", "e@x", ""}}},
       {"quoted parameter with a colon, unknown charset",
        "BEGIN:VCARD\r\nFN;X-A=\"a:b\";CHARSET=X-NONE:F\r\nEMAIL:f@x\r\nEND:VCARD\r\n",
@@ -92,6 +96,9 @@ TEST(VCardReadTest, LineEndsEncodingsAndBrokenInput) {
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:Ann=0D=0A=\r\nLee\r\n"
        "NOTE;QUOTED-PRINTABLE:x=0D=0Ay=0Dz=3\r\nEMAIL:a@x\r\nEND:VCARD\r\n",
        {{"Ann Lee", "a@x", "x\ny\nz=3"}}},
+      {"a NUL byte is an ordinary character",
+       std::string("BEGIN:VCARD\r\nFN:a\0b\r\nEMAIL:n@x\r\nEND:VCARD\r\n", 43),
+       {{std::string("a\0b", 3), "n@x", ""}}},
       {"invalid UTF-8 under CHARSET=UTF-8 is repaired",
        "BEGIN:VCARD\r\nFN;CHARSET=UTF-8:a\xFF\r\nEMAIL:k@x\r\nEND:VCARD\r\n",
        {{"a\xEF\xBF\xBD", "k@x", ""}}},
@@ -102,7 +109,8 @@ TEST(VCardReadTest, LineEndsEncodingsAndBrokenInput) {
 TEST(VCardReadTest, HugeLineIsOneValue) {
   const std::string note(3'000'000, 'n');
   std::string bytes = "BEGIN:VCARD\r\nEMAIL:a@x\r\nNOTE:";
-  for (std::size_t i = 0; i < note.size(); i += 74) bytes.append(note.substr(i, 74)).append("\r\n ");
+  for (std::size_t i = 0; i < note.size(); i += 74)
+    bytes.append(note.substr(i, 74)).append("\r\n ");
   bytes.append("\r\nEND:VCARD\r\n");
   VCardBook book = ReadVCards(bytes);
   ASSERT_EQ(book.entries.size(), 1u);
@@ -127,8 +135,7 @@ TEST(VCardWriteTest, CardBytes) {
 // Every physical line is at most 75 octets and whole UTF-8; unfolding gives the line back.
 TEST(VCardWriteTest, FoldsAt75OctetsBetweenCharacters) {
   for (const std::string& comment :
-       {std::string(200, 'a'), std::string("あ") + std::string(72, 'b') + "いうえおかきくけこ",
-        [] {
+       {std::string(200, 'a'), std::string("あ") + std::string(72, 'b') + "いうえおかきくけこ", [] {
           std::string s;
           for (int i = 0; i < 60; ++i) s += i % 2 ? "漢" : "x";
           return s;
