@@ -21,10 +21,11 @@ struct VCardBook {
 
 // Every contact of a file of vCards, in file order. A card gives one entry per EMAIL, the
 // preferred ones first (PREF=n, lowest first; TYPE=pref or a bare PREF rank as 1), each with
-// the card's name (FN, else N joined by JoinPersonName, else the first part of ORG) and its
-// first NOTE as comment. Values are decoded by their CHARSET (quoted-printable first when so
-// encoded); without one, valid UTF-8 stays UTF-8 and anything else reads as CP932. Line ends
-// in a comment become LF; in a name or address, line ends and TABs become blanks and blanks at
-// either end are dropped. A file with a byte-order mark is read in the encoding it marks.
-// Lines that are not properties, unknown properties and groups' prefixes are passed over.
+// the card's name (FN, else the family and given names of N joined by JoinPersonName, its
+// other parts left out, else the first part of ORG) and its first NOTE as comment. Values are
+// decoded by their CHARSET (quoted-printable first when so encoded); without one, valid UTF-8
+// stays UTF-8 and anything else reads as CP932. Line ends in a comment become LF; in a name or
+// address, line ends and TABs become blanks and blanks at either end are dropped. A file with
+// a byte-order mark is read in the encoding it marks. Lines that are not properties, unknown
+// properties (phonetic names, photos, ...) and groups' prefixes are passed over.
 VCardBook ReadVCards(std::string_view bytes);
