@@ -50,6 +50,9 @@ cp932 "$ROOT/demo/Address.dat.txt" >"$d/demo.dat"
 d=$(seed_dir csvimport_fuzz)
 cp "$ROOT"/tests/fixtures/addressbook/*.csv "$d/"
 
+d=$(seed_dir vcard_fuzz)
+cp "$ROOT"/tests/fixtures/exchange/*.vcf "$d/"
+
 d=$(seed_dir version_fuzz)
 body=$(cat "$ROOT/deploy/softsdata.ini")
 printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n%s' \
