@@ -400,14 +400,18 @@ enum class Recovery { Nothing, Restored, KeepJournal };
 // another file now or holds bytes the rewrite did not write.
 Recovery Recover(const Journal& j) {
   const std::string path(j.path);
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Recovery::Nothing
-                                                                           : Recovery::KeepJournal;
-  Recovery result = Recovery::Nothing;
   struct stat st {};
+  auto same = [&] {
+    return S_ISREG(st.st_mode) && st.st_dev == j.device && st.st_ino == j.inode;
+  };
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Recovery::Nothing : Recovery::KeepJournal;
+  if (!same()) return Recovery::Nothing;
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Recovery::KeepJournal;
+  Recovery result = Recovery::Nothing;
   std::string bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == j.device &&
-      st.st_ino == j.inode && ReadAll(fd, bytes) && bytes != j.previous) {
+  if (::fstat(fd, &st) == 0 && same() && ReadAll(fd, bytes) && bytes != j.previous) {
     if (bytes == j.next) {
       // The rewrite was done; only its sync may be missing.
       if (::fsync(fd) != 0) result = Recovery::KeepJournal;
