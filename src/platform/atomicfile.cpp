@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -384,7 +384,8 @@ std::string UsableStateFolder(bool create) {
 bool CouldBeHalfRewritten(std::string_view bytes, std::string_view previous,
                           std::string_view next) {
   const std::size_t size = bytes.size();
-  if (size != next.size() && (size < previous.size() || size > std::max(previous.size(), next.size())))
+  if (size != next.size() &&
+      (size < previous.size() || size > std::max(previous.size(), next.size())))
     return false;
   for (std::size_t i = 0; i < size; ++i) {
     const bool isNext = i < next.size() && bytes[i] == next[i];
@@ -401,9 +402,7 @@ enum class Recovery { Nothing, Restored, KeepJournal };
 Recovery Recover(const Journal& j) {
   const std::string path(j.path);
   struct stat st {};
-  auto same = [&] {
-    return S_ISREG(st.st_mode) && st.st_dev == j.device && st.st_ino == j.inode;
-  };
+  auto same = [&] { return S_ISREG(st.st_mode) && st.st_dev == j.device && st.st_ino == j.inode; };
   if (::lstat(path.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? Recovery::Nothing : Recovery::KeepJournal;
   if (!same()) return Recovery::Nothing;
@@ -436,9 +435,9 @@ class RewriteJournal {
     const std::string folder = UsableStateFolder(true);
     if (folder.empty() || !file_.Create(folder, kJournalPrefix, false)) return false;
     const std::string head = std::string(kJournalMagic) + std::to_string(st.st_dev) + " " +
-                             std::to_string(st.st_ino) + " " + std::to_string(target.size()) +
-                             " " + std::to_string(previous.size()) + " " +
-                             std::to_string(next.size()) + "\n";
+                             std::to_string(st.st_ino) + " " + std::to_string(target.size()) + " " +
+                             std::to_string(previous.size()) + " " + std::to_string(next.size()) +
+                             "\n";
     const int fd = file_.fd();
     if (WriteAll(fd, head) && WriteAll(fd, target) && WriteAll(fd, previous) &&
         WriteAll(fd, next) && ::fsync(fd) == 0 && SyncFolder(folder))
@@ -577,7 +576,8 @@ bool IsJournalName(std::string_view name) { return IsNameOf(kJournalPrefix, name
 }  // namespace
 
 int RemoveStaleTemporaryFiles(const std::string& folder) {
-  return ForEachLeftover(folder, IsOwnTemporaryFileName, [](int, const struct stat&) { return true; });
+  return ForEachLeftover(folder, IsOwnTemporaryFileName,
+                         [](int, const struct stat&) { return true; });
 }
 
 int RecoverInterruptedRewrites() {

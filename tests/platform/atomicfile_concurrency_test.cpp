@@ -21,9 +21,10 @@ namespace {
 // A content that tells whether it is whole: a header "<writer> <number> <size>\n", then bytes
 // that follow from writer and number, padded to size.
 std::string Payload(int writer, long number) {
-  const std::size_t size = 512 + static_cast<std::size_t>((number * 7919 + writer * 104729) % 200000);
-  std::string bytes = std::to_string(writer) + " " + std::to_string(number) + " " +
-                      std::to_string(size) + "\n";
+  const std::size_t size =
+      512 + static_cast<std::size_t>((number * 7919 + writer * 104729) % 200000);
+  std::string bytes =
+      std::to_string(writer) + " " + std::to_string(number) + " " + std::to_string(size) + "\n";
   for (std::size_t i = bytes.size(); i < size; ++i)
     bytes += static_cast<char>('a' + (i + static_cast<std::size_t>(writer + number)) % 26);
   return bytes;
@@ -50,7 +51,7 @@ struct Outcome {
   long done = 0;
 };
 std::vector<Outcome> RunTogether(const std::string& folder, const std::vector<Member>& crew,
-                                std::chrono::milliseconds time) {
+                                 std::chrono::milliseconds time) {
   struct Running {
     pid_t pid;
     int fd;
@@ -82,8 +83,8 @@ std::vector<Outcome> RunTogether(const std::string& folder, const std::vector<Me
           case Role::Reader:
             for (const std::string& file : me.files)
               if (!ReadFileBytes(file, bytes) || !Whole(bytes))
-                problems += "read of " + file + " not whole (" + std::to_string(bytes.size()) +
-                            " bytes); ";
+                problems +=
+                    "read of " + file + " not whole (" + std::to_string(bytes.size()) + " bytes); ";
             break;
         }
         ++done;

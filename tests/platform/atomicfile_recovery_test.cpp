@@ -27,7 +27,8 @@ namespace {
 // Multi-megabyte contents that differ at every offset, so that any mix of the two shows.
 std::string Bytes(char first, std::size_t size) {
   std::string bytes(size, first);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(first + static_cast<int>(i % 23));
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(first + static_cast<int>(i % 23));
   return bytes;
 }
 const std::string kOld = Bytes('A', 9 << 20);
@@ -36,8 +37,7 @@ const std::string kNew = Bytes('a', 12 << 20);
 std::vector<std::string> Journals() {
   std::vector<std::string> found;
   std::error_code ec;
-  for (auto& e :
-       std::filesystem::directory_iterator(UnprivilegedStateHome() + "/tavicust", ec))
+  for (auto& e : std::filesystem::directory_iterator(UnprivilegedStateHome() + "/tavicust", ec))
     found.push_back(e.path().string());
   return found;
 }
