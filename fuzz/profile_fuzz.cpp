@@ -5,9 +5,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,33 +84,56 @@ std::string Value(FuzzedDataProvider& in) {
   return out;
 }
 
-std::string TempFile(const char* tag) {
-  // Shared memory when there is some: every write is flushed to disk, and a disk is slow.
-  std::string tmpl = std::string("/dev/shm/tavifuzz-") + tag + "-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    tmpl = std::string("/tmp/tavifuzz-") + tag + "-XXXXXX";
-    fd = ::mkstemp(tmpl.data());
-  }
-  if (fd >= 0) ::close(fd);
-  return tmpl;
+// A folder of this run's own. Shared memory when there is some: every write is flushed to
+// disk, and a disk is slow.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string tmpl = "/dev/shm/tavifuzz-profile-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) {
+      tmpl = "/tmp/tavifuzz-profile-XXXXXX";
+      if (!::mkdtemp(tmpl.data())) std::abort();
+    }
+    return tmpl;
+  }();
+  return folder;
 }
-
 const std::string& BatchedFile() {
-  static const std::string path = TempFile("profile");
+  static const std::string path = Folder() + "/batched.ini";
   return path;
 }
 const std::string& SingleFile() {
-  static const std::string path = TempFile("profile-single");
+  static const std::string path = Folder() + "/single.ini";
   return path;
 }
-[[maybe_unused]] const bool kCleanUp = [] {
-  std::atexit([] {
-    ::unlink(BatchedFile().c_str());
-    ::unlink(SingleFile().c_str());
+const std::string& NeighbourFile() {
+  static const std::string path = Folder() + "/neighbour.ini";
+  return path;
+}
+
+// Another writer in the same folder all the time, as another program's saves would be: its
+// writes remove stale temporary files beside their own, which must never take one of a write
+// in progress here.
+std::atomic<bool> neighbourDone{false};
+std::thread* neighbour = nullptr;
+void StartNeighbour() {
+  if (neighbour) return;
+  neighbour = new std::thread([] {
+    for (std::size_t n = 0; !neighbourDone.load(); ++n) {
+      FUZZ_CHECK(WriteFileAtomic(NeighbourFile(), std::string(1000 + n % 3000, 'n')),
+                 "the neighbour's write failed");
+      RemoveStaleTemporaryFiles(Folder());
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
   });
-  return true;
-}();
+  std::atexit([] {
+    neighbourDone.store(true);
+    neighbour->join();
+    delete neighbour;
+    for (const std::string* file : {&BatchedFile(), &SingleFile(), &NeighbourFile()})
+      ::unlink(file->c_str());
+    ::rmdir(Folder().c_str());
+  });
+}
 
 struct Write {
   std::string section, key, value;
@@ -116,6 +142,7 @@ struct Write {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartNeighbour();
   FuzzedDataProvider in(data, size);
   const std::string& path = BatchedFile();
   const std::string& single = SingleFile();

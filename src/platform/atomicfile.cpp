@@ -9,14 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "platform/ownfolder.h"
 #include "platform/readfile.h"
 
 namespace {
@@ -136,16 +139,75 @@ class HoldCleanedSignals {
   sigset_t old_;
 };
 
-// Holds one temporary file for the duration of a write: registered for the signal cleanup,
-// locked so that other instances leave it alone, removed unless it was renamed into place.
+// Writers hold a folder's lock shared from the creation of a temporary file until they have
+// locked it; a clean-up takes it exclusively before it removes a file, so it never takes a file
+// that a running write has made but not yet locked. A clean-up holds it for one removal only,
+// so a writer waits at most a moment; should some other program hold the folder locked, the
+// write goes on after a second without it.
+class FolderCreationLock {
+ public:
+  explicit FolderCreationLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    // A folder that cannot be opened cannot be listed either, so nobody cleans it.
+    if (fd_ < 0) return;
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (::flock(fd_, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+      ::usleep(1000);
+    }
+  }
+  ~FolderCreationLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderCreationLock(const FolderCreationLock&) = delete;
+  FolderCreationLock& operator=(const FolderCreationLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Opens name in the folder dfd and locks it when it is a leftover: a regular file that no
+// running write holds locked and that no write is just creating (see FolderCreationLock).
+// Returns the locked descriptor, or -1. The name is checked to lead to the locked file still,
+// so a name that another write has taken meanwhile is left alone.
+int ClaimLeftover(int dfd, const char* name, struct stat& held) {
+  int fd = ::openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat named {};
+  bool claimed = false;
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::flock(dfd, LOCK_EX | LOCK_NB) == 0) {
+    claimed = ::fstatat(dfd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+              held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+    ::flock(dfd, LOCK_UN);
+  }
+  if (claimed) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// True for prefix followed by mkstemp's six letters and digits.
+bool IsNameOf(std::string_view prefix, std::string_view name) {
+  if (name.size() != prefix.size() + kTempRandomLength || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (char c : name.substr(prefix.size()))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Holds one file made for a write: locked from its creation until it is renamed into place or
+// removed, so that the clean-up of other processes leaves it alone. A temporary file is also
+// registered for the signal cleanup and removed unless it was kept.
 class TempFile {
  public:
   ~TempFile() { Discard(); }
-  // Creates the file beside target; errno tells why when it fails.
-  bool Create(const std::string& folder) {
+  // Creates the file in folder, named prefix and six random letters; errno tells why when it
+  // fails. A file that must outlive a signal is not registered for the signal cleanup.
+  bool Create(const std::string& folder, std::string_view prefix = kTempPrefix,
+              bool removeOnSignal = true) {
     InstallSignalCleanup();
+    FolderCreationLock creating(folder);
     for (int attempt = 0; attempt < 4; ++attempt) {
-      std::string name = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
+      std::string name = folder + "/" + std::string(prefix) + "XXXXXX";
       if (name.size() >= PATH_MAX) {
         errno = ENAMETOOLONG;
         return false;
@@ -153,7 +215,7 @@ class TempFile {
       int fd = -1;
       {
         HoldCleanedSignals hold;
-        Claim();
+        if (removeOnSignal) Claim();
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) {
           int err = errno;
@@ -168,13 +230,16 @@ class TempFile {
       }
       path_ = name;
       fd_ = fd;
-      // Another instance's clean-up may have taken the file between its creation and the
-      // lock: then the name no longer leads to this file, and a new one is made.
+      // The clean-up of a program that does not take the folder's lock may have taken the
+      // file between its creation and the lock: then the name no longer leads to this file,
+      // and a new one is made.
       struct stat mine {
       }, named{};
-      if (::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &mine) == 0 &&
-          ::lstat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-          mine.st_dev == named.st_dev)
+      int locked;
+      while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (locked == 0 && ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+          mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
         return true;
       ::close(fd_);
       fd_ = -1;
@@ -186,21 +251,23 @@ class TempFile {
   }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-  // The file now lives under the target's name.
-  void Renamed() {
+  // The file stays under its name: renamed into place, or a journal left for the next start.
+  // Closing it then releases the lock.
+  void Keep() {
     path_.clear();
     Release();
   }
-  void Discard() {
-    if (fd_ >= 0) ::close(fd_);
+  bool Close() {
+    int fd = fd_;
     fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+  // Removed before it is closed, so that the lock lasts as long as the name.
+  void Discard() {
     if (!path_.empty()) ::unlink(path_.c_str());
     path_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     Release();
   }
 
@@ -258,25 +325,166 @@ bool SyncFolder(const std::string& folder) {
   return ok;
 }
 
-// The folder took no temporary file: rewrite the file itself. The previous bytes are kept in
-// memory so that a failed write can put them back.
-bool WriteInPlace(const std::string& target, std::string_view data, const Attributes& want,
-                  bool modeFromSource) {
-  bool readable = true;
-  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == EACCES) {
-    readable = false;
-    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+// --- The journal of an in-place rewrite -----------------------------------------------------
+//
+// Before an in-place rewrite touches its file, the previous and the new bytes are written and
+// synced to a journal in the state folder: the magic line, a line "<device> <inode> <path size>
+// <previous size> <new size>", then the path, the previous and the new bytes. The writer holds
+// the journal locked and removes it once the file is written and synced; a journal that
+// nobody holds is one of a write that was killed, and RecoverInterruptedRewrites puts the
+// previous bytes back.
+
+constexpr std::string_view kJournalPrefix = "inplace-";
+constexpr std::string_view kJournalMagic = "TaviCust in-place rewrite 1\n";
+
+struct Journal {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string_view path, previous, next;
+};
+
+bool ParseJournal(std::string_view bytes, Journal& out) {
+  if (bytes.substr(0, kJournalMagic.size()) != kJournalMagic) return false;
+  bytes.remove_prefix(kJournalMagic.size());
+  const std::size_t end = bytes.find('\n');
+  if (end == std::string_view::npos) return false;
+  unsigned long long numbers[5];
+  const char* p = bytes.data();
+  for (unsigned long long& n : numbers) {
+    if (p < bytes.data() + end && *p == ' ') ++p;
+    auto [next, ec] = std::from_chars(p, bytes.data() + end, n);
+    if (ec != std::errc()) return false;
+    p = next;
   }
+  if (p != bytes.data() + end) return false;
+  bytes.remove_prefix(end + 1);
+  const auto [device, inode, pathSize, previousSize, newSize] = numbers;
+  if (pathSize == 0 || pathSize > bytes.size() || previousSize > bytes.size() - pathSize ||
+      newSize != bytes.size() - pathSize - previousSize)
+    return false;  // cut short: the write ended before it touched its file
+  out.device = static_cast<dev_t>(device);
+  out.inode = static_cast<ino_t>(inode);
+  out.path = bytes.substr(0, pathSize);
+  out.previous = bytes.substr(pathSize, previousSize);
+  out.next = bytes.substr(pathSize + previousSize);
+  return true;
+}
+
+// The state folder when it is a folder of this user's; empty otherwise.
+std::string UsableStateFolder(bool create) {
+  const std::string folder = create ? OwnStateFolder() : UserStateFolder() + "/tavicust";
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return {};
+  return folder;
+}
+
+// Whether bytes are what the file could hold when a rewrite from previous to next stopped
+// part way: each byte either one of the two at its offset (or a hole the longer new bytes
+// left), the size between the two. Anything else is not the file the journal was written for.
+bool CouldBeHalfRewritten(std::string_view bytes, std::string_view previous,
+                          std::string_view next) {
+  const std::size_t size = bytes.size();
+  if (size != next.size() &&
+      (size < previous.size() || size > std::max(previous.size(), next.size())))
+    return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool isNext = i < next.size() && bytes[i] == next[i];
+    const bool isPrevious = i < previous.size() ? bytes[i] == previous[i] : bytes[i] == '\0';
+    if (!isNext && !isPrevious) return false;
+  }
+  return true;
+}
+
+enum class Recovery { Nothing, Restored, KeepJournal };
+
+// Brings the file of a journal back to its previous bytes, unless the file is gone, is
+// another file now or holds bytes the rewrite did not write.
+Recovery Recover(const Journal& j) {
+  const std::string path(j.path);
+  struct stat st {};
+  auto same = [&] { return S_ISREG(st.st_mode) && st.st_dev == j.device && st.st_ino == j.inode; };
+  if (::lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Recovery::Nothing : Recovery::KeepJournal;
+  if (!same()) return Recovery::Nothing;
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Recovery::KeepJournal;
+  Recovery result = Recovery::Nothing;
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && same() && ReadAll(fd, bytes) && bytes != j.previous) {
+    if (bytes == j.next) {
+      // The rewrite was done; only its sync may be missing.
+      if (::fsync(fd) != 0) result = Recovery::KeepJournal;
+    } else if (CouldBeHalfRewritten(bytes, j.previous, j.next)) {
+      result = WriteAll(fd, j.previous, 0) &&
+                       ::ftruncate(fd, static_cast<off_t>(j.previous.size())) == 0 &&
+                       ::fsync(fd) == 0
+                   ? Recovery::Restored
+                   : Recovery::KeepJournal;
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+// The journal of one in-place rewrite, held for its duration.
+class RewriteJournal {
+ public:
+  // Writes and syncs the journal for rewriting target (st its status) from previous to next.
+  bool Begin(const std::string& target, const struct stat& st, std::string_view previous,
+             std::string_view next) {
+    const std::string folder = UsableStateFolder(true);
+    if (folder.empty() || !file_.Create(folder, kJournalPrefix, false)) return false;
+    const std::string head = std::string(kJournalMagic) + std::to_string(st.st_dev) + " " +
+                             std::to_string(st.st_ino) + " " + std::to_string(target.size()) + " " +
+                             std::to_string(previous.size()) + " " + std::to_string(next.size()) +
+                             "\n";
+    const int fd = file_.fd();
+    if (WriteAll(fd, head) && WriteAll(fd, target) && WriteAll(fd, previous) &&
+        WriteAll(fd, next) && ::fsync(fd) == 0 && SyncFolder(folder))
+      return true;
+    file_.Discard();
+    return false;
+  }
+  // The file is whole again: the journal goes.
+  void Done() { file_.Discard(); }
+  // The file may be torn: the journal stays for the next start to put the previous bytes back.
+  void LeaveForRecovery() {
+    file_.Keep();
+    file_.Close();
+  }
+
+ private:
+  TempFile file_;
+};
+
+// The folder took no temporary file: rewrite the file itself, with the previous bytes kept in
+// a journal until the new ones are synced. A failed write puts them back at once; a killed one
+// leaves the journal for the next start.
+bool WriteInPlace(const std::string& path, std::string_view data, const Attributes& want,
+                  bool modeFromSource) {
+  // The journal names the file by a path that still holds after a change of folder.
+  char resolved[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return false;
+  const std::string target = resolved;
+  // A file that cannot be read cannot be rewritten in place: its bytes could not be put back.
+  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   std::string previous;
-  bool havePrevious = readable && ReadAll(fd, previous);
+  struct stat st {};
+  RewriteJournal journal;
+  if (::fstat(fd, &st) != 0 || !ReadAll(fd, previous) ||
+      !journal.Begin(target, st, previous, data)) {
+    ::close(fd);
+    return false;
+  }
   bool ok = WriteAll(fd, data, 0) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
             ::fsync(fd) == 0;
-  if (!ok && havePrevious) {
-    (void)(WriteAll(fd, previous, 0) && ::ftruncate(fd, static_cast<off_t>(previous.size())) == 0 &&
-           ::fsync(fd) == 0);
-  }
+  if (ok || (WriteAll(fd, previous, 0) &&
+             ::ftruncate(fd, static_cast<off_t>(previous.size())) == 0 && ::fsync(fd) == 0))
+    journal.Done();
+  else
+    journal.LeaveForRecovery();
   if (ok && modeFromSource) {
     ApplyAttributes(fd, want);
     ::fchmod(fd, want.mode);
@@ -322,26 +530,28 @@ bool WriteFile(const std::string& path, std::string_view data, const Attributes*
     return false;
   }
   if (want.known) ApplyAttributes(temp.fd(), want);
-  bool ok =
-      ::fchmod(temp.fd(), want.mode) == 0 && WriteAll(temp.fd(), data) && ::fsync(temp.fd()) == 0;
-  ok = temp.Close() && ok;
-  if (!ok || ::rename(temp.path().c_str(), target.c_str()) != 0) return false;  // temp removed
-  temp.Renamed();
-  return SyncFolder(folder);
+  // The file stays open, and so locked, until it has its final name: a clean-up elsewhere
+  // would take it otherwise.
+  if (::fchmod(temp.fd(), want.mode) != 0 || !WriteAll(temp.fd(), data) ||
+      ::fsync(temp.fd()) != 0 || ::rename(temp.path().c_str(), target.c_str()) != 0)
+    return false;  // temp removed
+  temp.Keep();
+  const bool closed = temp.Close();
+  return SyncFolder(folder) && closed;
 }
 
 }  // namespace
 
-bool IsOwnTemporaryFileName(std::string_view name) {
-  if (name.size() != kTempPrefix.size() + kTempRandomLength ||
-      name.substr(0, kTempPrefix.size()) != kTempPrefix)
-    return false;
-  for (char c : name.substr(kTempPrefix.size()))
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
+bool IsOwnTemporaryFileName(std::string_view name) { return IsNameOf(kTempPrefix, name); }
 
-int RemoveStaleTemporaryFiles(const std::string& folder) {
+namespace {
+
+// Calls take(fd, status) for each entry of folder whose name passes isCandidate and
+// that is a leftover (see ClaimLeftover), with the leftover locked; take's true removes it.
+// Returns how many were removed.
+template <typename Take>
+int ForEachLeftover(const std::string& folder, bool (*isCandidate)(std::string_view),
+                    const Take& take) {
   int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return 0;
   DIR* dir = ::fdopendir(dfd);
@@ -351,22 +561,41 @@ int RemoveStaleTemporaryFiles(const std::string& folder) {
   }
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsOwnTemporaryFileName(entry->d_name)) continue;
-    int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!isCandidate(entry->d_name)) continue;
+    struct stat held {};
+    const int fd = ClaimLeftover(dfd, entry->d_name, held);
     if (fd < 0) continue;
-    struct stat held {
-    }, named{};
-    // A running write holds its file locked; a lock taken here means nobody writes it. The
-    // name must still lead to the locked file, or it is someone's new temporary file.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        held.st_ino == named.st_ino && held.st_dev == named.st_dev &&
-        ::unlinkat(dfd, entry->d_name, 0) == 0)
-      ++removed;
+    if (take(fd, held) && ::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
     ::close(fd);
   }
   ::closedir(dir);
   return removed;
+}
+
+bool IsJournalName(std::string_view name) { return IsNameOf(kJournalPrefix, name); }
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+  return ForEachLeftover(folder, IsOwnTemporaryFileName,
+                         [](int, const struct stat&) { return true; });
+}
+
+int RecoverInterruptedRewrites() {
+  const std::string folder = UsableStateFolder(false);
+  if (folder.empty()) return 0;
+  int restored = 0;
+  ForEachLeftover(folder, IsJournalName, [&](int fd, const struct stat& st) {
+    if (st.st_uid != ::geteuid()) return false;  // not this user's
+    std::string bytes;
+    Journal journal;
+    if (!ReadAll(fd, bytes)) return false;
+    if (!ParseJournal(bytes, journal)) return true;
+    const Recovery done = Recover(journal);
+    if (done == Recovery::Restored) ++restored;
+    return done != Recovery::KeepJournal;
+  });
+  return restored;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view data) {

@@ -23,17 +23,29 @@ void MakeFolders(const std::string& path, mode_t mode) {
   }
 }
 
-}  // namespace
-
-std::string UserConfigFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+// $variable when it is an absolute path, else fallback below the home folder (from $HOME, else
+// the password database).
+std::string XdgFolder(const char* variable, const char* fallback) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return xdg;
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) {
     home = h;
   } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
     home = pw->pw_dir;
   }
-  return home + "/.config";
+  return home + "/" + fallback;
+}
+
+}  // namespace
+
+std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string OwnStateFolder() {
+  std::string folder = UserStateFolder() + "/tavicust";
+  MakeFolders(folder, 0700);
+  return folder;
 }
 
 std::string OwnFilesFolder(const std::string& exeFolder) {

@@ -55,6 +55,9 @@ int NumberOr(const std::string& text, int fallback) { return ToNumber(text).valu
 StartupResult frmMain::Startup() {
   SuppressOwnSave = false;
   if (!AdmitSingleInstance()) return StartupResult::SecondInstance;
+  // Files whose in-place rewrite was killed get their previous bytes back before anything
+  // reads them; the instance lock keeps a second start from doing the same at once.
+  RecoverInterruptedRewrites();
   if (!CheckDefinitionFile()) return GiveUpStartup();
 
   // The own settings file is read once; nothing writes it before the close.

@@ -171,8 +171,16 @@ TEST(AtomicFile, StaleTemporaryFilesAreRemovedUnlessAWriteHoldsThem) {
   EXPECT_EQ(Names(dir.path()),
             (std::vector<std::string>{".tavicust-abc", ".tavicust-abcdef.ini", ".tavicust-held00",
                                       "Tavi.ini", "tavicust-abcdef"}));
-  // A write removes stale files beside its file too.
+  // A file that a write has made but not locked yet is left too: writers hold the folder's
+  // lock shared for that moment.
   ::close(held);
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_SH), 0);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 0);
+  ::close(folder);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(dir.path()), 1);
+  // A write removes stale files beside its file too.
   WriteBytes(dir.File(".tavicust-Left01"), "left by a killed save");
   EXPECT_TRUE(WriteFileAtomic(dir.File("Tavi.ini"), "new"));
   EXPECT_EQ(OwnTemporaryFiles(dir.path()), std::vector<std::string>{});

@@ -12,21 +12,45 @@
 
 #include "support/child.h"
 
+void GiveAway(const std::vector<std::string>& giveAway) {
+  if (::geteuid() != 0) return;
+  for (const std::string& path : giveAway) {
+    std::error_code ec;
+    (void)!::lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId);
+    if (std::filesystem::is_directory(path, ec))
+      for (auto& e : std::filesystem::recursive_directory_iterator(path, ec))
+        (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
+  }
+}
+
+std::string UnprivilegedStateHome() {
+  if (::geteuid() != 0) {
+    const char* own = std::getenv("XDG_STATE_HOME");
+    return own ? own : "";
+  }
+  // A writer that rewrites a file in place keeps a journal there, so the user must own it.
+  static const SharedTempDir home;
+  static const bool given = [] {
+    GiveAway({home.path()});
+    return ::chmod(home.path().c_str(), 0700) == 0;
+  }();
+  return given ? home.path() : std::string();
+}
+
+bool BecomeUnprivileged() {
+  if (::geteuid() != 0) return true;
+  const std::string state = UnprivilegedStateHome();
+  return !state.empty() && ::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0 &&
+         ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivilegedId) == 0 &&
+         ::setuid(kUnprivilegedId) == 0 && ::geteuid() != 0;
+}
+
 std::string RunUnprivileged(const std::vector<std::string>& giveAway,
                             const std::function<std::string()>& work) {
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    for (const std::string& path : giveAway) {
-      std::error_code ec;
-      (void)!::lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId);
-      if (std::filesystem::is_directory(path, ec))
-        for (auto& e : std::filesystem::recursive_directory_iterator(path, ec))
-          (void)!::lchown(e.path().c_str(), kUnprivilegedId, kUnprivilegedId);
-    }
-  }
+  GiveAway(giveAway);
+  UnprivilegedStateHome();  // made before the fork, so that every child shares it
   const ChildOutcome outcome = RunInChild([&](int fd) {
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-                 ::setuid(kUnprivilegedId) != 0 || ::geteuid() == 0))
+    if (!BecomeUnprivileged())
       Report(fd, "child: cannot leave root");
     else
       Report(fd, work());

@@ -15,6 +15,15 @@ inline constexpr unsigned kUnprivilegedId = 65534;
 // gives a text starting with "child:".
 std::string RunUnprivileged(const std::vector<std::string>& giveAway,
                             const std::function<std::string()>& work);
+// Hands every path in giveAway (recursively) to kUnprivilegedId when running as root.
+void GiveAway(const std::vector<std::string>& giveAway);
+// In a forked child: as root, takes the user and group kUnprivilegedId and points
+// XDG_STATE_HOME at UnprivilegedStateHome(). False when root's powers could not be left.
+bool BecomeUnprivileged();
+// The state folder ($XDG_STATE_HOME) of the unprivileged children: as root, a folder of that
+// user's made once per test program (call this before forking children that share it) and
+// removed at its end; otherwise this process's own.
+std::string UnprivilegedStateHome();
 // A folder that the unprivileged child can reach: mode 0755 in a fresh folder of the system's
 // temporary folder (a test's own temporary folder may be closed to other users).
 class SharedTempDir {
