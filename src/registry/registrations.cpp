@@ -219,9 +219,8 @@ bool MailRegistration::Unregister() {
     CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey, b.sourceName);
   std::string prefix = winePrefix_ ? winePrefix_() : std::string();
   bool desktopRestored =
-      prefix.empty() ||
-      RestoreDesktopMailHandler(type == -1 ? std::nullopt
-                                           : std::optional<std::string>(desktopDefault));
+      prefix.empty() || RestoreDesktopMailHandler(
+                            type == -1 ? std::nullopt : std::optional<std::string>(desktopDefault));
   DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
   // The tree walk reports nothing; a client key left behind must not pass for success.
   if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey) || !desktopRestored) {

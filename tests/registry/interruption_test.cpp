@@ -2,7 +2,7 @@
 // SQLite store, each followed by every next click a user can make: the previous handler
 // comes back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +14,18 @@ namespace {
 
 using namespace killmatrix;
 
+// The store syncs every change to disk, and the matrix makes tens of thousands of them: on a
+// memory file system (where there is one) it takes seconds rather than minutes. The store's
+// transactions are the same on either.
+std::string FastFolder() {
+  const char* shm = "/dev/shm";
+  return std::filesystem::is_directory(shm) && ::access(shm, W_OK | X_OK) == 0
+             ? std::string(shm)
+             : std::filesystem::temp_directory_path().string();
+}
+
 struct SqliteWorld {
-  TempDir dir;
+  TempDir dir{FastFolder()};
   std::string path = dir.File("registry.sqlite");
   World world;
   StoreSnapshot before;
@@ -69,16 +79,29 @@ TEST(KilledRegistrationTest, EveryKillPointThenEveryNextClickGivesThePreviousHan
   }
 }
 
+TEST(KilledRegistrationTest, AnUndoKilledTwiceInARowStillGivesThePreviousHandlerBack) {
+  // An unregistration cut short after its mark, part-way through the copies back, after the
+  // backup was deleted and before the client key itself; then the click that finishes it cut
+  // short at each of its own changes.
+  SqliteWorld sqlite(true);
+  const Phase& unregistration = Phases()[2];
+  ASSERT_EQ(unregistration.cut, Act::Unregister);
+  for (Act second : {Act::RegisterTaviQ, Act::Unregister, Act::Reset}) {
+    RunTwoKills(sqlite.world, unregistration, {1, 4, 8, 17}, second, {Act::Unregister});
+    if (HasFailure()) return;
+  }
+}
+
 TEST(KilledRegistrationTest, AKilledUnregistrationKeepsTheBackupUntilEverythingIsPutBack) {
   // The fault this guards against: the backup deleted before the client key, and the next
   // registration of the other client taking the key left behind for one with a backup.
   SqliteWorld sqlite(true);
   auto store = sqlite.world.open();
   std::vector<std::string> errors;
-  Perform(*store, sqlite.world.folder, Act::RegisterTavi, &errors);
+  Perform(*store, sqlite.world.folder, "", Act::RegisterTavi, &errors);
   // The mark, six copies back, then the tree: the backup key is the first key deleted.
   DyingStore dying(*store, 1 + 6 + 1);
-  EXPECT_THROW(Perform(dying, sqlite.world.folder, Act::Unregister, &errors), StoreDied);
+  EXPECT_THROW(Perform(dying, sqlite.world.folder, "", Act::Unregister, &errors), StoreDied);
   store = sqlite.world.open();
   EXPECT_FALSE(KeyExists(*store, HKEY_LOCAL_MACHINE, kMailBackupKey));
   std::int32_t type = -1;
@@ -89,12 +112,11 @@ TEST(KilledRegistrationTest, AKilledUnregistrationKeepsTheBackupUntilEverythingI
   EXPECT_EQ(mail.Buttons(0), (ButtonStates{false, true}));
   EXPECT_TRUE(mail.Buttons(1).unregisterEnabled);
   // The values were all back before the backup went: TaviQ's registration saves them anew.
-  Perform(*store, sqlite.world.folder, Act::RegisterTaviQ, &errors);
-  EXPECT_EQ(ReadValue(*store, HKEY_LOCAL_MACHINE, kMailBackupKey, "Name", type),
-            "Outlook Express");
+  Perform(*store, sqlite.world.folder, "", Act::RegisterTaviQ, &errors);
+  EXPECT_EQ(ReadValue(*store, HKEY_LOCAL_MACHINE, kMailBackupKey, "Name", type), "Outlook Express");
   ReadValue(*store, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, type);
   EXPECT_EQ(type, -1);
-  Perform(*store, sqlite.world.folder, Act::Unregister, &errors);
+  Perform(*store, sqlite.world.folder, "", Act::Unregister, &errors);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(MailKeys(*store), sqlite.before);
 }

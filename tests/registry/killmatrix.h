@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,14 +100,16 @@ inline const char* ActName(Act act) {
   return "?";
 }
 
-// Runs one click as the window does (the reset is the four silent undo calls, each its own
-// batch); the texts of the error boxes it showed are added to errors.
-inline void Perform(RegistryStore& store, const std::string& folder, Act act,
-                    std::vector<std::string>* errors) {
+// Runs one click as the window does (under Wine, with a prefix, the desktop is told too) (the reset
+// is the four silent undo calls, each its own batch); the texts of the error boxes it showed are
+// added to errors.
+inline void Perform(RegistryStore& store, const std::string& folder, const std::string& winePrefix,
+                    Act act, std::vector<std::string>* errors) {
   ScriptedDialogs dialogs;
   auto source = [folder] { return folder; };
-  MailRegistration mail(store, dialogs, source);
-  AppPathRegistration apps(store, dialogs, source);
+  auto prefix = [winePrefix] { return winePrefix; };
+  MailRegistration mail(store, dialogs, source, prefix);
+  AppPathRegistration apps(store, dialogs, source, prefix);
   auto batch = [&store](auto&& click) {
     store.StartBatch();
     click();
@@ -143,7 +146,9 @@ inline const std::vector<Phase>& Phases() {
       {"first registration", {}, Act::RegisterTavi, false},
       {"second registration", {Act::RegisterTavi}, Act::RegisterTaviQ, false},
       {"unregistration", {Act::RegisterTavi}, Act::Unregister, true},
-      {"unregistration of the second", {Act::RegisterTavi, Act::RegisterTaviQ}, Act::Unregister,
+      {"unregistration of the second",
+       {Act::RegisterTavi, Act::RegisterTaviQ},
+       Act::Unregister,
        true},
       {"reset", {Act::RegisterTaviQ}, Act::Reset, true},
   };
@@ -166,7 +171,8 @@ inline const std::vector<std::vector<Act>>& FollowUps() {
 
 // The store the tests run on, and what "the state before" means there.
 struct World {
-  std::string folder;  // the client folder the registrations name
+  std::string folder;      // the client folder the registrations name
+  std::string winePrefix;  // its prefix when the store is the prefix's registry
   // A new run's store over what the last run left.
   std::function<std::unique_ptr<RegistryStore>()> open;
   // Puts the store back into the state before the first registration.
@@ -179,8 +185,8 @@ struct World {
 };
 
 inline std::string Describe(const Phase& phase, int killedAfter, const std::vector<Act>& next) {
-  std::string where = std::string(phase.name) + " killed after change " +
-                      std::to_string(killedAfter) + ", then";
+  std::string where =
+      std::string(phase.name) + " killed after change " + std::to_string(killedAfter) + ", then";
   for (Act act : next) where += std::string(" ") + ActName(act);
   return where;
 }
@@ -215,47 +221,52 @@ class Start {
 inline void Prepare(World& world, const Phase& phase, RegistryStore& store) {
   world.reset(store);
   std::vector<std::string> errors;
-  for (Act act : phase.before) Perform(store, world.folder, act, &errors);
+  for (Act act : phase.before) Perform(store, world.folder, world.winePrefix, act, &errors);
   ASSERT_TRUE(errors.empty()) << phase.name << ": " << errors.front();
 }
 
-// How many changes the phase's click makes when it is not cut short.
-inline int ChangesOf(World& world, Start& prepared, const Phase& phase) {
-  prepared.Reach();
+// How many changes the click makes from the state when it is not cut short.
+inline int ChangesOf(World& world, Start& from, Act act) {
+  from.Reach();
   auto store = world.open();
   DyingStore counting(*store, -1);
   std::vector<std::string> errors;
-  Perform(counting, world.folder, phase.cut, &errors);
-  EXPECT_TRUE(errors.empty()) << phase.name;
+  Perform(counting, world.folder, world.winePrefix, act, &errors);
+  EXPECT_TRUE(errors.empty()) << ActName(act);
   return counting.changes;
 }
 
-inline void Kill(World& world, Start& prepared, const Phase& phase, int killedAfter) {
-  prepared.Reach();
+// The click from the state, killed after the given number of changes.
+inline void Kill(World& world, Start& from, Act act, int killedAfter) {
+  from.Reach();
   auto store = world.open();
   DyingStore dying(*store, killedAfter);
   std::vector<std::string> errors;
-  EXPECT_THROW(Perform(dying, world.folder, phase.cut, &errors), StoreDied)
-      << phase.name << " " << killedAfter;
+  EXPECT_THROW(Perform(dying, world.folder, world.winePrefix, act, &errors), StoreDied)
+      << ActName(act) << " " << killedAfter;
+}
+
+// The kind whose registration the phase's click undoes; none when it registers.
+inline std::optional<ClientKind> Undone(const Phase& phase) {
+  if (!phase.undoes) return std::nullopt;
+  return phase.before.back() == Act::RegisterTavi ? 0 : 1;
 }
 
 // The clicks after the kill, in a new run, and the state they end in.
-inline void FollowUp(World& world, const Phase& phase, int killedAfter,
+inline void FollowUp(World& world, const std::string& where, std::optional<ClientKind> undone,
                      const std::vector<Act>& next) {
-  const std::string where = Describe(phase, killedAfter, next);
   auto store = world.open();
-  if (phase.undoes) {
+  if (undone) {
     // An unregistration cut short leaves "はずす" usable to finish it.
     ScriptedDialogs dialogs;
     MailRegistration mail(*store, dialogs, [&world] { return world.folder; });
-    const ClientKind registered = phase.before.back() == Act::RegisterTavi ? 0 : 1;
     store->StartBatch();
-    EXPECT_EQ(mail.Buttons(registered).unregisterEnabled,
+    EXPECT_EQ(mail.Buttons(*undone).unregisterEnabled,
               KeyExists(*store, HKEY_LOCAL_MACHINE, kMailClientKey))
         << where;
   }
   std::vector<std::string> errors;
-  for (Act act : next) Perform(*store, world.folder, act, &errors);
+  for (Act act : next) Perform(*store, world.folder, world.winePrefix, act, &errors);
   EXPECT_TRUE(errors.empty()) << where << ": " << (errors.empty() ? "" : errors.front());
   store->StartBatch();
   EXPECT_FALSE(KeyExists(*store, HKEY_LOCAL_MACHINE, kMailClientKey)) << where;
@@ -268,15 +279,34 @@ inline void RunMatrix(World& world, const std::function<std::vector<int>(int cha
                       const std::vector<std::vector<Act>>& followUps) {
   for (const auto& phase : Phases()) {
     Start prepared(world, [&](RegistryStore& store) { Prepare(world, phase, store); });
-    int changes = ChangesOf(world, prepared, phase);
+    int changes = ChangesOf(world, prepared, phase.cut);
     ASSERT_GT(changes, 0) << phase.name;
     for (int k : killPoints(changes)) {
-      Start killed(world, [&](RegistryStore&) { Kill(world, prepared, phase, k); });
+      Start killed(world, [&](RegistryStore&) { Kill(world, prepared, phase.cut, k); });
       for (const auto& next : followUps) {
         killed.Reach();
-        FollowUp(world, phase, k, next);
+        FollowUp(world, Describe(phase, k, next), Undone(phase), next);
         if (::testing::Test::HasFailure()) return;
       }
+    }
+  }
+}
+
+// The phase killed after each of the first kill points, then the second click killed after
+// each change it makes in turn, then the last clicks in a third run.
+inline void RunTwoKills(World& world, const Phase& phase, const std::vector<int>& firstKills,
+                        Act second, const std::vector<Act>& last) {
+  Start prepared(world, [&](RegistryStore& store) { Prepare(world, phase, store); });
+  for (int k1 : firstKills) {
+    Start killed(world, [&](RegistryStore&) { Kill(world, prepared, phase.cut, k1); });
+    int changes = ChangesOf(world, killed, second);
+    for (int k2 = 0; k2 < changes; ++k2) {
+      Kill(world, killed, second, k2);
+      std::string where =
+          Describe(phase, k1, {second}) + " killed after change " + std::to_string(k2) + ", then";
+      for (Act act : last) where += std::string(" ") + ActName(act);
+      FollowUp(world, where, std::nullopt, last);
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }
