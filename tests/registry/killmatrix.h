@@ -24,49 +24,29 @@ struct StoreDied {};
 // created, a value set, a key deleted) reach the real store, the next one ends the run.
 // Each change is one transaction of the real store, so what is left is exactly a prefix of
 // the changes. A lifetime of -1 never ends; `changes` then counts what a whole click makes.
-class DyingStore : public RegistryStore {
+class DyingStore : public ForwardingStore {
  public:
-  DyingStore(RegistryStore& inner, int lifetime) : inner_(inner), lifetime_(lifetime) {}
+  DyingStore(RegistryStore& inner, int lifetime) : ForwardingStore(inner), lifetime_(lifetime) {}
   int changes = 0;
 
-  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
-                         HKEY* result) override {
-    return inner_.OpenKeyEx(root, subKey, access, result);
-  }
   std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
                            std::uint32_t access, HKEY* result,
                            std::uint32_t* disposition) override {
     Live();
     std::uint32_t made = 0;
-    std::int32_t rc = inner_.CreateKeyEx(root, subKey, options, access, result, &made);
+    std::int32_t rc = ForwardingStore::CreateKeyEx(root, subKey, options, access, result, &made);
     if (rc == ERROR_SUCCESS && made == REG_CREATED_NEW_KEY) ++changes;
     if (disposition) *disposition = made;
     return rc;
   }
-  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
-                            unsigned char* data, std::uint32_t* size) override {
-    return inner_.QueryValueEx(key, name, type, data, size);
-  }
   std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
                           const unsigned char* data, std::uint32_t size) override {
     Live();
-    return Counted(inner_.SetValueEx(key, name, type, data, size));
-  }
-  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
-    return inner_.EnumKey(key, index, name, nameSize);
-  }
-  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
-                         std::string* data) override {
-    return inner_.EnumValue(key, index, name, type, data);
+    return Counted(ForwardingStore::SetValueEx(key, name, type, data, size));
   }
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
     Live();
-    return Counted(inner_.DeleteKey(key, subKey));
-  }
-  std::int32_t CloseKey(HKEY key) override { return inner_.CloseKey(key); }
-  void StartBatch() override { inner_.StartBatch(); }
-  std::optional<std::string> RegistryPath(const std::string& path) override {
-    return inner_.RegistryPath(path);
+    return Counted(ForwardingStore::DeleteKey(key, subKey));
   }
 
  private:
@@ -77,7 +57,6 @@ class DyingStore : public RegistryStore {
     if (rc == ERROR_SUCCESS) ++changes;
     return rc;
   }
-  RegistryStore& inner_;
   int lifetime_;
 };
 
