@@ -76,7 +76,8 @@ ButtonStates MailRegistration::Buttons(ClientKind kind) const {
   std::string data = ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, "ExeName", type);
   // "Begins with" rather than "equals": a value written with a terminating zero counts too.
   bool registered = !data.empty() && FromCp932(data).rfind(exe, 0) == 0;
-  return {!registered && FileExists(clientFolder_() + exe), registered};
+  // An unregistration cut short is finished by "はずす", whichever client the list shows.
+  return {!registered && FileExists(clientFolder_() + exe), registered || UndoPending()};
 }
 
 bool MailRegistration::Click(int index, ClientKind selected) {
@@ -118,6 +119,11 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
     return false;
   }
   const std::string icon = *registryIcon + "," + std::to_string(iconIndex);
+
+  // An unregistration cut short has put back some or all of the saved values, maybe removed
+  // the backup too: it is finished first, so that the backup below is taken of the state it
+  // gave back rather than the client key taken for a registration that holds one.
+  if (UndoPending() && !Unregister()) return false;
 
   // Only the first of a series of registrations saves the state it replaces. A backup that
   // was cut short (no marker, and no registration written after it) is taken again: the
@@ -190,23 +196,34 @@ bool MailRegistration::BackupTaken() const {
   return type != -1;
 }
 
+bool MailRegistration::UndoPending() const {
+  std::int32_t type = -1;
+  ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, type);
+  return type != -1;
+}
+
+// Each step can be the last one a killed process made. The mark comes first and goes only with
+// the client key, the last thing deleted; the copies back and the desktop's default are done
+// again by the next attempt, and the backup is deleted only after they have all been made.
 bool MailRegistration::Unregister() {
+  if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, TextToBytes("1"),
+                  REG_SZ)) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
   std::int32_t type = -1;
   std::string desktopDefault =
       ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupDesktopDefault, type);
   // A source value without a backup keeps what it holds, e.g. the value registering wrote.
   for (const auto& b : BackupRecord())
     CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey, b.sourceName);
+  std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+  bool desktopRestored =
+      prefix.empty() || RestoreDesktopMailHandler(
+                            type == -1 ? std::nullopt : std::optional<std::string>(desktopDefault));
   DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
   // The tree walk reports nothing; a client key left behind must not pass for success.
-  if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey)) {
-    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
-    return false;
-  }
-  std::string prefix = winePrefix_ ? winePrefix_() : std::string();
-  if (!prefix.empty() &&
-      !RestoreDesktopMailHandler(type == -1 ? std::nullopt
-                                            : std::optional<std::string>(desktopDefault))) {
+  if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey) || !desktopRestored) {
     dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }

@@ -13,6 +13,9 @@ inline constexpr const char* kMailClientKey = "Software\\Clients\\Mail\\Tavi";
 inline constexpr const char* kMailBackupKey = "Software\\Clients\\Mail\\Tavi\\Backup";
 // A value of the backup key written after its copies: a backup without it was cut short.
 inline constexpr const char* kBackupMarker = "BackupComplete";
+// A value of the client key written before an unregistration puts anything back: a client key
+// that holds it is being undone, whatever else it still holds.
+inline constexpr const char* kUndoMarker = "Unregistering";
 // The desktop's x-scheme-handler/mailto default before the first registration (under Wine).
 inline constexpr const char* kBackupDesktopDefault = "DesktopDefault";
 inline constexpr const char* kMailtoKey = "Software\\CLASSES\\mailto";
@@ -63,6 +66,7 @@ class MailRegistration {
  private:
   bool Register(ClientKind kind, const std::string& exeName, const std::string& exePath);
   bool BackupTaken() const;
+  bool UndoPending() const;
   bool Unregister();
 
   RegistryStore& store_;

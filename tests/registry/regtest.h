@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -70,49 +71,73 @@ inline std::string Hex(const std::string& bytes) {
   return out;
 }
 
+// Passes every call on to another store; a test's store overrides the calls it changes.
+class ForwardingStore : public RegistryStore {
+ public:
+  explicit ForwardingStore(RegistryStore& target) : target_(target) {}
+  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
+                         HKEY* result) override {
+    return target_.OpenKeyEx(root, subKey, access, result);
+  }
+  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                           std::uint32_t access, HKEY* result,
+                           std::uint32_t* disposition) override {
+    return target_.CreateKeyEx(root, subKey, options, access, result, disposition);
+  }
+  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
+                            unsigned char* data, std::uint32_t* size) override {
+    return target_.QueryValueEx(key, name, type, data, size);
+  }
+  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                          const unsigned char* data, std::uint32_t size) override {
+    return target_.SetValueEx(key, name, type, data, size);
+  }
+  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
+    return target_.EnumKey(key, index, name, nameSize);
+  }
+  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
+                         std::string* data) override {
+    return target_.EnumValue(key, index, name, type, data);
+  }
+  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
+    return target_.DeleteKey(key, subKey);
+  }
+  std::int32_t CloseKey(HKEY key) override { return target_.CloseKey(key); }
+  void StartBatch() override { target_.StartBatch(); }
+  std::optional<std::string> RegistryPath(const std::string& path) override {
+    return target_.RegistryPath(path);
+  }
+
+ private:
+  RegistryStore& target_;
+};
+
+// The SQLite store a FaultStore passes its calls to, made before the forwarding part.
+struct SqliteInner {
+  explicit SqliteInner(std::string path) : inner(std::move(path)) {}
+  SqliteRegistryStore inner;
+};
+
 // A store that passes every call to a real one and fails chosen calls on the way: the
 // n-th SetValueEx (1-based, 0 = never) and every DeleteKey while failDeletes is set.
-class FaultStore : public RegistryStore {
+class FaultStore : public SqliteInner, public ForwardingStore {
  public:
-  explicit FaultStore(std::string path) : inner(std::move(path)) {}
-  SqliteRegistryStore inner;
+  explicit FaultStore(std::string path) : SqliteInner(std::move(path)), ForwardingStore(inner) {}
   int failSetNumber = 0;
   bool failDeletes = false;
   int setCalls = 0;
   // Runs after every SetValueEx that reached the real store, with the number of the call.
   std::function<void(int)> afterSet;
 
-  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
-                         HKEY* result) override {
-    return inner.OpenKeyEx(root, subKey, access, result);
-  }
-  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                           std::uint32_t access, HKEY* result,
-                           std::uint32_t* disposition) override {
-    return inner.CreateKeyEx(root, subKey, options, access, result, disposition);
-  }
-  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
-                            unsigned char* data, std::uint32_t* size) override {
-    return inner.QueryValueEx(key, name, type, data, size);
-  }
   std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
                           const unsigned char* data, std::uint32_t size) override {
     if (++setCalls == failSetNumber) return ERROR_ACCESS_DENIED;
-    std::int32_t rc = inner.SetValueEx(key, name, type, data, size);
+    std::int32_t rc = ForwardingStore::SetValueEx(key, name, type, data, size);
     if (afterSet) afterSet(setCalls);
     return rc;
   }
-  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
-    return inner.EnumKey(key, index, name, nameSize);
-  }
-  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
-                         std::string* data) override {
-    return inner.EnumValue(key, index, name, type, data);
-  }
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
     if (failDeletes) return ERROR_ACCESS_DENIED;
-    return inner.DeleteKey(key, subKey);
+    return ForwardingStore::DeleteKey(key, subKey);
   }
-  std::int32_t CloseKey(HKEY key) override { return inner.CloseKey(key); }
-  void StartBatch() override { inner.StartBatch(); }
 };

@@ -9,8 +9,10 @@
 
 #include "platform/codepage.h"
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tavitest-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string tmpl = (std::filesystem::path(parent) / "tavitest-XXXXXX").string();
   path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 

@@ -5,6 +5,8 @@
 class TempDir {
  public:
   TempDir();
+  // A folder made in parent instead of the system's temporary folder.
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
