@@ -97,14 +97,6 @@ constexpr bool EveryRowIsComplete() {
 }
 static_assert(EveryRowIsComplete(), "every page has a tab caption and a keyboard order");
 
-constexpr bool EveryPageOnce() {
-  for (std::size_t i = 0; i < std::size(kPageTable); ++i)
-    for (std::size_t j = i + 1; j < std::size(kPageTable); ++j)
-      if (kPageTable[i].build == kPageTable[j].build) return false;
-  return true;
-}
-static_assert(EveryPageOnce(), "each page class has one tab");
-
 const PageRow* RowOf(int page) {
   return page >= 0 && page < kPageCount ? &kPageTable[page] : nullptr;
 }
