@@ -194,29 +194,31 @@ void BM_RegisterClickWarmWineserver(benchmark::State& state) {
   UnattendedDialogs dialogs{MsgResult::No};
   MailRegistration mail(store, dialogs, folder, [&store] { return store.WinePrefix(); });
   // The helper and the wineserver are running before the first timed click.
-  mail.Buttons(0);
+  mail.Buttons(ClientKind::Tavi);
   for (auto _ : state) {
     store.StartBatch();
-    if (!mail.Click(0, 0)) state.SkipWithError("registration failed");
-    benchmark::DoNotOptimize(mail.Buttons(0));
+    if (!mail.Click(RegistrationAction::Register, ClientKind::Tavi))
+      state.SkipWithError("registration failed");
+    benchmark::DoNotOptimize(mail.Buttons(ClientKind::Tavi));
     state.PauseTiming();
     store.StartBatch();
-    mail.Click(1, 0);
+    mail.Click(RegistrationAction::Unregister, ClientKind::Tavi);
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_RegisterClickWarmWineserver)->Unit(benchmark::kMillisecond);
 
-// Registers (index 0) or unregisters (index 1) the mail program and the run path of Tavi.exe.
-bool ClickBoth(Prefix& p, int index) {
+// Registers or unregisters the mail program and the run path of Tavi.exe.
+bool ClickBoth(Prefix& p, RegistrationAction action) {
   auto folder = [&p] { return p.folder; };
   ClientRegistry store(folder, {p.sqlite, HelperPath()});
   UnattendedDialogs dialogs{MsgResult::No};
   auto winePrefix = [&store] { return store.WinePrefix(); };
   store.StartBatch();
-  bool mail = MailRegistration(store, dialogs, folder, winePrefix).Click(index, 0);
+  bool mail = MailRegistration(store, dialogs, folder, winePrefix).Click(action, ClientKind::Tavi);
   store.StartBatch();
-  bool apps = AppPathRegistration(store, dialogs, folder, winePrefix).Click(index, 0);
+  bool apps =
+      AppPathRegistration(store, dialogs, folder, winePrefix).Click(action, ClientKind::Tavi);
   return mail && apps;
 }
 
@@ -234,7 +236,7 @@ void BM_StartupReadColdWineserver(benchmark::State& state) {
     return;
   }
   // Both registered, so a read whose helper gave no answer (seen as "not registered") shows.
-  if (!ClickBoth(*p, 0)) {
+  if (!ClickBoth(*p, RegistrationAction::Register)) {
     state.SkipWithError("the registrations before the reads failed");
     return;
   }
@@ -248,8 +250,8 @@ void BM_StartupReadColdWineserver(benchmark::State& state) {
       break;
     }
     const auto start = std::chrono::steady_clock::now();
-    RegistrationController::ButtonRead read =
-        RegistrationController::ReadButtons(makeStore, p->folder, dialogs, 0, 0);
+    RegistrationController::ButtonRead read = RegistrationController::ReadButtons(
+        makeStore, p->folder, dialogs, ClientKind::Tavi, ClientKind::Tavi);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
     worst = std::max(worst, took.count());
@@ -259,7 +261,7 @@ void BM_StartupReadColdWineserver(benchmark::State& state) {
     }
   }
   state.counters["worst_ms"] = worst * 1000;
-  ClickBoth(*p, 1);
+  ClickBoth(*p, RegistrationAction::Unregister);
 }
 BENCHMARK(BM_StartupReadColdWineserver)
     ->UseManualTime()

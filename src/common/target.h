@@ -2,15 +2,29 @@
 #pragma once
 #include <string>
 
-// Index into cmbShell / cmbMail / cmbApps: 0 Tavi, 1 TaviQ, -1 none.
-using ClientKind = int;
+// The two client programs, numbered as the entries "Tavi" and "TaviQ" of cmbShell, cmbMail and
+// cmbApps; None is an empty choice.
+enum class ClientKind { None = -1, Tavi = 0, TaviQ = 1 };
 
+// Indexed by ComboIndex(kind).
 inline constexpr const char* kClientExeNames[2] = {"Tavi.exe", "TaviQ.exe"};
 inline constexpr const char* kClientTitles[2] = {"Tavi", "TaviQ"};
 
+// The entry index of a kind in the combo boxes: -1 for None.
+constexpr int ComboIndex(ClientKind kind) { return static_cast<int>(kind); }
+// The kind of a combo box entry: None for -1 or any index past the two entries.
+constexpr ClientKind ClientKindAt(int comboIndex) {
+  return comboIndex == 0 || comboIndex == 1 ? static_cast<ClientKind>(comboIndex)
+                                            : ClientKind::None;
+}
+
 // Executable file name of a kind, or "" for none.
 inline std::string ClientExeName(ClientKind kind) {
-  return kind == 0 || kind == 1 ? kClientExeNames[kind] : "";
+  return kind == ClientKind::None ? "" : kClientExeNames[ComboIndex(kind)];
+}
+// Window title of a kind, or "" for none.
+inline std::string ClientTitle(ClientKind kind) {
+  return kind == ClientKind::None ? "" : kClientTitles[ComboIndex(kind)];
 }
 
 struct TargetClient {

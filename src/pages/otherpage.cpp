@@ -1,4 +1,10 @@
 // Page 8 その他: the address book exchange, the two registrations, the repair and the log.
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
+
+#include "common/helpers.h"
+#include "common/target.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -50,6 +56,36 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   comOpenLog = d.Button("comOpenLog", U("ログファイルを見る"), 8, 10, 150, 24);
   comOpenLogOP =
       d.Button("comOpenLogOP", "...", 162, 10, kPickW + 2, 24, U("ビュワを設定（通常はメモ帳）"));
+}
+
+void OtherPage::OnShow(const TargetClient& target) {
+  const std::string& folder = target.ClientFolder;
+  auto present = [&](const char* file) { return !folder.empty() && FileExists(folder + file); };
+  comOpenLog->setEnabled(present("Tavi.log"));
+  const int state = (present("Address.lst") ? 2 : 0) + (present("Address.dat") ? 1 : 0);
+  static const char* const kStateTexts[4] = {
+      "エクスポートするアドレス帳が見つかりません",
+      "旧式\"Address.dat\"のアドレス帳を処理します",
+      "新式\"Address.lst\"のアドレス帳を処理します",
+      "旧式を処理したい場合はチェック→",
+  };
+  comAddtoCsv->setEnabled(state != 0);
+  addressFrame->setTitle(U("アドレス帳（") + U(kStateTexts[state]) + U("）"));
+  PlaceOldAddressCheck();
+  chkOldAddress->setVisible(state == 3);
+}
+
+void OtherPage::PlaceOldAddressCheck() {
+  QStyleOptionGroupBox opt;
+  opt.initFrom(addressFrame);
+  opt.text = addressFrame->title();
+  opt.lineWidth = 1;
+  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect label = addressFrame->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                            QStyle::SC_GroupBoxLabel, addressFrame);
+  const int w = chkOldAddress->sizeHint().width();
+  const int x = std::min(label.right() + 3, addressFrame->width() - w - 4);
+  chkOldAddress->setGeometry(x, std::max(0, label.center().y() - 9), w, 18);
 }
 
 }  // namespace pages

@@ -1,65 +1,23 @@
-// The page panel, the tab captions, the page set and the bottom bar.
+// The page panel and the bottom bar.
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPalette>
 #include <QPushButton>
 
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
 namespace pages {
-namespace {
-
-const char* const kTabCaptions[kPageCount] = {
-    "ファイル", "表示(1)",  "表示(2)",          "送受信", "外部(1)",
-    "外部(2)",  "文字処理", "Tavi-Qオリジナル", "その他", "バージョン情報",
-};
-
-}  // namespace
-
-QString TabCaption(int page) {
-  return page >= 0 && page < kPageCount ? QString::fromUtf8(kTabCaptions[page]) : QString();
-}
 
 Page::Page(QWidget* container, int index) : QWidget(container), index_(index) {
   setObjectName(Indexed("picTable", index));
   setGeometry(0, 0, kPageWidth, kPageHeight);
 }
 
+void Page::OnShow(const TargetClient&) {}
+
 QGroupBox* Page::AddFrame(QGroupBox* frame) {
   frames_.push_back(frame);
   return frame;
-}
-
-Pages::Pages(QWidget* window) {
-  tabHost = new QWidget(window);
-  tabHost->setObjectName("TabStrip1");
-
-  container = new QWidget(window);
-  container->setObjectName("picMainTable");
-  container->setAutoFillBackground(true);
-  QPalette pal = container->palette();
-  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-  container->setPalette(pal);
-  container->setGeometry(2, 42, kPageWidth, kPageHeight);
-
-  file = new FilePage(container);
-  display1 = new DisplayPage1(container);
-  display2 = new DisplayPage2(container);
-  sendReceive = new SendReceivePage(container);
-  external1 = new ExternalPage1(container);
-  external2 = new ExternalPage2(container);
-  text = new TextPage(container);
-  taviQ = new TaviQPage(container);
-  other = new OtherPage(container);
-  version = new VersionPage(container);
-  for (int i = 1; i < kPageCount; ++i) page(i)->hide();
-}
-
-Page* Pages::page(int k) const {
-  Page* const all[kPageCount] = {file,      display1, display2, sendReceive, external1,
-                                 external2, text,     taviQ,    other,       version};
-  return k >= 0 && k < kPageCount ? all[k] : nullptr;
 }
 
 BottomBar::BottomBar(QWidget* window) : QWidget(window) {

@@ -2,6 +2,7 @@
 // (named and placed as designed) and hands them out as typed members.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -14,14 +15,20 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+struct TargetClient;
 
 namespace pages {
 
+// The tabs of the window; the page table (pagetable.cpp) has one row per tab, which the build
+// checks.
 inline constexpr int kPageCount = 10;
 inline constexpr int kFrameCount = 17;
 
-// Caption of the tab that shows page k.
+// Caption of the tab that shows page k; empty for any other page.
 QString TabCaption(int page);
+// Control names of page k in keyboard order ("comMail(0)" names an array element); empty for
+// any other page.
+QStringList TabOrderNames(int page);
 
 // One page: the panel picTable(k) in the page container, with the frames Frame1(n) it holds.
 class Page : public QWidget {
@@ -30,6 +37,9 @@ class Page : public QWidget {
   int index() const { return index_; }
   // This page's frames, in the order they were built.
   const std::vector<QGroupBox*>& frames() const { return frames_; }
+  // Brings what the page shows of the client folder up to date; the page switch runs it each
+  // time the page comes to the front. Most pages show nothing of it.
+  virtual void OnShow(const TargetClient& target);
 
  protected:
   // Records a frame built on this page.
@@ -166,6 +176,7 @@ class TextPage : public Page {
 class TaviQPage : public Page {
  public:
   explicit TaviQPage(QWidget* container);
+  void OnShow(const TargetClient& target) override;
   QGroupBox* evhFrame;  // Frame1(16), enabled while TaviQ is installed
   QListWidget* lstEVH;
 };
@@ -174,6 +185,10 @@ class TaviQPage : public Page {
 class OtherPage : public Page {
  public:
   explicit OtherPage(QWidget* container);
+  void OnShow(const TargetClient& target) override;
+  // Puts chkOldAddress right behind the caption of its frame, so the caption's arrow points
+  // at it.
+  void PlaceOldAddressCheck();
   QGroupBox* addressFrame;  // Frame1(7), its caption names the book that is found
   QCheckBox* chkOldAddress;
   QPushButton* comAddtoCsv;

@@ -1,4 +1,6 @@
 // Page 7 Tavi-Qオリジナル: the header lines TaviQ's preview shows.
+#include "common/helpers.h"
+#include "common/target.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -11,6 +13,10 @@ TaviQPage::TaviQPage(QWidget* container) : Page(container, 7) {
                        U("プレビューへ表示するメールヘッダー情報 (TaviQ v.0.4.0～)"), 2, 150));
   Kit a(evhFrame);
   lstEVH = a.CheckList("lstEVH", 8, 18, 403, 124);
+}
+
+void TaviQPage::OnShow(const TargetClient& target) {
+  evhFrame->setEnabled(FileExists(target.ClientFolder + "TaviQ.exe"));
 }
 
 }  // namespace pages

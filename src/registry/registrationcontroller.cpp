@@ -16,7 +16,13 @@ void SetButtons(QPushButton* doButton, QPushButton* undoButton, ButtonStates sta
   if (undoButton) undoButton->setEnabled(states.unregisterEnabled);
 }
 
-ClientKind Selected(QComboBox* box) { return box ? box->currentIndex() : -1; }
+ClientKind Selected(QComboBox* box) {
+  return box ? ClientKindAt(box->currentIndex()) : ClientKind::None;
+}
+
+// Element k of comMail and comApps.
+constexpr RegistrationAction kButtonActions[2] = {RegistrationAction::Register,
+                                                  RegistrationAction::Unregister};
 
 }  // namespace
 
@@ -38,10 +44,13 @@ RegistrationController::RegistrationController(QObject* parent,
   if (controls_.cmbApps)
     connect(controls_.cmbApps, &QComboBox::currentIndexChanged, this, [this] { cmbApps_Click(); });
   for (int k = 0; k < 2; ++k) {
+    const RegistrationAction action = kButtonActions[k];
     if (controls_.comMail[k])
-      connect(controls_.comMail[k], &QPushButton::clicked, this, [this, k] { comMail_Click(k); });
+      connect(controls_.comMail[k], &QPushButton::clicked, this,
+              [this, action] { comMail_Click(action); });
     if (controls_.comApps[k])
-      connect(controls_.comApps[k], &QPushButton::clicked, this, [this, k] { comApps_Click(k); });
+      connect(controls_.comApps[k], &QPushButton::clicked, this,
+              [this, action] { comApps_Click(action); });
   }
   if (controls_.comUnInstall)
     connect(controls_.comUnInstall, &QPushButton::clicked, this, [this] { comUnInstall_Click(); });
@@ -118,10 +127,10 @@ void RegistrationController::cmbMail_Click() {
              mail_.Buttons(Selected(controls_.cmbMail)));
 }
 
-void RegistrationController::comMail_Click(int index) {
+void RegistrationController::comMail_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
-  if (mail_.Click(index, Selected(controls_.cmbMail))) cmbMail_Click();
+  if (mail_.Click(action, Selected(controls_.cmbMail))) cmbMail_Click();
 }
 
 void RegistrationController::cmbApps_Click() {
@@ -131,18 +140,18 @@ void RegistrationController::cmbApps_Click() {
              apps_.Buttons(Selected(controls_.cmbApps)));
 }
 
-void RegistrationController::comApps_Click(int index) {
+void RegistrationController::comApps_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
-  if (apps_.Click(index, Selected(controls_.cmbApps))) cmbApps_Click();
+  if (apps_.Click(action, Selected(controls_.cmbApps))) cmbApps_Click();
 }
 
 // No question first: the reset undoes every registration the tool can make and goes on
 // past a failure, which each call reports itself.
 void RegistrationController::comUnInstall_Click() {
-  comMail_Click(2);
-  comMail_Click(3);
-  comApps_Click(2);
-  comApps_Click(3);
+  comMail_Click(RegistrationAction::UnregisterTaviSilently);
+  comMail_Click(RegistrationAction::UnregisterTaviQSilently);
+  comApps_Click(RegistrationAction::UnregisterTaviSilently);
+  comApps_Click(RegistrationAction::UnregisterTaviQSilently);
   dialogs_.Message("元に戻しました", MakeTitle("成功"), MsgIcon::Information, MsgButtons::Ok);
 }

@@ -52,9 +52,9 @@ class RegistrationController : public QObject {
                                 Dialogs& dialogs, ClientKind mailKind, ClientKind appsKind);
 
   void cmbMail_Click();
-  void comMail_Click(int index);
+  void comMail_Click(RegistrationAction action);
   void cmbApps_Click();
-  void comApps_Click(int index);
+  void comApps_Click(RegistrationAction action);
   void comUnInstall_Click();
 
  signals:

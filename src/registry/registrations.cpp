@@ -40,24 +40,35 @@ void ShowCompleted(Dialogs& dialogs) {
   dialogs.Message("完了", MakeTitle("成功"), MsgIcon::Information, MsgButtons::Ok);
 }
 
-// Index 0 and 1 act on the selected kind and report; 2 and 3 are the reset's silent calls.
-bool KindOfClick(int index, ClientKind selected, ClientKind* kind, bool* report) {
-  if (index == 0 || index == 1) {
-    *kind = selected;
-    *report = true;
-    return true;
+// The mail registration's error box; the run path's is ShowError's.
+void ShowWriteFailed(Dialogs& dialogs) {
+  dialogs.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+}
+
+// The kind an action works on: the selected one for the buttons, the named one for the reset.
+ClientKind KindOf(RegistrationAction action, ClientKind selected) {
+  switch (action) {
+    case RegistrationAction::UnregisterTaviSilently:
+      return ClientKind::Tavi;
+    case RegistrationAction::UnregisterTaviQSilently:
+      return ClientKind::TaviQ;
+    case RegistrationAction::Register:
+    case RegistrationAction::Unregister:
+      break;
   }
-  if (index == 2 || index == 3) {
-    *kind = index - 2;
-    *report = false;
-    return true;
-  }
-  return false;
+  return selected;
+}
+
+// The buttons' actions end with "完了"; the reset's say nothing.
+bool Reports(RegistrationAction action) {
+  return action == RegistrationAction::Register || action == RegistrationAction::Unregister;
 }
 
 }  // namespace
 
-std::string RegistrationExeName(ClientKind kind) { return kind == 0 ? "Tavi.exe" : "TaviQ.exe"; }
+std::string RegistrationExeName(ClientKind kind) {
+  return kind == ClientKind::Tavi ? "Tavi.exe" : "TaviQ.exe";
+}
 
 std::string MailCommand(const std::string& exePath) { return "\"" + exePath + "\" %1"; }
 
@@ -80,19 +91,17 @@ ButtonStates MailRegistration::Buttons(ClientKind kind) const {
   return {!registered && FileExists(clientFolder_() + exe), registered || UndoPending()};
 }
 
-bool MailRegistration::Click(int index, ClientKind selected) {
-  ClientKind kind = -1;
-  bool report = false;
-  if (!KindOfClick(index, selected, &kind, &report)) return false;
+bool MailRegistration::Click(RegistrationAction action, ClientKind selected) {
+  const ClientKind kind = KindOf(action, selected);
   std::string exeName = RegistrationExeName(kind);
   std::string exePath = clientFolder_() + exeName;
   bool existed = KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
-  if (index == 0) {
+  if (action == RegistrationAction::Register) {
     if (!Register(kind, exeName, exePath)) return false;
   } else if (existed) {
     if (!Unregister()) return false;
   }
-  if (report) ShowCompleted(dialogs_);
+  if (Reports(action)) ShowCompleted(dialogs_);
   return true;
 }
 
@@ -115,7 +124,7 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   auto registryExe = store_.RegistryPath(exePath);
   auto registryIcon = store_.RegistryPath(iconFile);
   if (!registryExe || !registryIcon) {
-    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    ShowWriteFailed(dialogs_);
     return false;
   }
   const std::string icon = *registryIcon + "," + std::to_string(iconIndex);
@@ -139,12 +148,12 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
       desktopDefault = MimeAppsDefault(mimeApps, kMailtoMime);
     if (desktopDefault && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey,
                                       kBackupDesktopDefault, *desktopDefault, REG_BINARY)) {
-      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      ShowWriteFailed(dialogs_);
       return false;
     }
     if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupMarker, TextToBytes("1"),
                     REG_SZ)) {
-      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      ShowWriteFailed(dialogs_);
       return false;
     }
   }
@@ -172,15 +181,15 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   for (const auto& w : record) {
     if (!WriteValue(store_, HKEY_LOCAL_MACHINE, w.key, w.name, w.data, w.type)) {
       // What was written so far stays: there is no rollback.
-      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      ShowWriteFailed(dialogs_);
       return false;
     }
   }
   // Linux programs follow the desktop's mailto default, not the prefix's registry.
   std::optional<std::string> ignored;
   if (!prefix.empty() &&
-      !SetDesktopMailHandler({kClientTitles[kind], prefix, *registryExe}, &ignored)) {
-    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      !SetDesktopMailHandler({ClientTitle(kind), prefix, *registryExe}, &ignored)) {
+    ShowWriteFailed(dialogs_);
     return false;
   }
   return true;
@@ -208,7 +217,7 @@ bool MailRegistration::UndoPending() const {
 bool MailRegistration::Unregister() {
   if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, TextToBytes("1"),
                   REG_SZ)) {
-    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    ShowWriteFailed(dialogs_);
     return false;
   }
   std::int32_t type = -1;
@@ -224,7 +233,7 @@ bool MailRegistration::Unregister() {
   DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
   // The tree walk reports nothing; a client key left behind must not pass for success.
   if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey) || !desktopRestored) {
-    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    ShowWriteFailed(dialogs_);
     return false;
   }
   return true;
@@ -239,30 +248,28 @@ ButtonStates AppPathRegistration::Buttons(ClientKind kind) const {
   return {FileExists(clientFolder_() + exe) && !registered, registered};
 }
 
-bool AppPathRegistration::Click(int index, ClientKind selected) {
-  ClientKind kind = -1;
-  bool report = false;
-  if (!KindOfClick(index, selected, &kind, &report)) return false;
+bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) {
+  const ClientKind kind = KindOf(action, selected);
   std::string exeName = RegistrationExeName(kind);
   std::string key = std::string(kAppPathsKey) + "\\" + exeName;
   bool ok = true;
-  if (index == 0) {
+  if (action == RegistrationAction::Register) {
     auto exePath = store_.RegistryPath(clientFolder_() + exeName);
     ok = exePath &&
          WriteValue(store_, HKEY_LOCAL_MACHINE, key, "", TextToBytes(*exePath), REG_SZ) &&
          WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(*exePath)),
                     REG_SZ);
     std::string prefix = winePrefix_ ? winePrefix_() : std::string();
-    ok = ok && (prefix.empty() || AddDesktopLauncher({kClientTitles[kind], prefix, *exePath}));
+    ok = ok && (prefix.empty() || AddDesktopLauncher({ClientTitle(kind), prefix, *exePath}));
   } else {
     if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
     std::string prefix = winePrefix_ ? winePrefix_() : std::string();
-    ok = ok && (prefix.empty() || RemoveDesktopLauncher(kClientTitles[kind]));
+    ok = ok && (prefix.empty() || RemoveDesktopLauncher(ClientTitle(kind)));
   }
   if (!ok) {
     ShowError(dialogs_, kRegistryWriteFailed);
     return false;
   }
-  if (report) ShowCompleted(dialogs_);
+  if (Reports(action)) ShowCompleted(dialogs_);
   return true;
 }

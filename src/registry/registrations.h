@@ -39,7 +39,16 @@ using ClientFolderSource = std::function<std::string()>;
 // are the registry's alone, else the desktop is told too (entries, mailto default).
 using WinePrefixSource = std::function<std::string()>;
 
-// The executable name a registration of the kind uses: "Tavi.exe" for 0, "TaviQ.exe" else.
+// What a click on a registration frame asks for.
+enum class RegistrationAction {
+  Register,    // "する": registers the selected kind, then "完了"
+  Unregister,  // "はずす": unregisters the selected kind, then "完了"
+  // The reset's calls: unregister the kind named, whichever is selected, and say nothing.
+  UnregisterTaviSilently,
+  UnregisterTaviQSilently,
+};
+
+// The executable name a registration of the kind uses: "Tavi.exe" for Tavi, "TaviQ.exe" else.
 std::string RegistrationExeName(ClientKind kind);
 // '"' + executable path + '"' + " %1".
 std::string MailCommand(const std::string& exePath);
@@ -56,12 +65,11 @@ class MailRegistration {
         dialogs_(dialogs),
         clientFolder_(std::move(clientFolder)),
         winePrefix_(std::move(winePrefix)) {}
-  // cmbMail Click: the buttons for the kind selected (-1: both disabled).
+  // cmbMail Click: the buttons for the kind selected (None: both disabled).
   ButtonStates Buttons(ClientKind kind) const;
-  // comMail Click(index) up to the refresh: 0 registers and 1 unregisters the selected kind
-  // with "完了"; 2 and 3 unregister kind 0 and 1 silently. True when the buttons are to be
-  // refreshed; false when the click was cancelled or failed after showing its message.
-  bool Click(int index, ClientKind selected);
+  // comMail Click up to the refresh. True when the buttons are to be refreshed; false when
+  // the click was cancelled or failed after showing its message.
+  bool Click(RegistrationAction action, ClientKind selected);
 
  private:
   bool Register(ClientKind kind, const std::string& exeName, const std::string& exePath);
@@ -86,8 +94,8 @@ class AppPathRegistration {
         winePrefix_(std::move(winePrefix)) {}
   // cmbApps Click.
   ButtonStates Buttons(ClientKind kind) const;
-  // comApps Click(index), as MailRegistration::Click.
-  bool Click(int index, ClientKind selected);
+  // comApps Click, as MailRegistration::Click.
+  bool Click(RegistrationAction action, ClientKind selected);
 
  private:
   RegistryStore& store_;

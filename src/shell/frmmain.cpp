@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 
 #include "addressbook/exchange.h"
 #include "common/controls.h"
@@ -18,7 +16,6 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
-#include "pages/taborder.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
@@ -35,21 +32,6 @@ QFont DesignFont() {
   font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), "IPAPGothic", "IPAGothic"});
   font.setPointSize(9);
   return font;
-}
-
-// Puts chkOldAddress right behind the caption of its frame, so the caption's arrow points
-// at it.
-void PlaceOldAddressCheck(QGroupBox* frame, QCheckBox* check) {
-  QStyleOptionGroupBox opt;
-  opt.initFrom(frame);
-  opt.text = frame->title();
-  opt.lineWidth = 1;
-  opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-  const QRect label =
-      frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
-  const int w = check->sizeHint().width();
-  const int x = std::min(label.right() + 3, frame->width() - w - 4);
-  check->setGeometry(x, std::max(0, label.center().y() - 9), w, 18);
 }
 
 }  // namespace
@@ -161,14 +143,14 @@ void frmMain::LayoutWindow() {
   for (int i = 0; i < pages::kPageCount; ++i)
     for (QGroupBox* frame : pages.page(i)->frames())
       frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
-  PlaceOldAddressCheck(pages.other->addressFrame, pages.other->chkOldAddress);
+  pages.other->PlaceOldAddressCheck();
 }
 
 void frmMain::ShowPage() {
   if (!strip_) return;
   const int page = strip_->SelectedItem() - 1;
   if (page < 0 || page >= strip_->TabsCount()) return;
-  QWidget* panel = pages.page(page);
+  pages::Page* panel = pages.page(page);
   if (!panel) {
     ShowError(dialogs(), "タブ移動が出来ませんでした。");
     return;
@@ -180,26 +162,7 @@ void frmMain::ShowPage() {
   for (int i = 0; i < pages::kPageCount; ++i)
     if (i != page) pages.page(i)->hide();
 
-  if (page == 7) pages.taviQ->evhFrame->setEnabled(IsTaviQInstalled());
-
-  if (page == 8) {
-    const std::string& folder = Target.ClientFolder;
-    auto present = [&](const char* file) { return !folder.empty() && FileExists(folder + file); };
-    pages::OtherPage& p = *pages.other;
-    p.comOpenLog->setEnabled(present("Tavi.log"));
-    const int state = (present("Address.lst") ? 2 : 0) + (present("Address.dat") ? 1 : 0);
-    static const char* const kStateTexts[4] = {
-        "エクスポートするアドレス帳が見つかりません",
-        "旧式\"Address.dat\"のアドレス帳を処理します",
-        "新式\"Address.lst\"のアドレス帳を処理します",
-        "旧式を処理したい場合はチェック→",
-    };
-    p.comAddtoCsv->setEnabled(state != 0);
-    p.addressFrame->setTitle(QString::fromUtf8("アドレス帳（") +
-                             QString::fromUtf8(kStateTexts[state]) + QString::fromUtf8("）"));
-    PlaceOldAddressCheck(p.addressFrame, p.chkOldAddress);
-    p.chkOldAddress->setVisible(state == 3);
-  }
+  panel->OnShow(Target);
 
   QCoreApplication::processEvents();
   SetTabOrder(page);

@@ -279,9 +279,9 @@ bool frmMain::CheckClientRunning() {
     std::string z = "Z:" + Target.ClientFolder;
     std::replace(z.begin(), z.end(), '/', '\\');
     folders.push_back(z);
-    for (int kind = 0; kind < 2; ++kind) {
-      forms.push_back(kClientExeNames[kind]);
-      for (const auto& folder : folders) forms.push_back(folder + kClientExeNames[kind]);
+    for (const char* exe : kClientExeNames) {
+      forms.push_back(exe);
+      for (const auto& folder : folders) forms.push_back(folder + exe);
     }
     auto running = ProcessesRunning(forms);
     if (running.empty()) return false;
@@ -304,14 +304,14 @@ bool frmMain::CheckClientRunning() {
 }
 
 void frmMain::cmbShell_Click() {
-  int kind = bar->cmbShell->currentIndex();
-  if (kind < 0) return;
+  const ClientKind kind = ClientKindAt(bar->cmbShell->currentIndex());
+  if (kind == ClientKind::None) return;
   bar->comShell->setEnabled(FileExists(Target.ClientFolder + ClientExeName(kind)));
 }
 
 void frmMain::comShell_Click() {
-  int kind = bar->cmbShell->currentIndex();
-  if (kind < 0) return;
+  const ClientKind kind = ClientKindAt(bar->cmbShell->currentIndex());
+  if (kind == ClientKind::None) return;
   std::string exe = Target.ClientFolder + ClientExeName(kind);
   if (!FileExists(exe)) return;
   if (IsNativeProgram(exe)) {

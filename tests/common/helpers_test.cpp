@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/target.h"
 #include "platform/codepage.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
@@ -18,6 +19,28 @@ TEST(Helpers, MakeTitleAndShowError) {
   EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [Error]");
   EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Error);
   EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::Ok);
+}
+
+TEST(ClientKinds, ComboEntriesNameTheClientsAndAnyOtherIndexNone) {
+  struct Case {
+    int comboIndex;
+    ClientKind kind;
+    const char *exe, *title;
+  };
+  const Case cases[] = {
+      {0, ClientKind::Tavi, "Tavi.exe", "Tavi"},
+      {1, ClientKind::TaviQ, "TaviQ.exe", "TaviQ"},
+      {-1, ClientKind::None, "", ""},
+      {2, ClientKind::None, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comboIndex);
+    EXPECT_EQ(ClientKindAt(c.comboIndex), c.kind);
+    EXPECT_EQ(ClientExeName(c.kind), c.exe);
+    EXPECT_EQ(ClientTitle(c.kind), c.title);
+  }
+  for (ClientKind kind : {ClientKind::None, ClientKind::Tavi, ClientKind::TaviQ})
+    EXPECT_EQ(ClientKindAt(ComboIndex(kind)), kind);
 }
 
 TEST(Helpers, ExpandEscapes) {

@@ -264,7 +264,7 @@ TEST_F(KillTest, RegistrationsLeaveTheStoreWholeWithEachValueOldOrNew) {
     ScriptedDialogs dialogs;
     dialogs.Answer(MsgResult::No);  // the client's own icon
     MailRegistration mail(store, dialogs, [folder] { return folder; });
-    return mail.Click(0, 0);
+    return mail.Click(RegistrationAction::Register, ClientKind::Tavi);
   };
   ASSERT_TRUE(registerFrom("/opt/clientA/"));
   SqliteRegistryStore reader(path);

@@ -123,7 +123,7 @@ Prepared PrepareRegistration(const std::string& folder) {
             ScriptedDialogs dialogs;
             dialogs.Answer(MsgResult::No);
             MailRegistration mail(store, dialogs, [] { return std::string("/opt/tavi/"); });
-            mail.Click(0, 0);
+            mail.Click(RegistrationAction::Register, ClientKind::Tavi);
             return MessagesOf(dialogs);
           },
           nullptr,

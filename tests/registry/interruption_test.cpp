@@ -109,8 +109,8 @@ TEST(KilledRegistrationTest, AKilledUnregistrationKeepsTheBackupUntilEverythingI
   EXPECT_EQ(type, REG_SZ);
   ScriptedDialogs dialogs;
   MailRegistration mail(*store, dialogs, [&] { return sqlite.world.folder; });
-  EXPECT_EQ(mail.Buttons(0), (ButtonStates{false, true}));
-  EXPECT_TRUE(mail.Buttons(1).unregisterEnabled);
+  EXPECT_EQ(mail.Buttons(ClientKind::Tavi), (ButtonStates{false, true}));
+  EXPECT_TRUE(mail.Buttons(ClientKind::TaviQ).unregisterEnabled);
   // The values were all back before the backup went: TaviQ's registration saves them anew.
   Perform(*store, sqlite.world.folder, "", Act::RegisterTaviQ, &errors);
   EXPECT_EQ(ReadValue(*store, HKEY_LOCAL_MACHINE, kMailBackupKey, "Name", type), "Outlook Express");

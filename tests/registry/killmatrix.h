@@ -97,14 +97,21 @@ inline void Perform(RegistryStore& store, const std::string& folder, const std::
     case Act::RegisterTavi:
     case Act::RegisterTaviQ:
       dialogs.Answer(MsgResult::No);
-      batch([&] { mail.Click(0, act == Act::RegisterTavi ? 0 : 1); });
+      batch([&] {
+        mail.Click(RegistrationAction::Register,
+                   act == Act::RegisterTavi ? ClientKind::Tavi : ClientKind::TaviQ);
+      });
       break;
     case Act::Unregister:
-      batch([&] { mail.Click(1, 0); });
+      batch([&] { mail.Click(RegistrationAction::Unregister, ClientKind::Tavi); });
       break;
     case Act::Reset:
-      for (int index : {2, 3}) batch([&] { mail.Click(index, -1); });
-      for (int index : {2, 3}) batch([&] { apps.Click(index, -1); });
+      for (auto action : {RegistrationAction::UnregisterTaviSilently,
+                          RegistrationAction::UnregisterTaviQSilently})
+        batch([&] { mail.Click(action, ClientKind::None); });
+      for (auto action : {RegistrationAction::UnregisterTaviSilently,
+                          RegistrationAction::UnregisterTaviQSilently})
+        batch([&] { apps.Click(action, ClientKind::None); });
       break;
   }
   for (const auto& call : dialogs.Messages())
@@ -228,7 +235,7 @@ inline void Kill(World& world, Start& from, Act act, int killedAfter) {
 // The kind whose registration the phase's click undoes; none when it registers.
 inline std::optional<ClientKind> Undone(const Phase& phase) {
   if (!phase.undoes) return std::nullopt;
-  return phase.before.back() == Act::RegisterTavi ? 0 : 1;
+  return phase.before.back() == Act::RegisterTavi ? ClientKind::Tavi : ClientKind::TaviQ;
 }
 
 // The clicks after the kill, in a new run, and the state they end in.

@@ -52,14 +52,14 @@ class RegistrationTest : public ::testing::Test {
     Put(std::string(kMailtoKey) + "\\DefaultIcon", "", REG_SZ, "msimn.exe,-2");
     Put("Software\\Clients\\Mail\\Outlook Express", "", REG_SZ, "Outlook Express");
   }
-  bool Register(int kind, MsgResult iconAnswer = MsgResult::No) {
+  bool Register(ClientKind kind, MsgResult iconAnswer = MsgResult::No) {
     dialogs.Answer(iconAnswer);
-    return mail.Click(0, kind);
+    return mail.Click(RegistrationAction::Register, kind);
   }
 };
 
 TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
-  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
   const std::string exe = folder + "Tavi.exe";
   const std::string command = "\"" + exe + "\" %1";
   const std::string icon = exe + ",0";
@@ -114,7 +114,7 @@ TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
 TEST_F(RegistrationTest, ChosenIconIsWrittenAsFileCommaIndex) {
   dialogs.Answer(MsgResult::Yes);
   dialogs.AnswerIcon(IconChoice{"/usr/share/icons/mail.ico", 3});
-  ASSERT_TRUE(mail.Click(0, 1));
+  ASSERT_TRUE(mail.Click(RegistrationAction::Register, ClientKind::TaviQ));
   ASSERT_EQ(dialogs.calls.size(), 3u);
   EXPECT_EQ(dialogs.calls[1].kind, "PickIcon");
   EXPECT_EQ(dialogs.calls[1].icon_in.file, folder + "TaviQ.exe");
@@ -130,19 +130,19 @@ TEST_F(RegistrationTest, ChosenIconIsWrittenAsFileCommaIndex) {
 TEST_F(RegistrationTest, CancelInTheQuestionOrTheIconDialogWritesAndShowsNothingMore) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  EXPECT_FALSE(Register(0, MsgResult::Cancel));
+  EXPECT_FALSE(Register(ClientKind::Tavi, MsgResult::Cancel));
   EXPECT_EQ(dialogs.calls.size(), 1u);
   dialogs.Clear();
   dialogs.Answer(MsgResult::Yes);
   dialogs.AnswerIcon(std::nullopt);
-  EXPECT_FALSE(mail.Click(0, 0));
+  EXPECT_FALSE(mail.Click(RegistrationAction::Register, ClientKind::Tavi));
   EXPECT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(Snapshot(reg), before);
 }
 
 TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
   PreviousHandler(true);
-  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
   StoreSnapshot afterFirst = Snapshot(reg);
   const auto backup = afterFirst[kMailBackupKey];
   EXPECT_EQ(backup,
@@ -156,7 +156,7 @@ TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
                 {"DefaultIcon", {REG_SZ, "msimn.exe,-2"}},
                 {kBackupMarker, {REG_SZ, "1"}},
             }));
-  ASSERT_TRUE(Register(1));
+  ASSERT_TRUE(Register(ClientKind::TaviQ));
   EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
 }
 
@@ -172,17 +172,17 @@ TEST_F(RegistrationTest, ABackupCutShortByAKillIsTakenAgainByTheNextRegistration
           reg.afterSet = [killAt](int n) {
             if (n == killAt) _exit(7);
           };
-          Register(0);
+          Register(ClientKind::Tavi);
         },
         ::testing::ExitedWithCode(7), "")
         << killAt;
     ASSERT_TRUE(KeyExists(reg, HKLM, kMailClientKey));
-    ASSERT_TRUE(Register(1)) << killAt;
+    ASSERT_TRUE(Register(ClientKind::TaviQ)) << killAt;
     StoreSnapshot snap = Snapshot(reg);
     EXPECT_EQ(snap[kMailBackupKey].size(), 7u) << killAt;
     EXPECT_EQ(snap[kMailBackupKey]["Name"], (StoredValue{REG_SZ, "Outlook Express"})) << killAt;
     dialogs.Clear();
-    ASSERT_TRUE(mail.Click(1, 1));
+    ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::TaviQ));
     EXPECT_EQ(Snapshot(reg), before) << killAt;
   }
 }
@@ -190,7 +190,7 @@ TEST_F(RegistrationTest, ABackupCutShortByAKillIsTakenAgainByTheNextRegistration
 TEST_F(RegistrationTest, AnEarlierRegistrationWithoutMarkerKeepsItsBackup) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
   // A registration written before the marker existed: complete, with "ExeName", and a
   // backup of the six copies alone.
   StoreSnapshot snap = Snapshot(reg);
@@ -199,20 +199,20 @@ TEST_F(RegistrationTest, AnEarlierRegistrationWithoutMarkerKeepsItsBackup) {
   ASSERT_TRUE(DeleteKey(reg, HKLM, kMailBackupKey));
   for (const auto& [name, value] : backup)
     ASSERT_TRUE(WriteValue(reg, HKLM, kMailBackupKey, name, value.data, value.type));
-  ASSERT_TRUE(Register(1));
+  ASSERT_TRUE(Register(ClientKind::TaviQ));
   EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
   dialogs.Clear();
-  ASSERT_TRUE(mail.Click(1, 1));
+  ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::TaviQ));
   EXPECT_EQ(Snapshot(reg), before);
 }
 
 TEST_F(RegistrationTest, TaviThenTaviQThenUnregisterGivesBackTheStateBefore) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  ASSERT_TRUE(Register(0));
-  ASSERT_TRUE(Register(1));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
+  ASSERT_TRUE(Register(ClientKind::TaviQ));
   dialogs.Clear();
-  ASSERT_TRUE(mail.Click(1, 1));
+  ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::TaviQ));
   EXPECT_EQ(Snapshot(reg), before);
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, "完了");
@@ -221,8 +221,8 @@ TEST_F(RegistrationTest, TaviThenTaviQThenUnregisterGivesBackTheStateBefore) {
 TEST_F(RegistrationTest, UndoKeepsWrittenValuesThatHadNoPredecessor) {
   // No "EditFlags" in the old mailto key, and no default mail program at all.
   Put(kMailtoKey, "", REG_SZ, "URL:MailTo Protocol");
-  ASSERT_TRUE(Register(0));
-  ASSERT_TRUE(mail.Click(1, 0));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
+  ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(snap[kMailtoKey]["EditFlags"], (StoredValue{REG_BINARY, kFlags}));
   EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
@@ -236,7 +236,7 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   // Six backup copies and the marker, then the registration's writes: the ninth fails.
   reg.setCalls = 0;
   reg.failSetNumber = 7 + 9;
-  EXPECT_FALSE(Register(0));
+  EXPECT_FALSE(Register(ClientKind::Tavi));
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
   EXPECT_EQ(dialogs.calls[1].title, MakeTitle("エラー"));
@@ -268,7 +268,7 @@ TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
       ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
     }
   };
-  EXPECT_FALSE(Register(0));
+  EXPECT_FALSE(Register(ClientKind::Tavi));
   reg.afterSet = nullptr;
   ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
   ASSERT_EQ(dialogs.calls.size(), 2u);
@@ -289,7 +289,7 @@ TEST_F(RegistrationTest, StoreWithoutAccessFailsAtTheFirstWrite) {
   WriteBytes(storePath, "");  // an empty file becomes a store at the first open
   ASSERT_TRUE(KeyExists(reg, HKLM, ""));
   ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
-  EXPECT_FALSE(Register(0));
+  EXPECT_FALSE(Register(ClientKind::Tavi));
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
   ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
@@ -299,7 +299,7 @@ TEST_F(RegistrationTest, StoreWithoutAccessFailsAtTheFirstWrite) {
 TEST_F(RegistrationTest, UnregisteringWithNothingRegisteredChangesNothing) {
   PreviousHandler(false);
   StoreSnapshot before = Snapshot(reg);
-  EXPECT_TRUE(mail.Click(1, 0));
+  EXPECT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::Tavi));
   EXPECT_EQ(Snapshot(reg), before);
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, "完了");
@@ -307,10 +307,10 @@ TEST_F(RegistrationTest, UnregisteringWithNothingRegisteredChangesNothing) {
 
 TEST_F(RegistrationTest, ClientKeyThatCannotBeDeletedIsReportedInsteadOfDone) {
   PreviousHandler(true);
-  ASSERT_TRUE(Register(0));
+  ASSERT_TRUE(Register(ClientKind::Tavi));
   dialogs.Clear();
   reg.failDeletes = true;
-  EXPECT_FALSE(mail.Click(1, 0));
+  EXPECT_FALSE(mail.Click(RegistrationAction::Unregister, ClientKind::Tavi));
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
   EXPECT_EQ(dialogs.calls[0].title, MakeTitle("エラー"));
@@ -320,18 +320,18 @@ TEST_F(RegistrationTest, ClientKeyThatCannotBeDeletedIsReportedInsteadOfDone) {
 TEST_F(RegistrationTest, ResetCallsUndoWhicheverClientSilently) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  ASSERT_TRUE(Register(1));
+  ASSERT_TRUE(Register(ClientKind::TaviQ));
   dialogs.Clear();
-  EXPECT_TRUE(mail.Click(2, -1));
+  EXPECT_TRUE(mail.Click(RegistrationAction::UnregisterTaviSilently, ClientKind::None));
   EXPECT_EQ(Snapshot(reg), before);
-  EXPECT_TRUE(mail.Click(3, -1));
+  EXPECT_TRUE(mail.Click(RegistrationAction::UnregisterTaviQSilently, ClientKind::None));
   EXPECT_EQ(Snapshot(reg), before);
   EXPECT_TRUE(dialogs.calls.empty());
 }
 
 TEST_F(RegistrationTest, MailButtonsFollowExeNameAndTheExecutable) {
-  EXPECT_EQ(mail.Buttons(-1), (ButtonStates{false, false}));
-  EXPECT_EQ(mail.Buttons(0), (ButtonStates{true, false}));
+  EXPECT_EQ(mail.Buttons(ClientKind::None), (ButtonStates{false, false}));
+  EXPECT_EQ(mail.Buttons(ClientKind::Tavi), (ButtonStates{true, false}));
   struct Case {
     std::string exeName;
     ButtonStates tavi, taviQ;
@@ -345,14 +345,14 @@ TEST_F(RegistrationTest, MailButtonsFollowExeNameAndTheExecutable) {
   };
   for (const auto& c : cases) {
     Put(kMailClientKey, "ExeName", REG_SZ, c.exeName);
-    EXPECT_EQ(mail.Buttons(0), c.tavi) << c.exeName;
-    EXPECT_EQ(mail.Buttons(1), c.taviQ) << c.exeName;
+    EXPECT_EQ(mail.Buttons(ClientKind::Tavi), c.tavi) << c.exeName;
+    EXPECT_EQ(mail.Buttons(ClientKind::TaviQ), c.taviQ) << c.exeName;
   }
   Put(kMailClientKey, "ExeName", REG_SZ, "Tavi.exe");
   ASSERT_EQ(unlink((folder + "TaviQ.exe").c_str()), 0);
-  EXPECT_EQ(mail.Buttons(1), (ButtonStates{false, false}));
+  EXPECT_EQ(mail.Buttons(ClientKind::TaviQ), (ButtonStates{false, false}));
   folder = dir.path() + "/Elsewhere/";
-  EXPECT_EQ(mail.Buttons(0), (ButtonStates{false, true}));
+  EXPECT_EQ(mail.Buttons(ClientKind::Tavi), (ButtonStates{false, true}));
 }
 
 // ---------------------------------------------------------------------------
@@ -372,7 +372,7 @@ TEST(ParentPath, CutsAtTheLastSlash) {
 }
 
 TEST_F(RegistrationTest, RunPathOfTaviQHoldsThePathAndItsFolder) {
-  EXPECT_TRUE(apps.Click(0, 1));
+  EXPECT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::TaviQ));
   const std::string key = std::string(kAppPathsKey) + "\\TaviQ.exe";
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{
@@ -388,7 +388,7 @@ TEST_F(RegistrationTest, RunPathOfTaviQHoldsThePathAndItsFolder) {
 
 TEST_F(RegistrationTest, RunPathOfAClientAtTheRootHasAnEmptyFolder) {
   folder = "/";
-  EXPECT_TRUE(apps.Click(0, 0));
+  EXPECT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(
       snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
@@ -396,18 +396,18 @@ TEST_F(RegistrationTest, RunPathOfAClientAtTheRootHasAnEmptyFolder) {
 }
 
 TEST_F(RegistrationTest, RunPathsOfBothClientsLiveSideBySide) {
-  EXPECT_EQ(apps.Buttons(0), (ButtonStates{true, false}));
-  ASSERT_TRUE(apps.Click(0, 0));
-  EXPECT_EQ(apps.Buttons(0), (ButtonStates{false, true}));
-  EXPECT_EQ(apps.Buttons(1), (ButtonStates{true, false}));
-  ASSERT_TRUE(apps.Click(0, 1));
-  EXPECT_EQ(apps.Buttons(1), (ButtonStates{false, true}));
-  ASSERT_TRUE(apps.Click(1, 0));
-  EXPECT_EQ(apps.Buttons(0), (ButtonStates{true, false}));
+  EXPECT_EQ(apps.Buttons(ClientKind::Tavi), (ButtonStates{true, false}));
+  ASSERT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
+  EXPECT_EQ(apps.Buttons(ClientKind::Tavi), (ButtonStates{false, true}));
+  EXPECT_EQ(apps.Buttons(ClientKind::TaviQ), (ButtonStates{true, false}));
+  ASSERT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::TaviQ));
+  EXPECT_EQ(apps.Buttons(ClientKind::TaviQ), (ButtonStates{false, true}));
+  ASSERT_TRUE(apps.Click(RegistrationAction::Unregister, ClientKind::Tavi));
+  EXPECT_EQ(apps.Buttons(ClientKind::Tavi), (ButtonStates{true, false}));
   EXPECT_TRUE(KeyExists(reg, HKLM, std::string(kAppPathsKey) + "\\TaviQ.exe"));
-  EXPECT_EQ(apps.Buttons(-1), (ButtonStates{false, false}));
+  EXPECT_EQ(apps.Buttons(ClientKind::None), (ButtonStates{false, false}));
   ASSERT_EQ(unlink((folder + "Tavi.exe").c_str()), 0);
-  EXPECT_EQ(apps.Buttons(0), (ButtonStates{false, false}));
+  EXPECT_EQ(apps.Buttons(ClientKind::Tavi), (ButtonStates{false, false}));
 }
 
 TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
@@ -415,7 +415,7 @@ TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
   // "Path" fails: the default value written before it stays.
   reg.setCalls = 0;
   reg.failSetNumber = 2;
-  EXPECT_FALSE(apps.Click(0, 0));
+  EXPECT_FALSE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{{"", {REG_SZ, folder + "Tavi.exe"}}}));
   ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -426,7 +426,7 @@ TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
   // A key with a subkey cannot be deleted, even silently.
   dialogs.Clear();
   Put(key + "\\Extra", "", REG_SZ, "");
-  EXPECT_FALSE(apps.Click(2, -1));
+  EXPECT_FALSE(apps.Click(RegistrationAction::UnregisterTaviSilently, ClientKind::None));
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
   EXPECT_TRUE(KeyExists(reg, HKLM, key));
@@ -434,11 +434,25 @@ TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
 
 TEST_F(RegistrationTest, UnregisteringAMissingRunPathSucceeds) {
   StoreSnapshot before = Snapshot(reg);
-  EXPECT_TRUE(apps.Click(1, 1));
-  EXPECT_TRUE(apps.Click(3, -1));
+  EXPECT_TRUE(apps.Click(RegistrationAction::Unregister, ClientKind::TaviQ));
+  EXPECT_TRUE(apps.Click(RegistrationAction::UnregisterTaviQSilently, ClientKind::None));
   EXPECT_EQ(Snapshot(reg), before);
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, "完了");
+}
+
+TEST_F(RegistrationTest, TheResetsCallsUndoTheKindTheyNameWhicheverIsSelected) {
+  ASSERT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
+  ASSERT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::TaviQ));
+  dialogs.Clear();
+  const std::string tavi = std::string(kAppPathsKey) + "\\Tavi.exe";
+  const std::string taviQ = std::string(kAppPathsKey) + "\\TaviQ.exe";
+  EXPECT_TRUE(apps.Click(RegistrationAction::UnregisterTaviQSilently, ClientKind::Tavi));
+  EXPECT_TRUE(KeyExists(reg, HKLM, tavi));
+  EXPECT_FALSE(KeyExists(reg, HKLM, taviQ));
+  EXPECT_TRUE(apps.Click(RegistrationAction::UnregisterTaviSilently, ClientKind::TaviQ));
+  EXPECT_FALSE(KeyExists(reg, HKLM, tavi));
+  EXPECT_TRUE(dialogs.calls.empty());
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(RegistryWindowTest, AStoreLockedByAnotherProcessHoldsNeitherTheWindowNorA
   install.dialogs.Clear();
   // A click gives up on the lock with the error box and writes nothing.
   install.dialogs.Answer(MsgResult::No);
-  controller->comMail_Click(0);
+  controller->comMail_Click(RegistrationAction::Register);
   auto messages = install.dialogs.Messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].text, kRegistryWriteFailed);
@@ -144,7 +144,7 @@ TEST_F(RegistryWindowTest, AStoreLockedByAnotherProcessHoldsNeitherTheWindowNorA
   EXPECT_FALSE(snap.count(kMailClientKey));
   // Once the lock is gone the next action works again.
   install.dialogs.Answer(MsgResult::No);
-  controller->comMail_Click(0);
+  controller->comMail_Click(RegistrationAction::Register);
   EXPECT_EQ(Store()[kMailKey][""].data, "Tavi");
 }
 

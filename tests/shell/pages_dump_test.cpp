@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <map>
 
-#include "pages/taborder.h"
+#include "pages/pages.h"
 #include "shell/pages_fixture.h"
 
 namespace {

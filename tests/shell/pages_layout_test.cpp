@@ -228,9 +228,15 @@ TEST_F(PageControls, LabelsAndNotesStandOnTheirPages) {
 TEST_F(PageControls, ContainerPagesAndAllSeventeenFramesExist) {
   ASSERT_NE(Find("picMainTable"), nullptr);
   ASSERT_NE(Find("TabStrip1"), nullptr);
-  for (int i = 0; i < pages::kPageCount; ++i)
-    EXPECT_EQ(Find(("picTable(" + std::to_string(i) + ")").c_str())->parentWidget(),
-              Find("picMainTable"));
+  for (int i = 0; i < pages::kPageCount; ++i) {
+    QWidget* panel = Find(("picTable(" + std::to_string(i) + ")").c_str());
+    EXPECT_EQ(panel->parentWidget(), Find("picMainTable"));
+    // The page table's row i builds the page that calls itself picTable(i).
+    EXPECT_EQ(window->pages.page(i), panel) << i;
+    EXPECT_EQ(window->pages.page(i)->index(), i);
+  }
+  EXPECT_EQ(window->pages.page(-1), nullptr);
+  EXPECT_EQ(window->pages.page(pages::kPageCount), nullptr);
   for (int i = 0; i < pages::kFrameCount; ++i)
     EXPECT_NE(Control<QGroupBox>(window.get(), pages::Indexed("Frame1", i)), nullptr) << i;
 }

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QSet>
 
-#include "pages/taborder.h"
+#include "pages/pages.h"
 #include "shell/pages_fixture.h"
 
 namespace {
