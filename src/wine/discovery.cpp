@@ -10,12 +10,15 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "platform/wineprefix.h"
 
@@ -140,44 +143,47 @@ class DriveWalk {
 
  private:
   // Looks into the folder open as fd (which it closes) at path, depth levels below drive_c.
+  // The entries are read with getdents64 into a buffer on the stack: a DIR stream would cost
+  // a buffer allocation, an fstat and two fcntl calls per folder, nearly doubling the walk.
   void Walk(int fd, std::string& path, int depth) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
+    if (canceled_ && canceled_()) {
       ::close(fd);
       return;
     }
-    if (canceled_ && canceled_()) {
-      ::closedir(dir);
-      return;
-    }
     bool ini = false, tavi = false, taviQ = false;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      unsigned char type = entry->d_type;
-      if (type == DT_UNKNOWN) type = TypeAt(::dirfd(dir), entry->d_name);
-      if (type == DT_DIR) {
-        if (depth >= kInstallationSearchDepth || (depth == 0 && EqualsFolded(name, "windows")))
+    alignas(dirent64) char buffer[8192];
+    ssize_t filled = 0;
+    while ((filled = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < filled;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) type = TypeAt(fd, entry->d_name);
+        if (type == DT_DIR) {
+          if (depth >= kInstallationSearchDepth || (depth == 0 && EqualsFolded(name, "windows")))
+            continue;
+          const int sub =
+              ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          if (sub < 0) continue;  // unreadable, or replaced by a link meanwhile
+          const std::size_t length = path.size();
+          path += '/';
+          path += name;
+          Walk(sub, path, depth + 1);
+          path.resize(length);
           continue;
-        const int sub =
-            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) continue;  // unreadable, or replaced by a link meanwhile
-        const std::size_t length = path.size();
-        path += '/';
-        path += name;
-        Walk(sub, path, depth + 1);
-        path.resize(length);
-        continue;
+        }
+        if (type != DT_REG && type != DT_LNK) continue;
+        bool* flag = EqualsFolded(name, "tavi.ini")    ? &ini
+                     : EqualsFolded(name, "tavi.exe")  ? &tavi
+                     : EqualsFolded(name, "taviq.exe") ? &taviQ
+                                                       : nullptr;
+        // A linked file counts when it leads to a file.
+        if (flag && (type == DT_REG || IsFileAt(fd, entry->d_name))) *flag = true;
       }
-      if (type != DT_REG && type != DT_LNK) continue;
-      bool* flag = EqualsFolded(name, "tavi.ini")    ? &ini
-                   : EqualsFolded(name, "tavi.exe")  ? &tavi
-                   : EqualsFolded(name, "taviq.exe") ? &taviQ
-                                                     : nullptr;
-      // A linked file counts when it leads to a file.
-      if (flag && (type == DT_REG || IsFileAt(::dirfd(dir), entry->d_name))) *flag = true;
     }
-    ::closedir(dir);
+    ::close(fd);
     if (ini && (tavi || taviQ)) found_.push_back({path, prefix_, tavi, taviQ, setUp_});
   }
 
@@ -315,12 +321,27 @@ std::vector<ClientInstallation> FindInstallationsInPrefix(const std::string& pre
 
 std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& places,
                                                         const SearchCanceled& canceled) {
-  std::vector<ClientInstallation> found;
-  for (const std::string& prefix : UserWinePrefixes(places)) {
-    if (canceled && canceled()) break;
-    for (ClientInstallation& one : FindInstallationsInPrefix(prefix, canceled))
-      found.push_back(std::move(one));
+  // The time goes into the kernel's reading of folders, so prefixes are walked on a few
+  // threads at once, each taking the next prefix not yet taken.
+  constexpr unsigned kMostThreads = 4;
+  const std::vector<std::string> prefixes = UserWinePrefixes(places);
+  std::vector<std::vector<ClientInstallation>> perPrefix(prefixes.size());
+  std::atomic<std::size_t> next{0};
+  const auto walk = [&] {
+    for (std::size_t i = next++; i < prefixes.size(); i = next++) {
+      if (canceled && canceled()) return;
+      perPrefix[i] = FindInstallationsInPrefix(prefixes[i], canceled);
+    }
+  };
+  const std::size_t helpers = std::min<std::size_t>(
+      {kMostThreads, std::max(1u, std::thread::hardware_concurrency()), prefixes.size()});
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < helpers; ++t) threads.emplace_back(walk);
+    walk();
   }
+  std::vector<ClientInstallation> found;
+  for (auto& one : perPrefix) std::move(one.begin(), one.end(), std::back_inserter(found));
   std::sort(found.begin(), found.end(), ByFolder);
   found.erase(std::unique(found.begin(), found.end(),
                           [](const ClientInstallation& a, const ClientInstallation& b) {

@@ -35,7 +35,8 @@ struct DiscoveryPlaces {
 // 3 levels down. Folders at this depth are looked into, their subfolders are not.
 inline constexpr int kInstallationSearchDepth = 4;
 
-// Asked between folders; true ends the search early (with what was found so far).
+// Asked between folders, from several threads at once; true ends the search early (with what
+// was found so far).
 using SearchCanceled = std::function<bool()>;
 
 // The prefix that a Lutris game file (YAML) names with the key "prefix" under "game", "~"
@@ -57,6 +58,7 @@ std::vector<ClientInstallation> FindInstallationsInPrefix(const std::string& pre
                                                           const SearchCanceled& canceled = {});
 
 // The installations in every prefix of UserWinePrefixes, sorted by folder, each folder once.
+// Up to four prefixes are walked at once, on threads of this call's own.
 std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& places,
                                                         const SearchCanceled& canceled = {});
 
