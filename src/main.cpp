@@ -11,6 +11,7 @@
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/qttexts.h"
+#include "wine/typedpath.h"
 
 namespace {
 
@@ -69,11 +70,20 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     return 0;
   }
   if (parser.isSet(folder)) {
-    const QFileInfo given(parser.value(folder));
-    out.clientFolder = given.absoluteFilePath().toStdString();
-    if (!QFileInfo::exists(given.absoluteFilePath() + "/Tavi.ini"))
-      std::fprintf(stderr, "tavicust: %s holds no Tavi.ini; choose the client folder instead\n",
-                   qPrintable(given.absoluteFilePath()));
+    const QString typed = parser.value(folder);
+    const TypedPath given = ResolveTypedPath(typed.toStdString(), TypedPathBase::FromEnvironment());
+    if (given.path.empty()) {
+      std::fprintf(stderr, "tavicust: %s: %s; choose the client folder instead\n",
+                   qPrintable(typed), given.reason.c_str());
+      // The text read as a plain path names no folder with a Tavi.ini, so start-up asks for
+      // the folder as it does for any such folder.
+      out.clientFolder = QFileInfo(typed).absoluteFilePath().toStdString();
+    } else {
+      out.clientFolder = given.path;
+      if (!QFileInfo::exists(QString::fromStdString(given.path) + "/Tavi.ini"))
+        std::fprintf(stderr, "tavicust: %s holds no Tavi.ini; choose the client folder instead\n",
+                     given.path.c_str());
+    }
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/helpers.h"
+#include "wine/typedpath.h"
 
 namespace {
 
@@ -103,10 +104,12 @@ void FolderDialog::SelectionChanged() {
 }
 
 void FolderDialog::EditChanged() {
-  QString typed = edit_->text();
-  QString candidate =
-      QDir::isAbsolutePath(typed) ? typed : QFileInfo(current_).dir().filePath(typed);
-  if (QFileInfo(candidate).isDir()) SelectFolder(WithoutTrailingSlash(candidate));
+  // A typed name is taken from the folder that holds the selected one; "~/..." and Windows
+  // paths ("C:\Program Files\Tavi") are read as the command line reads them.
+  TypedPathBase base = TypedPathBase::FromEnvironment();
+  base.currentFolder = QFileInfo(current_).dir().absolutePath().toStdString();
+  const QString candidate = Q(ResolveTypedPath(edit_->text().toStdString(), base).path);
+  if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) SelectFolder(candidate);
 }
 
 std::string FolderDialog::SelectedFolder() const { return current_.toStdString(); }

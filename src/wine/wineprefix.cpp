@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -42,13 +43,7 @@ std::optional<fs::path> Below(const fs::path& path, const fs::path& base) {
 
 }  // namespace
 
-std::string WinePrefixOf(const std::string& folder) {
-  fs::path dir = fs::path(folder).lexically_normal();
-  if (!dir.empty() && !dir.has_filename()) dir = dir.parent_path();
-  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
-    if (p != dir && IsDirectory(p / "dosdevices")) return p.string();
-    if (p == p.parent_path()) break;
-  }
+std::string DefaultWinePrefix() {
   if (const char* env = std::getenv("WINEPREFIX"); env && *env) {
     std::string prefix = env;
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
@@ -58,33 +53,52 @@ std::string WinePrefixOf(const std::string& folder) {
   return std::string(home && *home ? home : "") + "/.wine";
 }
 
+std::string WinePrefixOf(const std::string& folder) {
+  fs::path dir = fs::path(folder).lexically_normal();
+  if (!dir.empty() && !dir.has_filename()) dir = dir.parent_path();
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    if (p != dir && IsDirectory(p / "dosdevices")) return p.string();
+    if (p == p.parent_path()) break;
+  }
+  return DefaultWinePrefix();
+}
+
 bool WinePrefixUsable(const std::string& prefix) {
   struct stat st {};
   return !prefix.empty() && ::stat((prefix + "/system.reg").c_str(), &st) == 0 &&
          S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path) {
-  if (path.empty() || path.front() != '/') return std::nullopt;
+std::vector<WineDrive> WineDrives(const std::string& prefix) {
   fs::path devices = fs::path(prefix) / "dosdevices";
-  fs::path target = Resolved(path);
+  std::vector<WineDrive> drives;
   std::error_code ec;
-  std::optional<std::string> best;
-  std::size_t bestDepth = 0;
-  char bestDrive = 0;
   for (const auto& entry : fs::directory_iterator(devices, ec)) {
     std::string name = entry.path().filename().string();
     if (name.size() != 2 || name[1] != ':' || name[0] < 'a' || name[0] > 'z') continue;
     std::error_code linkError;
     fs::path link = fs::read_symlink(entry.path(), linkError);
     if (linkError) continue;
-    fs::path root = Resolved(link.is_absolute() ? link : devices / link);
+    drives.push_back({name[0], Resolved(link.is_absolute() ? link : devices / link).string()});
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const WineDrive& a, const WineDrive& b) { return a.letter < b.letter; });
+  return drives;
+}
+
+std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  fs::path target = Resolved(path);
+  std::optional<std::string> best;
+  std::size_t bestDepth = 0;
+  for (const WineDrive& drive : WineDrives(prefix)) {
+    const fs::path root = drive.root;
     auto rest = Below(target, root);
     if (!rest) continue;
     std::size_t depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
     // The drive nearest the path wins; of two drives on one folder, the first letter.
-    if (best && (depth < bestDepth || (depth == bestDepth && name[0] > bestDrive))) continue;
-    std::string form(1, static_cast<char>(name[0] - 'a' + 'A'));
+    if (best && depth <= bestDepth) continue;
+    std::string form(1, static_cast<char>(drive.letter - 'a' + 'A'));
     form += ":";
     for (const auto& part : *rest) {
       if (part.empty()) continue;
@@ -94,7 +108,6 @@ std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::s
     if (form.size() == 2) form += '\\';
     best = form;
     bestDepth = depth;
-    bestDrive = name[0];
   }
   if (best && path.back() == '/' && best->back() != '\\') *best += '\\';
   return best;

@@ -9,9 +9,24 @@
 // ~/.wine. The result has no trailing '/'; it need not exist.
 std::string WinePrefixOf(const std::string& folder);
 
+// The prefix used when a folder lies in none: $WINEPREFIX (without a trailing '/'), else
+// ~/.wine.
+std::string DefaultWinePrefix();
+
 // True when the prefix has been set up by Wine (it holds system.reg). The tool never creates
 // one.
 bool WinePrefixUsable(const std::string& prefix);
+
+// A drive of a prefix: its letter ('a' to 'z', as dosdevices/ names it) and the folder its link
+// leads to, with every link resolved as far as it exists.
+struct WineDrive {
+  char letter = 0;
+  std::string root;
+};
+
+// The drives of a prefix (the links dosdevices/a: to dosdevices/z:), in letter order. Other
+// device links (com1, c::) and links that cannot be read are no drives.
+std::vector<WineDrive> WineDrives(const std::string& prefix);
 
 // The Windows form of a Linux path through the prefix's drive links (dosdevices/c: ->
 // ../drive_c, z: -> /): the drive whose target holds the path most closely wins, and the rest

@@ -146,6 +146,7 @@ class InstalledCopy : public ::testing::Test {
     env.insert("HOME", QString::fromStdString(home_));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_ + "/.config"));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_ + "/runtime"));
+    if (!winePrefix_.empty()) env.insert("WINEPREFIX", QString::fromStdString(winePrefix_));
     return env;
   }
 
@@ -223,6 +224,7 @@ class InstalledCopy : public ::testing::Test {
   TempDir root_;
   bool asRoot_ = false;
   std::string prefix_, appFolder_, home_, client_;
+  std::string winePrefix_;  // WINEPREFIX of the runs when not empty
   std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> before_;
 };
 
@@ -270,19 +272,51 @@ TEST_F(InstalledCopy, KeepsOwnSettingsInTheConfigFolderAndNothingInTheInstallFol
   EXPECT_EQ(Listing(prefix_), before_) << "something was written into the install folder";
 }
 
+TEST_F(InstalledCopy, AWindowsPathOnTheCommandLineGoesThroughThePrefixDrives) {
+  // A prefix without a registry whose drive c: leads to the folder holding the client.
+  winePrefix_ = root_.File("wine");
+  fs::create_directories(winePrefix_ + "/dosdevices");
+  fs::create_symlink(root_.path(), winePrefix_ + "/dosdevices/c:");
+  QProcess tool;
+  Start(tool, {"--client-folder", "c:\\CLIENT\\"});
+  const QString question = WaitForWindow("^Tavi カスタマイザ \\[設定ファイル\\]$");
+  ASSERT_FALSE(question.isEmpty()) << "no first-start question";
+  KeyIn(question, "Return");
+  const QString window =
+      WaitForWindow(QString::fromStdString("^カスタマイズ対象 " + client_ + "/Tavi.ini$"));
+  ASSERT_FALSE(window.isEmpty()) << "the main window was never shown on the client folder";
+  ClickExit(window);
+  Finish(tool);
+  const QString err = QString::fromUtf8(tool.readAllStandardError());
+  EXPECT_FALSE(err.contains("tavicust:")) << err.toStdString();
+  EXPECT_NE(ReadBytes(OwnIni()).find("\r\nTaviDir=" + client_ + "/\r\n"), std::string::npos);
+}
+
 TEST_F(InstalledCopy, AFolderWithoutTaviIniOnTheCommandLineAsksForTheFolder) {
   const std::string empty = root_.File("empty");
   fs::create_directories(empty);
-  QProcess tool;
-  Start(tool, {"--client-folder", QString::fromStdString(empty)});
-  const QString dialog = WaitForWindow("^Tavi カスタマイザ \\[フォルダ選択\\]$");
-  ASSERT_FALSE(dialog.isEmpty()) << "no folder dialog";
-  KeyIn(dialog, "Escape");
-  const QString message = WaitForWindow("^Tavi カスタマイザ \\[Error\\]$");
-  ASSERT_FALSE(message.isEmpty()) << "no message after the cancelled folder dialog";
-  KeyIn(message, "Return");
-  Finish(tool);
-  EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("holds no Tavi.ini"));
+  winePrefix_ = root_.File("wine");  // a prefix without drives
+  const struct {
+    QString given, note;
+  } cases[] = {
+      {QString::fromStdString(empty), QString::fromStdString(empty) + " holds no Tavi.ini"},
+      {"Q:\\Tavi", "Q:\\Tavi: the Wine prefix " + QString::fromStdString(winePrefix_) +
+                       " has no drive Q:; choose the client folder instead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.toStdString());
+    QProcess tool;
+    Start(tool, {"--client-folder", c.given});
+    const QString dialog = WaitForWindow("^Tavi カスタマイザ \\[フォルダ選択\\]$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no folder dialog";
+    KeyIn(dialog, "Escape");
+    const QString message = WaitForWindow("^Tavi カスタマイザ \\[Error\\]$");
+    ASSERT_FALSE(message.isEmpty()) << "no message after the cancelled folder dialog";
+    KeyIn(message, "Return");
+    Finish(tool);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(err.contains(c.note)) << err.toStdString();
+  }
   // Giving up writes no own settings.
   EXPECT_FALSE(fs::exists(OwnIni()));
   EXPECT_EQ(Listing(prefix_), before_);

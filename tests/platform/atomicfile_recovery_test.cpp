@@ -143,7 +143,11 @@ TEST(InPlaceRecovery, JournalOfAFileThatChangedSinceLeavesItAlone) {
   for (const Case& c : cases) {
     ClosedFolder at;
     ASSERT_FALSE(at.shared.path().empty());
-    KillDuringRewrite(at, kNew, true, std::chrono::microseconds(0));
+    // On a busy machine the rewrite can end before the kill lands: then it starts again.
+    for (int attempt = 0; attempt < 20 && Journals().empty(); ++attempt) {
+      WriteBytes(at.file, kOld);
+      KillDuringRewrite(at, kNew, true, std::chrono::microseconds(0));
+    }
     ASSERT_EQ(Journals().size(), 1u) << c.name;
     ::chmod(at.folder.c_str(), 0755);
     c.change(at.file);

@@ -74,6 +74,19 @@ TEST(WinePrefixTest, APathOutsideEveryDriveHasNoWindowsForm) {
   EXPECT_EQ(WindowsPathIn(f.prefix, f.mail + "/Tavi/"), "D:\\Tavi\\");
 }
 
+TEST(WinePrefixTest, TheDrivesAreTheLetterLinksInLetterOrderWithTheirTargetsResolved) {
+  FakePrefix f;
+  fs::create_symlink("../drive_c", f.prefix + "/dosdevices/c::");
+  fs::create_directory(f.prefix + "/dosdevices/e:");  // a folder, not a link
+  std::vector<std::pair<char, std::string>> drives;
+  for (const WineDrive& d : WineDrives(f.prefix)) drives.emplace_back(d.letter, d.root);
+  const std::string tmp = fs::canonical(f.tmp.path()).string();
+  const std::vector<std::pair<char, std::string>> expected = {
+      {'c', tmp + "/pfx/drive_c"}, {'d', tmp + "/mail"}, {'z', "/"}};
+  EXPECT_EQ(drives, expected);
+  EXPECT_TRUE(WineDrives(f.tmp.File("nothing")).empty());
+}
+
 TEST(WinePrefixTest, APrefixIsUsableOnceWineHasWrittenItsRegistry) {
   FakePrefix f;
   EXPECT_FALSE(WinePrefixUsable(f.prefix));

@@ -1,0 +1,36 @@
+// A folder as a user types it (a Linux path, "~/...", or a Windows path such as
+// "C:\Program Files\Tavi") turned into the Linux path it names.
+#pragma once
+#include <string>
+#include <string_view>
+
+// What a typed path is read against.
+struct TypedPathBase {
+  std::string home;           // what "~" stands for
+  std::string winePrefix;     // the prefix whose drive links Windows paths go through
+  std::string currentFolder;  // what a relative Linux path is relative to
+
+  // $HOME (else the account's home folder), DefaultWinePrefix() and the process's current
+  // folder.
+  static TypedPathBase FromEnvironment();
+};
+
+// The Linux path, or an empty path and the reason (one English phrase) why there is none.
+struct TypedPath {
+  std::string path;
+  std::string reason;
+};
+
+// Resolves a typed folder:
+// - "~" and "~/rest" start at base.home, "~name" at that account's home folder;
+// - "X:\rest", "x:/rest", "X:" and "X:rest" go through the prefix's drive link of X (any
+//   letter case), each name matched against the real folder names as Wine does: the exact
+//   name first, else the one name that equals it in any letter case (of several, the
+//   smallest), "." and ".." read as Windows does (".." never leaves the drive); names from
+//   the first one that does not exist on are kept as typed;
+// - any other text is a Linux path, a relative one taken from base.currentFolder.
+// The result is absolute and lexically normal, without a trailing '/' (except "/"). It need
+// not exist: whether the folder is there is the caller's question. No path: an empty text, a
+// network path ("\\server\share"), a Windows path without a drive ("\Program Files"), a drive
+// the prefix does not have, an unknown account or no home folder.
+TypedPath ResolveTypedPath(std::string_view typed, const TypedPathBase& base);
