@@ -87,6 +87,15 @@ void KillDuringRewrite(const ClosedFolder& at, const std::string& next, bool wat
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
+// Kills a rewrite of the previous bytes to the new ones as soon as the file starts to change.
+// On a busy machine the rewrite can end before the kill lands: then it starts again.
+void KillLeavingAJournal(const ClosedFolder& at) {
+  for (int attempt = 0; attempt < 20 && Journals().empty(); ++attempt) {
+    WriteBytes(at.file, kOld);
+    KillDuringRewrite(at, kNew, true, std::chrono::microseconds(0));
+  }
+}
+
 }  // namespace
 
 // Kills at random moments of the whole write (journal included) and while the file's own bytes
@@ -143,11 +152,7 @@ TEST(InPlaceRecovery, JournalOfAFileThatChangedSinceLeavesItAlone) {
   for (const Case& c : cases) {
     ClosedFolder at;
     ASSERT_FALSE(at.shared.path().empty());
-    // On a busy machine the rewrite can end before the kill lands: then it starts again.
-    for (int attempt = 0; attempt < 20 && Journals().empty(); ++attempt) {
-      WriteBytes(at.file, kOld);
-      KillDuringRewrite(at, kNew, true, std::chrono::microseconds(0));
-    }
+    KillLeavingAJournal(at);
     ASSERT_EQ(Journals().size(), 1u) << c.name;
     ::chmod(at.folder.c_str(), 0755);
     c.change(at.file);
@@ -167,7 +172,7 @@ TEST(InPlaceRecovery, JournalOfAnotherUserIsIgnored) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a journal to another user";
   ClosedFolder at;
   ASSERT_FALSE(at.shared.path().empty());
-  KillDuringRewrite(at, kNew, true, std::chrono::microseconds(0));
+  KillLeavingAJournal(at);
   const std::vector<std::string> journals = Journals();
   ASSERT_EQ(journals.size(), 1u);
   // Readable to all, so that only its owner sets it apart.
