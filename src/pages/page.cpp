@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "pages/accessiblecombo.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -66,6 +67,7 @@ BottomBar::BottomBar(QWidget* window) : QWidget(window) {
   setObjectName("picComTable");
   setGeometry(0, window->height() - 41, window->width(), 41);
 
+  UseNamedComboBoxes();
   cmbShell = new QComboBox(this);
   cmbShell->setObjectName("cmbShell");
   cmbShell->addItems({"Tavi", "TaviQ"});
@@ -84,6 +86,7 @@ BottomBar::BottomBar(QWidget* window) : QWidget(window) {
   comDir = button("comDir", "設定読み直し", "設定を読み直します", 144, 81);
   comOK = button("comOK", "設定書き込み", "設定を書き込みます", 232, 81);
   comExit = button("comExit", "終了", nullptr, 336, 65);
+  NameAfter(cmbShell, comShell->text(), "Tavi(Q)");
 }
 
 }  // namespace pages

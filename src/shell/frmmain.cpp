@@ -192,7 +192,7 @@ void frmMain::ShowPage() {
         "エクスポートするアドレス帳が見つかりません",
         "旧式\"Address.dat\"のアドレス帳を処理します",
         "新式\"Address.lst\"のアドレス帳を処理します",
-        "旧式を処理したい場合はチェック→",
+        pages::kOldAddressCaption,
     };
     p.comAddtoCsv->setEnabled(state != 0);
     p.addressFrame->setTitle(QString::fromUtf8("アドレス帳（") +
