@@ -11,6 +11,7 @@
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/qttexts.h"
+#include "shell/readablestyle.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   InstallJapaneseQtTexts(app);
   ApplyAppIdentity();
   ApplyPaletteFromEnvironment();
+  ApplyReadableStyle();
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
   AppContext context;
