@@ -37,7 +37,7 @@ class Contrast : public PagesTest, public ::testing::WithParamInterface<Palette>
   }
   void TearDown() override {
     PagesTest::TearDown();
-    QApplication::setStyle(QStyleFactory::create(oldStyle_));
+    if (QStyle* old = QStyleFactory::create(oldStyle_)) QApplication::setStyle(old);
     QApplication::setPalette(oldPalette_);
   }
 
