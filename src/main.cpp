@@ -11,6 +11,7 @@
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
 #include "shell/qttexts.h"
+#include "shell/readablestyle.h"
 #include "wine/typedpath.h"
 
 namespace {
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   InstallJapaneseQtTexts(app);
   ApplyAppIdentity();
   ApplyPaletteFromEnvironment();
+  ApplyReadableStyle();
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
   AppContext context;

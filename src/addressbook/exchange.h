@@ -47,6 +47,8 @@ class CsvImport {
   // The whole book, from a second read after a successful Check; nullopt when that read
   // fails or the file no longer gives the book Check measured.
   std::optional<std::string> Build();
+  // The entries the book holds: the CSV's lines after the heading, counted by Check.
+  std::uint64_t EntryCount() const { return entryCount_; }
 
  private:
   template <class Record>
@@ -58,6 +60,7 @@ class CsvImport {
   bool newFormat_;
   bool checked_ = false;
   std::uint64_t bookSize_ = 0;
+  std::uint64_t entryCount_ = 0;
 };
 // Check and Build in one.
 std::optional<std::string> BuildBookFromCsv(ByteSource& csv, const CsvRecipes& recipes,
@@ -80,6 +83,9 @@ inline constexpr const char* kExportFailed = "エクスポートに失敗しま�
 inline constexpr const char* kExportDone = "エクスポートが完了しました";
 inline constexpr const char* kImportFailed = "インポートに失敗しました";
 inline constexpr const char* kImportDone = "インポートが完了しました";
+// After kImportDone and an empty line: the count, then where the previous book was copied.
+inline constexpr const char* kImportCount = " 件を書き込みました。";
+inline constexpr const char* kImportBackup = "以前のアドレス帳: ";
 inline constexpr const char* kImportQuestion =
     "インポートを行うと、今までのTavi(Q)のアドレス帳の内容が失われます\r\n"
     "それでもよろしいですか？";

@@ -143,14 +143,16 @@ bool CsvImport::Convert(Record&& record) {
 bool CsvImport::Check() {
   checked_ = false;
   if (!lines_.Prepare()) return false;
-  std::uint64_t size = 0;
+  std::uint64_t size = 0, count = 0;
   std::string scratch;
   const bool ok = Convert([&](std::string_view addressText, std::string_view comment) {
     scratch.clear();
     AppendRecord(scratch, addressText, comment);
     size += scratch.size();
+    ++count;
   });
   bookSize_ = size;
+  entryCount_ = count;
   checked_ = ok;
   return ok;
 }
@@ -185,8 +187,9 @@ std::optional<std::string> BuildBookFromCsv(ByteSource& csv, const CsvRecipes& r
 
 bool ImportAddressBook(const AddressExchange& exchange) {
   Dialogs& dialogs = *exchange.dialogs;
-  if (dialogs.Message(kImportQuestion, MakeTitle(kImportWord), MsgIcon::Question,
-                      MsgButtons::YesNo) != MsgResult::Yes)
+  // The book is replaced whole, so a stray Enter must not answer Yes.
+  if (dialogs.Message(kImportQuestion, MakeTitle(kImportWord), MsgIcon::Question, MsgButtons::YesNo,
+                      MsgDefault::Button2) != MsgResult::Yes)
     return false;
   std::string csvPath = ShowFileDialog(dialogs, MakeTitle(kImportWord), kCsvFilter, "", true);
   if (csvPath.empty()) {
@@ -203,12 +206,14 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  // The copy's result is not looked at: no book yet, a read-only backup or a folder that takes
-  // no new file leave the previous backup (or none), and the import goes on. The copy gets
+  // The copy's result does not stop the import: no book yet, a read-only backup or a folder
+  // that takes no new file leave the previous backup (or none), and the import goes on; the
+  // result only says whether the completion message may name the backup. The copy gets
   // the book's mode, so a private book does not get a world-readable backup. It is made
   // before the new book is built, so that the previous book and the new one are never in
   // memory together.
-  CopyFileAtomic(book.path, book.path + ".bak");
+  const std::string backupPath = book.path + ".bak";
+  const bool backedUp = CopyFileAtomic(book.path, backupPath);
   std::optional<std::string> records = import.Build();
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
@@ -219,6 +224,9 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  dialogs.Message(kImportDone, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
+  std::string done =
+      std::string(kImportDone) + "\r\n\r\n" + std::to_string(import.EntryCount()) + kImportCount;
+  if (backedUp) done += "\r\n" + std::string(kImportBackup) + backupPath;
+  dialogs.Message(done, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
   return true;
 }

@@ -8,6 +8,9 @@ class QWidget;
 enum class MsgIcon { None, Error, Information, Question, Exclamation };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
+// The button that Enter presses, counted left to right in the order MsgButtons names them:
+// Button2 of YesNo is No. A question before a step that destroys data defaults to its No.
+enum class MsgDefault { Button1, Button2, Button3 };
 
 struct FileDialogRequest {
   std::string title;
@@ -51,7 +54,7 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
-                            MsgButtons buttons) = 0;
+                            MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) = 0;
   // Empty result: cancelled.
   virtual std::string OpenFile(const FileDialogRequest& request) = 0;
   virtual std::string SaveFile(const FileDialogRequest& request) = 0;
@@ -69,7 +72,7 @@ class QtDialogs : public Dialogs {
   explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
-                    MsgButtons buttons) override;
+                    MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override;
   std::string OpenFile(const FileDialogRequest& request) override;
   std::string SaveFile(const FileDialogRequest& request) override;
   std::string BrowseFolder(const FolderDialogRequest& request) override;

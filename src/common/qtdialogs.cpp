@@ -1,31 +1,37 @@
 // Qt message boxes and the folder dialog behind the Dialogs interface.
 #include <QMessageBox>
+#include <vector>
 
 #include "common/dialogs.h"
 #include "common/folderdialog.h"
 
 MsgResult QtDialogs::Message(const std::string& text, const std::string& title, MsgIcon icon,
-                             MsgButtons buttons) {
+                             MsgButtons buttons, MsgDefault defaultButton) {
   static const QMessageBox::Icon kIcons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
                                              QMessageBox::Information, QMessageBox::Question,
                                              QMessageBox::Warning};
-  QMessageBox::StandardButtons b = QMessageBox::Ok;
+  // Each set's buttons in the order MsgDefault counts them.
+  std::vector<QMessageBox::StandardButton> b;
   switch (buttons) {
     case MsgButtons::Ok:
-      b = QMessageBox::Ok;
+      b = {QMessageBox::Ok};
       break;
     case MsgButtons::OkCancel:
-      b = QMessageBox::Ok | QMessageBox::Cancel;
+      b = {QMessageBox::Ok, QMessageBox::Cancel};
       break;
     case MsgButtons::YesNo:
-      b = QMessageBox::Yes | QMessageBox::No;
+      b = {QMessageBox::Yes, QMessageBox::No};
       break;
     case MsgButtons::YesNoCancel:
-      b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      b = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
       break;
   }
+  QMessageBox::StandardButtons set;
+  for (QMessageBox::StandardButton one : b) set |= one;
   QMessageBox box(kIcons[static_cast<int>(icon)], QString::fromStdString(title),
-                  QString::fromStdString(text).replace("\r\n", "\n"), b, owner_);
+                  QString::fromStdString(text).replace("\r\n", "\n"), set, owner_);
+  const auto index = static_cast<std::size_t>(defaultButton);
+  box.setDefaultButton(index < b.size() ? b[index] : b.front());
   switch (box.exec()) {
     case QMessageBox::Yes:
       return MsgResult::Yes;

@@ -13,8 +13,8 @@ class UnattendedDialogs : public Dialogs {
 
   std::string filePath;  // what the open and save dialogs answer; empty: cancelled
 
-  MsgResult Message(const std::string& text, const std::string& title, MsgIcon,
-                    MsgButtons buttons) override {
+  MsgResult Message(const std::string& text, const std::string& title, MsgIcon, MsgButtons buttons,
+                    MsgDefault = MsgDefault::Button1) override {
     if (printMessages_) std::fprintf(stderr, "message %s: %s\n", title.c_str(), text.c_str());
     return buttons == MsgButtons::Ok ? MsgResult::Ok : answer_;
   }

@@ -15,9 +15,10 @@ DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
                 wSet = 171;
   QGroupBox* f2 = AddFrame(k.Frame(Indexed("Frame1", 2), U("フォント"), 2, 54));
   Kit a(f2);
-  a.Label("txtFontName_Label", U("フォント名："), xName, 15, 140, 14);
-  a.Label("txtFontSize_Label", U("サイズ："), xSize, 15, 46, 14);
-  a.Label("cmbFontCharset_Label", U("キャラクタセット："), xSet, 15, wSet, 14);
+  const QLabel* nameColumn = a.Label("txtFontName_Label", U("フォント名："), xName, 15, 140, 14);
+  const QLabel* sizeColumn = a.Label("txtFontSize_Label", U("サイズ："), xSize, 15, 46, 14);
+  const QLabel* setColumn =
+      a.Label("cmbFontCharset_Label", U("キャラクタセット："), xSet, 15, wSet, 14);
   txtFontName = a.Text("txtFontName", xName, 30, wName);
   comFontName = a.Button("comFontName", "...", xPick, 30, kPickW - 2);
   txtFontSize = a.Text("txtFontSize", xSize, 30, wSize);
@@ -51,10 +52,30 @@ DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
   comINTL[1]->setIconSize(QSize(16, 16));
   chkTimeZone = c.Check("chkTimeZone", U("タイムゾーンを設定 (例：+0900)"), 8, 103, 200);
   txtTimeZone = c.Text("txtTimeZone", 210, 102, 64);
-  c.Label("cmbTimezone_Label", U("地域一覧参考："), 24, 126, 260, 14);
+  const QLabel* zones = c.Label("cmbTimezone_Label", U("地域一覧参考："), 24, 126, 260, 14);
   cmbTimezone = c.Combo("cmbTimezone", 24, 142, 268);
-  c.Label("comTimeZone_Label", U("パソコンの設定参考："), 300, 126, 111, 14);
+  const QLabel* system = c.Label("comTimeZone_Label", U("パソコンの設定参考："), 300, 126, 111, 14);
   comTimeZone = c.Button("comTimeZone", U("取得"), 300, 142, 56);
+
+  NameAfter(txtFontName, nameColumn->text());
+  NameBeside(comFontName, txtFontName);
+  NameAfter(txtFontSize, sizeColumn->text());
+  NameAfter(cmbFontCharset, setColumn->text());
+  // The second frame's boxes sit under the first frame's column captions.
+  const QString lvFont = chkLvFontName->text();
+  NameAfter(txtLvFontName, lvFont, txtFontName->accessibleName());
+  NameBeside(comLvFontName, txtLvFontName);
+  NameAfter(txtLvFontSize, lvFont, txtFontSize->accessibleName());
+  NameAfter(cmbLvFontCharset, lvFont, cmbFontCharset->accessibleName());
+  NameAfter(txtDateFormat, chkDateFormat->text());
+  NameBeside(comINTL[1], txtDateFormat);
+  NameBeside(comDateFormat, txtDateFormat);
+  NameAfter(txtTimeFormat, chkTimeFormat->text());
+  NameBeside(comINTL[0], txtTimeFormat);
+  NameBeside(comTimeFormat, txtTimeFormat);
+  NameAfter(txtTimeZone, chkTimeZone->text());
+  NameAfter(cmbTimezone, zones->text());
+  NameAfter(comTimeZone, system->text(), comTimeZone->text());
 }
 
 }  // namespace pages

@@ -9,9 +9,10 @@ FilePage::FilePage(QWidget* container) : Page(container, 0) {
   QGroupBox* f0 = AddFrame(k.Frame(Indexed("Frame1", 0), U("保存箱、送信箱関係"), 2, 180));
   Kit a(f0);
   lstSave = a.CheckList("lstSave", 8, 16, 403, 72);
-  a.Label("cmbLvDefSelectPos_Label", U("未読が無い場合の選択位置(v0.8.4～)"), 8, 94, 228);
+  QLabel* selectPos =
+      a.Label("cmbLvDefSelectPos_Label", U("未読が無い場合の選択位置(v0.8.4～)"), 8, 94, 228);
   cmbLvDefSelectPos = a.Combo("cmbLvDefSelectPos", 240, 92, 171);
-  a.Label("cmbLvAutoSort_Label", U("自動ソート方法(v0.8.4～)"), 8, 116, 228);
+  QLabel* autoSort = a.Label("cmbLvAutoSort_Label", U("自動ソート方法(v0.8.4～)"), 8, 116, 228);
   cmbLvAutoSort = a.Combo("cmbLvAutoSort", 240, 114, 171);
   chkDataFileDir = a.Check("chkDataFileDir", U("データ保存先ディレクトリを指定"), 8, 136, 300);
   txtDataFileDir = a.Text("txtDataFileDir", 24, 155, 355);
@@ -29,6 +30,18 @@ FilePage::FilePage(QWidget* container) : Page(container, 0) {
   txtExecEndSoundFile = b.Text("txtExecEndSoundFile", 24, 74, 323);
   comExecEndSoundFile = b.Button("comExecEndSoundFile", "...", 351, 74, kPickW);
   comExecEndSoundFile_P = b.Button("comExecEndSoundFile_P", U("♪"), 383, 74, kPickW);
+
+  NameAfter(lstSave, f0->title());
+  NameAfter(cmbLvDefSelectPos, selectPos->text());
+  NameAfter(cmbLvAutoSort, autoSort->text());
+  NameAfter(txtDataFileDir, chkDataFileDir->text());
+  NameBeside(comDataFileDir, txtDataFileDir);
+  NameAfter(txtNewMailSoundFile, chkNewMailSoundFile->text());
+  NameBeside(comNewMailSoundFile, txtNewMailSoundFile);
+  NameBeside(comNewMailSoundFile_P, txtNewMailSoundFile);
+  NameAfter(txtExecEndSoundFile, chkExecEndSoundFile->text());
+  NameBeside(comExecEndSoundFile, txtExecEndSoundFile);
+  NameBeside(comExecEndSoundFile_P, txtExecEndSoundFile);
 }
 
 }  // namespace pages

@@ -33,6 +33,8 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
     box->setCurrentIndex(-1);
     buttons[0] = b.Button(Indexed(button, 0), U("する"), 106, 19, 80, 22, tip);
     buttons[1] = b.Button(Indexed(button, 1), U("はずす"), 192, 19, 80, 22);
+    NameAfter(box, f->title());
+    for (QPushButton* one : buttons) NameAfter(one, f->title(), one->text());
     return box;
   };
   cmbMail =
@@ -56,6 +58,9 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   comOpenLog = d.Button("comOpenLog", U("ログファイルを見る"), 8, 10, 150, 24);
   comOpenLogOP =
       d.Button("comOpenLogOP", "...", 162, 10, kPickW + 2, 24, U("ビュワを設定（通常はメモ帳）"));
+  // The check box has no caption of its own: the frame's caption points at it when it shows.
+  NameAfter(chkOldAddress, U(kOldAddressCaption));
+  NameAfter(comOpenLogOP, comOpenLogOP->toolTip());
 }
 
 void OtherPage::OnShow(const TargetClient& target) {
@@ -67,7 +72,7 @@ void OtherPage::OnShow(const TargetClient& target) {
       "エクスポートするアドレス帳が見つかりません",
       "旧式\"Address.dat\"のアドレス帳を処理します",
       "新式\"Address.lst\"のアドレス帳を処理します",
-      "旧式を処理したい場合はチェック→",
+      kOldAddressCaption,
   };
   comAddtoCsv->setEnabled(state != 0);
   addressFrame->setTitle(U("アドレス帳（") + U(kStateTexts[state]) + U("）"));

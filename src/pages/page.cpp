@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "pages/accessiblecombo.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -24,6 +25,7 @@ BottomBar::BottomBar(QWidget* window) : QWidget(window) {
   setObjectName("picComTable");
   setGeometry(0, window->height() - 41, window->width(), 41);
 
+  UseNamedComboBoxes();
   cmbShell = new QComboBox(this);
   cmbShell->setObjectName("cmbShell");
   cmbShell->addItems({"Tavi", "TaviQ"});
@@ -42,6 +44,7 @@ BottomBar::BottomBar(QWidget* window) : QWidget(window) {
   comDir = button("comDir", "設定読み直し", "設定を読み直します", 144, 81);
   comOK = button("comOK", "設定書き込み", "設定を書き込みます", 232, 81);
   comExit = button("comExit", "終了", nullptr, 336, 65);
+  NameAfter(cmbShell, comShell->text(), "Tavi(Q)");
 }
 
 }  // namespace pages

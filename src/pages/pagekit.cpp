@@ -3,7 +3,23 @@
 
 #include <QPalette>
 
+#include "pages/accessiblecombo.h"
+
 namespace pages {
+
+void NameAfter(QWidget* control, const QString& caption, const QString& detail) {
+  QString name = caption.trimmed();
+  if (name.startsWith(U("↓"))) name = name.mid(1).trimmed();
+  for (const char* mark : {">>", "：", ":", "→"})
+    if (name.endsWith(U(mark))) name = name.chopped(U(mark).size()).trimmed();
+  if (!detail.isEmpty()) name += " " + detail;
+  control->setAccessibleName(name);
+}
+
+void NameBeside(QAbstractButton* button, const QWidget* field) {
+  const QString own = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+  button->setAccessibleName(field->accessibleName() + " " + own);
+}
 
 QString Indexed(const char* name, int k) {
   return QString::fromUtf8(name) + "(" + QString::number(k) + ")";
@@ -57,6 +73,7 @@ QPushButton* Kit::Button(const QString& name, const QString& text, int x, int y,
 }
 
 QComboBox* Kit::Combo(const QString& name, int x, int y, int w, bool editable, int h) const {
+  UseNamedComboBoxes();
   auto* c = Place(new QComboBox(parent_), name, x, y, w, h);
   c->setEditable(editable);
   c->setInsertPolicy(QComboBox::NoInsert);

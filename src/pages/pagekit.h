@@ -1,6 +1,7 @@
 // Small builders for the page controls: each makes one control with its objectName at a fixed
 // place.
 #pragma once
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,6 +43,14 @@ class Kit {
   T* Place(T* w, const QString& name, int x, int y, int width, int height) const;
   QWidget* parent_;
 };
+
+// Names a control for screen readers after the caption that heads it on the page, without
+// the marks that point at the control on screen (a trailing ">>", colon or arrow, a leading
+// arrow), and then the detail after a blank when one is given.
+void NameAfter(QWidget* control, const QString& caption, const QString& detail = {});
+// Names a button after the field it serves and its own tooltip, or its caption when it has
+// none ("..." beside a path, "<<" beside a picture).
+void NameBeside(QAbstractButton* button, const QWidget* field);
 
 // Name of element k of a control array, as a QString ("Frame1(7)").
 QString Indexed(const char* name, int k);

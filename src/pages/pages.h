@@ -181,6 +181,9 @@ class TaviQPage : public Page {
   QListWidget* lstEVH;
 };
 
+// The caption of Frame1(7) when both books are found, pointing at chkOldAddress.
+inline constexpr const char* kOldAddressCaption = "旧式を処理したい場合はチェック→";
+
 // 8 その他
 class OtherPage : public Page {
  public:

@@ -22,21 +22,29 @@ SendReceivePage::SendReceivePage(QWidget* container) : Page(container, 3) {
   txtReSubject = k.Text("txtReSubject", xField, y, wField);
   y += 22;
   // This list's entries are longer than the fields beside it, so it starts a little earlier.
-  k.Label("cmbPopBeforeSmtpIsLoginOnly_Label", U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2,
-          248);
+  const QLabel* popAuth = k.Label("cmbPopBeforeSmtpIsLoginOnly_Label",
+                                  U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2, 248);
   cmbPopBeforeSmtpIsLoginOnly = k.Combo("cmbPopBeforeSmtpIsLoginOnly", 258, y, 153);
   y += 22;
-  k.Label("txtPopBeforeSmtpWait_Label", U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2,
-          wCaption);
+  const QLabel* popWait = k.Label("txtPopBeforeSmtpWait_Label",
+                                  U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2, wCaption);
   txtPopBeforeSmtpWait = k.Text("txtPopBeforeSmtpWait", xField, y, 60);
   k.Label("txtPopBeforeSmtpWait_Unit", "ms", xField + 64, y + 2, 30);
   y += 26;
-  k.Label("cmbAccount_Label", U("アカウント毎設定："), 8, y + 2, 110);
+  const QLabel* account = k.Label("cmbAccount_Label", U("アカウント毎設定："), 8, y + 2, 110);
   cmbAccount = k.Combo("cmbAccount", 120, y, 291);
   y += 22;
   chkReplyTo =
       k.Check("chkReplyTo", U("指定されていない場合に付加する Reply-To >>"), 8, y + 1, 270);
   txtReplyTo = k.Text("txtReplyTo", 280, y, 131);
+
+  NameAfter(lstMail, f8->title());
+  NameAfter(txtSendHelo, chkSendHelo->text());
+  NameAfter(txtReSubject, chkReSubject->text());
+  NameAfter(cmbPopBeforeSmtpIsLoginOnly, popAuth->text());
+  NameAfter(txtPopBeforeSmtpWait, popWait->text());
+  NameAfter(cmbAccount, account->text());
+  NameAfter(txtReplyTo, chkReplyTo->text());
 }
 
 }  // namespace pages

@@ -13,6 +13,7 @@ TaviQPage::TaviQPage(QWidget* container) : Page(container, 7) {
                        U("プレビューへ表示するメールヘッダー情報 (TaviQ v.0.4.0～)"), 2, 150));
   Kit a(evhFrame);
   lstEVH = a.CheckList("lstEVH", 8, 18, 403, 124);
+  NameAfter(lstEVH, evhFrame->title());
 }
 
 void TaviQPage::OnShow(const TargetClient& target) {

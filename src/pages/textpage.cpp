@@ -19,6 +19,7 @@ TextPage::TextPage(QWidget* container) : Page(container, 6) {
   for (const Row& r : kinsoku) {
     k.Label(QString(r.name) + "_Label", U(r.label), 10, y + 2, 100);
     this->*r.box = k.Text(r.name, 112, y, 301);
+    NameAfter(this->*r.box, U(r.label));
     y += 24;
   }
   y += 12;
@@ -39,6 +40,7 @@ TextPage::TextPage(QWidget* container) : Page(container, 6) {
   for (const Combo& c : sending) {
     k.Label(QString(c.name) + "_Label", U(c.label), 10, y + 2, 262);
     this->*c.box = k.Combo(c.name, 276, y, 137, c.editable);
+    NameAfter(this->*c.box, U(c.label));
     y += 24;
   }
 }

@@ -2,6 +2,7 @@
 // two reset buttons.
 #include <QLabel>
 #include <QPalette>
+#include <QTextBlock>
 #include <algorithm>
 
 #include "common/textcolor.h"
@@ -65,6 +66,12 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
   BuildClientRows();
   BuildCheckButton();
   BuildResetButtons();
+  // Three link rows share one tooltip, so each is named after the block it belongs to as
+  // well: the tool's version lines, or the credit line of a client above it.
+  const QString tool = txtVerinfo->document()->firstBlock().text();
+  const QString owners[4] = {tool, tool, Text[0]->text(), Text[1]->text()};
+  for (std::size_t i = 0; i < 4; ++i) NameAfter(txtMyAddress[i], owners[i], U(kRowTips[i]));
+  for (QLineEdit* credit : Text) NameAfter(credit, credit->text());
 }
 
 // The panel picInfo with the tool's icon and version lines.

@@ -556,9 +556,10 @@ void SettingsEditor::comDir_Click() {
 void SettingsEditor::comDef_Click() {
   if (CheckRunning()) return;
   if (!host_.dialogs) return;
+  // Every setting is overwritten, so Enter alone answers No.
   const MsgResult answer = host_.dialogs->Message(
       std::string("全ての設定を標準に戻し、保存し直します。") + "よろしいですか？",
-      MakeTitle("設定リセット"), MsgIcon::Information, MsgButtons::YesNo);
+      MakeTitle("設定リセット"), MsgIcon::Information, MsgButtons::YesNo, MsgDefault::Button2);
   if (answer != MsgResult::Yes) return;
   LoadSettings(true);
   if (!SaveSettings()) ReportWriteFailure();

@@ -28,6 +28,14 @@ class ImportTest : public ExchangeTest {
     ScriptImport(CsvPath());
     return ImportAddressBook(Exchange(oldChecked));
   }
+  // The completion message for a book of that many entries, naming the backup when one was
+  // made.
+  void ExpectDone(int entries, const std::string& backup) {
+    std::string text =
+        "インポートが完了しました\r\n\r\n" + std::to_string(entries) + " 件を書き込みました。";
+    if (!backup.empty()) text += "\r\n以前のアドレス帳: " + backup;
+    ExpectLastMessage(dialogs, text, "Tavi カスタマイザ [成功]", MsgIcon::Information);
+  }
   void ExpectFailed() {
     ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]",
                       MsgIcon::Error);
@@ -50,14 +58,14 @@ TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
   EXPECT_EQ(question.title, "Tavi カスタマイザ [CSVインポート]");
   EXPECT_EQ(question.icon, MsgIcon::Question);
   EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(question.defaultButton, MsgDefault::Button2);  // Enter answers No
   const DialogCall& ask = dialogs.calls[1];
   EXPECT_EQ(ask.kind, "OpenFile");
   EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVインポート]");
   EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|All|*.*");
   EXPECT_EQ(ask.file.initialName, "");
   EXPECT_FALSE(ask.file.save);
-  ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
-                    MsgIcon::Information);
+  ExpectDone(4, folder + "Address.lst.bak");
 }
 
 TEST_F(ImportTest, OldFormatByteForByte) {
@@ -68,6 +76,7 @@ TEST_F(ImportTest, OldFormatByteForByte) {
   EXPECT_EQ(Slurp(Dat()), Slurp(Fixture("import_expected.dat")));
   EXPECT_EQ(Slurp(Dat() + ".bak"), "To: old\r\n.\r\n");
   EXPECT_EQ(Slurp(Lst()), "keep\r\n");
+  ExpectDone(4, folder + "Address.dat.bak");
 }
 
 TEST_F(ImportTest, NeitherBookWritesAddressDatWithoutBackup) {
@@ -76,6 +85,7 @@ TEST_F(ImportTest, NeitherBookWritesAddressDatWithoutBackup) {
   EXPECT_EQ(Slurp(Dat()), Slurp(Fixture("import_expected.dat")));
   EXPECT_FALSE(FileExists(Dat() + ".bak"));
   EXPECT_FALSE(FileExists(Lst()));
+  ExpectDone(4, "");  // there was no book to keep
 }
 
 TEST_F(ImportTest, TheBackupHoldsTheBookBeforeTheLastImport) {
@@ -91,27 +101,29 @@ struct RecipeCase {
   std::string to, subject;  // recipes, UTF-8
   std::string csv;          // UTF-8, converted to CP932
   std::string book;         // expected Address.lst, UTF-8
+  int entries;              // what the completion message counts
 };
 
 TEST_F(ImportTest, RecipeTable) {
   const RecipeCase cases[] = {
       {"literals around columns", "Name,\\ <,Mail,\\>", "Note", "Name,Mail,Note\r\nTaro,t@x,hi",
-       "Taro <t@x>\thi\r\n"},
+       "Taro <t@x>\thi\r\n", 1},
       {"empty comment has no TAB", "Mail", "Note", "Mail,Note\r\na@x,\r\nb@y,c",
-       "a@x\r\nb@y\tc\r\n"},
+       "a@x\r\nb@y\tc\r\n", 2},
       {"a heading the CSV lacks contributes nothing", "Name,Missing,\\/,Mail", "Gone",
-       "Name,Mail\r\nN,m@x", "N/m@x\r\n"},
-      {"all headings missing give empty texts", "X", "Y", "A,B\r\n1,2\r\n\r\n", "\r\n\r\n"},
-      {"the same column twice", "Mail,\\+,Mail", "Mail", "Mail\r\nm", "m+m\tm\r\n"},
+       "Name,Mail\r\nN,m@x", "N/m@x\r\n", 1},
+      {"all headings missing give empty texts", "X", "Y", "A,B\r\n1,2\r\n\r\n", "\r\n\r\n", 2},
+      {"the same column twice", "Mail,\\+,Mail", "Mail", "Mail\r\nm", "m+m\tm\r\n", 1},
       {"first equal heading wins, case and blanks count", "mail", "Mail x",
-       "Mail,mail,mail,Mailx,Mail x\r\nA,B,C,D,E", "B\tE\r\n"},
-      {"literal keeps backslashes after the first", "\\\\x,\\", "\\y", "H\r\nv", "\\x\ty\r\n"},
+       "Mail,mail,mail,Mailx,Mail x\r\nA,B,C,D,E", "B\tE\r\n", 1},
+      {"literal keeps backslashes after the first", "\\\\x,\\", "\\y", "H\r\nv", "\\x\ty\r\n", 1},
       {"quotes are ordinary and blanks are kept", "A,\\|,B", "C", "A,B,C\r\n\"x, y\",z",
-       "\"x| y\"\tz\r\n"},
-      {"only the heading line empties the book", "A", "A", "A,B", ""},
-      {"fields beyond the last are not needed", "A", "A", "A,B\r\nx", "x\tx\r\n"},
-      {"lone LF stays inside a field", "A", "B", "A,B\r\nx\ny,z", "x\ny\tz\r\n"},
-      {"a file without CR: its LFs end the lines", "A", "B", "A,B\nx,y\nz,w\n", "x\ty\r\nz\tw\r\n"},
+       "\"x| y\"\tz\r\n", 1},
+      {"only the heading line empties the book", "A", "A", "A,B", "", 0},
+      {"fields beyond the last are not needed", "A", "A", "A,B\r\nx", "x\tx\r\n", 1},
+      {"lone LF stays inside a field", "A", "B", "A,B\r\nx\ny,z", "x\ny\tz\r\n", 1},
+      {"a file without CR: its LFs end the lines", "A", "B", "A,B\nx,y\nz,w\n", "x\ty\r\nz\tw\r\n",
+       2},
   };
   for (auto& c : cases) {
     WriteDefinition("", "", "", c.to, c.subject);
@@ -120,6 +132,7 @@ TEST_F(ImportTest, RecipeTable) {
     EXPECT_TRUE(ImportCsv(Sj(c.csv))) << c.what;
     EXPECT_EQ(Slurp(Lst()), Sj(c.book)) << c.what;
     EXPECT_EQ(Slurp(Lst() + ".bak"), "previous\r\n") << c.what;
+    ExpectDone(c.entries, Lst() + ".bak");
   }
 }
 
@@ -214,8 +227,7 @@ TEST_F(ImportTest, BackupThatCannotBeReplacedDoesNotStopTheImport) {
     c.block(Lst() + ".bak");
     dialogs.Clear();
     EXPECT_TRUE(ImportCsv(Slurp(Fixture("import.csv")))) << c.what;
-    ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
-                      MsgIcon::Information);
+    ExpectDone(4, "");  // no copy was made, so no backup is named
     EXPECT_EQ(Slurp(Lst()), expected) << c.what;
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Address.lst", "Address.lst.bak",
                                                        "TaviCust.opt", "in.csv"}))
@@ -280,8 +292,7 @@ TEST_F(ImportTest, Utf8AndLfCsvsImportAsTheirCp932CrLfTwins) {
   for (const Case& c : cases) {
     dialogs.Clear();
     EXPECT_TRUE(ImportCsv(c.bytes)) << c.what;
-    ExpectLastMessage(dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
-                      MsgIcon::Information);
+    ExpectDone(3, Lst() + ".bak");
     EXPECT_EQ(Slurp(Lst()), expected) << c.what;
   }
 }

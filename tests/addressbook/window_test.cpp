@@ -57,8 +57,11 @@ TEST_F(AddressBookWindow, ImportReplacesTheBookWithTheShippedRecipes) {
   Click("comCsvtoAdd");
   EXPECT_EQ(ReadBytes(Client("Address.lst")), ReadBytes(Fixture("oe_expected.lst")));
   EXPECT_EQ(ReadBytes(Client("Address.lst.bak")), "previous@example.jp\r\n");
-  ExpectLastMessage(install.dialogs, "インポートが完了しました", "Tavi カスタマイザ [成功]",
-                    MsgIcon::Information);
+  EXPECT_EQ(install.dialogs.Messages().front().defaultButton, MsgDefault::Button2);
+  ExpectLastMessage(install.dialogs,
+                    "インポートが完了しました\r\n\r\n3 件を書き込みました。\r\n以前のアドレス帳: " +
+                        Client("Address.lst.bak"),
+                    "Tavi カスタマイザ [成功]", MsgIcon::Information);
 }
 
 }  // namespace

@@ -208,7 +208,13 @@ TEST_P(InPlace, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
       if (e.path().filename().string() != std::string("Address.lst.bak"))
         names[readOnly] += e.path().filename().string() + " ";
   }
-  EXPECT_EQ(messages[1], messages[0]);
+  // The import's completion message names the backup it made in the open folder; the closed
+  // folder took none, and its message leaves that line out.
+  const std::string backupLine =
+      "\r\n以前のアドレス帳: " + shared.File("open") + "/Address.lst.bak";
+  std::string open = messages[0];
+  if (auto at = open.find(backupLine); at != std::string::npos) open.erase(at, backupLine.size());
+  EXPECT_EQ(messages[1], open);
   EXPECT_EQ(bytes[1], bytes[0]);
   // No temporary file is left, and the closed folder got no new file (the import's backup
   // copy included: it cannot be made there, and the import goes on without it).

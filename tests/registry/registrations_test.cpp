@@ -105,6 +105,7 @@ TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
   EXPECT_EQ(dialogs.calls[0].title, MakeTitle("アイコン指定"));
   EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::None);
   EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_EQ(dialogs.calls[0].defaultButton, MsgDefault::Button1);
   EXPECT_EQ(dialogs.calls[1].text, "完了");
   EXPECT_EQ(dialogs.calls[1].title, MakeTitle("成功"));
   EXPECT_EQ(dialogs.calls[1].icon, MsgIcon::Information);

@@ -72,6 +72,7 @@ TEST_F(Buttons, ResetAsksThenLoadsTheDefaultsAndWrites) {
   EXPECT_EQ(dialogs.calls[0].title, "Tavi カスタマイザ [設定リセット]");
   EXPECT_EQ(dialogs.calls[0].icon, MsgIcon::Information);
   EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(dialogs.calls[0].defaultButton, MsgDefault::Button2);  // Enter answers No
 
   dialogs.Clear();
   dialogs.Answer(MsgResult::Yes);

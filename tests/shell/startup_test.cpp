@@ -136,6 +136,7 @@ TEST_F(Startup, FirstStartAnsweredNoLeavesNoFile) {
   EXPECT_EQ(messages[0].title, "Tavi カスタマイザ [設定ファイル]");
   EXPECT_EQ(messages[0].icon, MsgIcon::Information);
   EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(messages[0].defaultButton, MsgDefault::Button1);  // nothing is lost: Enter is Yes
   window->close();
   EXPECT_FALSE(std::filesystem::exists(install.OwnIni()));
 }

@@ -22,13 +22,14 @@ std::vector<DialogCall> ScriptedDialogs::Messages() const {
 }
 
 MsgResult ScriptedDialogs::Message(const std::string& text, const std::string& title, MsgIcon icon,
-                                   MsgButtons buttons) {
+                                   MsgButtons buttons, MsgDefault defaultButton) {
   DialogCall c;
   c.kind = "Message";
   c.text = text;
   c.title = title;
   c.icon = icon;
   c.buttons = buttons;
+  c.defaultButton = defaultButton;
   calls.push_back(c);
   if (auto r = Next(DialogAnswer::Message)) return r->message;
   return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;

@@ -14,6 +14,7 @@ struct DialogCall {
   std::string title;  // message title, dialog title or caption
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::Ok;
+  MsgDefault defaultButton = MsgDefault::Button1;
   FileDialogRequest file;
   FolderDialogRequest folder;
   FontRequest font;
@@ -51,7 +52,7 @@ class ScriptedDialogs : public Dialogs {
   }
 
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
-                    MsgButtons buttons) override;
+                    MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override;
   std::string OpenFile(const FileDialogRequest& request) override;
   std::string SaveFile(const FileDialogRequest& request) override;
   std::string BrowseFolder(const FolderDialogRequest& request) override;

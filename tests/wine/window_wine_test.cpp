@@ -36,9 +36,9 @@ namespace {
 struct HookedDialogs : ScriptedDialogs {
   std::function<void(const std::string&)> onMessage;
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
-                    MsgButtons buttons) override {
+                    MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override {
     if (onMessage) onMessage(text);
-    return ScriptedDialogs::Message(text, title, icon, buttons);
+    return ScriptedDialogs::Message(text, title, icon, buttons, defaultButton);
   }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
+#include "shell/readablestyle.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ApplyPaletteFromEnvironment();
+  ApplyReadableStyle();
   if (argc != 3 && argc != 5) return Usage();
   const QString exeFolder = QString::fromLocal8Bit(argv[1]);
   const QString clientFolder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
