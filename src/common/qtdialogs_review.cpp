@@ -30,7 +30,8 @@ bool QtDialogs::ReviewChanges(const ChangeReview& review) {
                           QString::fromUtf8("変更後"), QString::fromUtf8("備考")});
   table->setAccessibleName(QString::fromUtf8("変更の一覧"));
   for (const ChangeRow& row : review.rows) {
-    auto* item = new QTreeWidgetItem(table, {Q(row.item), Q(row.before), Q(row.after), Q(row.note)});
+    auto* item =
+        new QTreeWidgetItem(table, {Q(row.item), Q(row.before), Q(row.after), Q(row.note)});
     for (int c = 0; c < 4; ++c) item->setToolTip(c, item->text(c));
   }
   table->header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -39,7 +40,8 @@ bool QtDialogs::ReviewChanges(const ChangeReview& review) {
   layout->addWidget(table);
 
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* close = buttons->addButton(QString::fromUtf8("閉じる"), QDialogButtonBox::RejectRole);
+  QPushButton* close =
+      buttons->addButton(QString::fromUtf8("閉じる"), QDialogButtonBox::RejectRole);
   if (!review.rows.empty()) {
     QPushButton* write =
         buttons->addButton(QString::fromUtf8("設定書き込み"), QDialogButtonBox::AcceptRole);

@@ -228,8 +228,8 @@ void SettingsEditor::Bind() {
     rowPage_[row] = -1;
     for (int p = 0; p < pages::kPageCount; ++p)
       if (pages_.page(p) && pages_.page(p)->isAncestorOf(control)) rowPage_[row] = p;
-    const bool namesItself = kCatalogue[row].form == ValueForm::Flag ||
-                             kCatalogue[row].form == ValueForm::OptionalText;
+    const bool namesItself =
+        kCatalogue[row].form == ValueForm::Flag || kCatalogue[row].form == ValueForm::OptionalText;
     captionOf_[row] = namesItself ? control : NamerOf(pages_.container, control);
   }
   cmbLvStyle_ = controls.Get<QComboBox>(kCatalogue[kLvStyleRow].control, "combo box");
@@ -279,7 +279,8 @@ void SettingsEditor::Connect(const pages::BottomBar& bar) {
   auto watch = [this](QWidget* w) {
     if (!w) return;
     auto note = [this] { NotePossibleEdit(); };
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) connect(b, &QAbstractButton::toggled, this, note);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      connect(b, &QAbstractButton::toggled, this, note);
     if (auto* l = qobject_cast<QListWidget*>(w)) connect(l, &QListWidget::itemChanged, this, note);
     if (auto* e = qobject_cast<QLineEdit*>(w)) connect(e, &QLineEdit::textChanged, this, note);
     if (auto* c = qobject_cast<QComboBox*>(w)) {

@@ -112,7 +112,7 @@ class SettingsEditor : public QObject {
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
   std::vector<std::string> AccountValues() const;  // the Reply-To each account would get
-  void TakeBaseline();  // the values now on the pages count as unedited
+  void TakeBaseline();                             // the values now on the pages count as unedited
   void NotePossibleEdit();
   std::string CaptionOf(std::size_t row) const;
   void LoadListViewStyles(const ProfileDocument& file, const std::string& section);
@@ -147,7 +147,7 @@ class SettingsEditor : public QObject {
   std::array<std::string, kCatalogueSize> baseline_{};
   std::vector<std::string> accountBaseline_;
   bool haveBaseline_ = false;
-  std::array<int, kCatalogueSize> rowPage_{};  // the page of each row's control
+  std::array<int, kCatalogueSize> rowPage_{};         // the page of each row's control
   std::array<QWidget*, kCatalogueSize> captionOf_{};  // the control or label that names a row
   int accountPage_ = -1;
   bool loading_ = false;  // a load is filling the pages: one notice at its end

@@ -8,9 +8,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>

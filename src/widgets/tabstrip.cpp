@@ -65,8 +65,8 @@ void TabStripWindow::DrawMark(QPainter& p, const QRect& text) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::Highlight));
+  p.setBrush(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
   p.drawEllipse(dot);
   p.restore();
 }

@@ -17,8 +17,8 @@ struct DialogCall {
   FileDialogRequest file;
   FolderDialogRequest folder;
   FontRequest font;
-  std::string defaultText;  // InputText default
-  IconChoice icon_in;       // PickIcon arguments
+  std::string defaultText;         // InputText default
+  IconChoice icon_in;              // PickIcon arguments
   std::vector<ChangeRow> changes;  // ReviewChanges rows
 };
 
