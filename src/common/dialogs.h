@@ -2,11 +2,14 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 enum class MsgIcon { None, Error, Information, Question, Exclamation };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: "保存" (Yes), "保存しない" (No), "キャンセル" (Cancel), Cancel the default
+// and the Esc answer.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 // The button that Enter presses, counted left to right in the order MsgButtons names them:
 // Button2 of YesNo is No. A question before a step that destroys data defaults to its No.
@@ -50,6 +53,19 @@ struct IconChoice {
   int index = 0;
 };
 
+// One value that a write of the client's settings would change.
+struct ChangeRow {
+  std::string item;    // the key, with the caption of its control
+  std::string before;  // as the file holds it now
+  std::string after;   // as the write would leave it
+  std::string note;    // why a value the user did not edit changes; empty for an edit
+};
+struct ChangeReview {
+  std::string title;
+  std::string prompt;
+  std::vector<ChangeRow> rows;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -64,6 +80,8 @@ class Dialogs {
   virtual std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                                const std::string& defaultText) = 0;
   virtual std::optional<IconChoice> PickIcon(const std::string& file, int index) = 0;
+  // Lists the rows; true when the user asks for the write from there.
+  virtual bool ReviewChanges(const ChangeReview& review) = 0;
 };
 
 // The real dialogs, owned by the given window (may be null).
@@ -80,6 +98,7 @@ class QtDialogs : public Dialogs {
   std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText) override;
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
+  bool ReviewChanges(const ChangeReview& review) override;
 
  private:
   QWidget* owner_;

@@ -1,5 +1,6 @@
 // Qt message boxes and the folder dialog behind the Dialogs interface.
 #include <QMessageBox>
+#include <QPushButton>
 #include <vector>
 
 #include "common/dialogs.h"
@@ -25,6 +26,9 @@ MsgResult QtDialogs::Message(const std::string& text, const std::string& title, 
     case MsgButtons::YesNoCancel:
       b = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
       break;
+    case MsgButtons::SaveDiscardCancel:
+      b = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+      break;
   }
   QMessageBox::StandardButtons set;
   for (QMessageBox::StandardButton one : b) set |= one;
@@ -32,6 +36,14 @@ MsgResult QtDialogs::Message(const std::string& text, const std::string& title, 
                   QString::fromStdString(text).replace("\r\n", "\n"), set, owner_);
   const auto index = static_cast<std::size_t>(defaultButton);
   box.setDefaultButton(index < b.size() ? b[index] : b.front());
+  if (buttons == MsgButtons::SaveDiscardCancel) {
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("保存"));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8("保存しない"));
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+    // Enter on the question must not decide for the user: it keeps the window open.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+  }
   switch (box.exec()) {
     case QMessageBox::Yes:
       return MsgResult::Yes;

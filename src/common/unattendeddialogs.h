@@ -27,6 +27,7 @@ class UnattendedDialogs : public Dialogs {
     return std::nullopt;
   }
   std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
+  bool ReviewChanges(const ChangeReview&) override { return false; }
 
  private:
   MsgResult answer_;

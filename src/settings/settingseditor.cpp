@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,6 +19,7 @@
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
+#include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
 
@@ -169,6 +172,38 @@ class NamedControls {
   QSet<QString> twice_;
 };
 
+// What names a control on its page: a label that has it as its buddy, else the label named
+// after it, else the frame it sits in.
+QWidget* NamerOf(const QWidget* root, QWidget* control) {
+  const QList<QLabel*> labels = root->findChildren<QLabel*>();
+  for (QLabel* label : labels)
+    if (label->buddy() == control) return label;
+  const QString name = control->objectName() + "_Label";
+  for (QLabel* label : labels)
+    if (label->objectName() == name) return label;
+  for (QWidget* w = control->parentWidget(); w && w != root; w = w->parentWidget())
+    if (qobject_cast<QGroupBox*>(w)) return w;
+  return nullptr;
+}
+
+// A caption as shown: without the mnemonic marks.
+std::string Shown(QString text) {
+  text.replace("&&", QChar(1)).remove('&').replace(QChar(1), '&');
+  return S(text.simplified());
+}
+
+std::string CaptionText(const QWidget* w) {
+  if (!w) return {};
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return Shown(b->text());
+  if (auto* l = qobject_cast<const QLabel*>(w)) return Shown(l->text());
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) return Shown(g->title());
+  return {};
+}
+
+// A value of the file for the review; a key the file lacks reads as this.
+const std::string kAbsent(1, '\x01');
+constexpr std::size_t kWholeValue = std::size_t{1} << 20;
+
 }  // namespace
 
 SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar& bar,
@@ -188,11 +223,22 @@ void SettingsEditor::Bind() {
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
   }
+  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+    QWidget* control = bound_[row].control;
+    rowPage_[row] = -1;
+    for (int p = 0; p < pages::kPageCount; ++p)
+      if (pages_.page(p) && pages_.page(p)->isAncestorOf(control)) rowPage_[row] = p;
+    const bool namesItself =
+        kCatalogue[row].form == ValueForm::Flag || kCatalogue[row].form == ValueForm::OptionalText;
+    captionOf_[row] = namesItself ? control : NamerOf(pages_.container, control);
+  }
   cmbLvStyle_ = controls.Get<QComboBox>(kCatalogue[kLvStyleRow].control, "combo box");
   lstLvStyleEx_ = controls.Get<QListWidget>(kCatalogue[kLvStyleExRow].control, "check list");
   cmbAccount_ = controls.Get<QComboBox>(kAccountReplyTo.list, "combo box");
   chkReplyTo_ = controls.Get<QCheckBox>(kAccountReplyTo.checkBox, "check box");
   txtReplyTo_ = controls.Get<QLineEdit>(kAccountReplyTo.textBox, "text box");
+  for (int p = 0; p < pages::kPageCount; ++p)
+    if (pages_.page(p) && pages_.page(p)->isAncestorOf(cmbAccount_)) accountPage_ = p;
 
   locks_.reserve(kInterlocks.size());
   for (const Interlock& row : kInterlocks) {
@@ -217,8 +263,8 @@ void SettingsEditor::Connect(const pages::BottomBar& bar) {
   connect(cmbAccount_, &QComboBox::currentIndexChanged, this, [this] { cmbAccount_Click(); });
   connect(txtReplyTo_, &QLineEdit::textChanged, this, [this] { txtReplyTo_Change(); });
 
+  connect(bar.comOK, &QAbstractButton::clicked, this, [this] { comOK_Click(); });
   const std::pair<QAbstractButton*, void (SettingsEditor::*)()> buttons[] = {
-      {bar.comOK, &SettingsEditor::comOK_Click},
       {bar.comDir, &SettingsEditor::comDir_Click},
       {pages_.version->comDef, &SettingsEditor::comDef_Click},
       {pages_.other->comColumHead, &SettingsEditor::comColumHead_Click},
@@ -227,6 +273,34 @@ void SettingsEditor::Connect(const pages::BottomBar& bar) {
   };
   for (const auto& [b, handler] : buttons)
     connect(b, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+
+  // Every control a write reads, after the handlers above have moved its change into the
+  // editor's state.
+  auto watch = [this](QWidget* w) {
+    if (!w) return;
+    auto note = [this] { NotePossibleEdit(); };
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      connect(b, &QAbstractButton::toggled, this, note);
+    if (auto* l = qobject_cast<QListWidget*>(w)) connect(l, &QListWidget::itemChanged, this, note);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) connect(e, &QLineEdit::textChanged, this, note);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      connect(c, &QComboBox::currentIndexChanged, this, note);
+      connect(c, &QComboBox::editTextChanged, this, note);
+    }
+  };
+  QSet<QWidget*> watched;
+  for (const Bound& b : bound_)
+    for (QWidget* w : {b.control, b.textBox, static_cast<QWidget*>(b.alsoRequires)})
+      if (w && !watched.contains(w)) {
+        watched.insert(w);
+        watch(w);
+      }
+  for (QWidget* w : {static_cast<QWidget*>(cmbLvStyle_), static_cast<QWidget*>(lstLvStyleEx_),
+                     static_cast<QWidget*>(chkReplyTo_), static_cast<QWidget*>(txtReplyTo_)})
+    if (!watched.contains(w)) {
+      watched.insert(w);
+      watch(w);
+    }
 }
 
 void SettingsEditor::FillSettingLists() {
@@ -399,6 +473,7 @@ void SettingsEditor::LoadSettings(bool reset) {
       reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
+  loading_ = true;
   for (const std::size_t row : kLoadOrder) {
     if (kCatalogue[row].form == ValueForm::BitSet) {
       if (row == kLvStyleRow) LoadListViewStyles(file, section);
@@ -409,6 +484,13 @@ void SettingsEditor::LoadSettings(bool reset) {
   }
   LoadAccounts(client, reset);
   RunAllInterlocks();
+  loading_ = false;
+  // The client's values are what the edits are measured from; a reset's defaults stay
+  // edits until they are written.
+  if (reset)
+    NotePossibleEdit();
+  else
+    TakeBaseline();
 }
 
 void SettingsEditor::LoadAccounts(const ProfileDocument& ini, bool reset) {
@@ -477,7 +559,7 @@ void SettingsEditor::txtReplyTo_Change() {
     accountReplyTo_[static_cast<std::size_t>(a)] = TextOf(txtReplyTo_);
 }
 
-void SettingsEditor::SaveAccounts(ProfileDocument& ini) {
+void SettingsEditor::SaveAccounts(ProfileDocument& ini) const {
   if (!cmbAccount_) return;
   const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
   for (int n = 0; n < count; ++n) {
@@ -488,7 +570,7 @@ void SettingsEditor::SaveAccounts(ProfileDocument& ini) {
   }
 }
 
-void SettingsEditor::RepairZeroColumnWidths(ProfileDocument& ini) {
+void SettingsEditor::RepairZeroColumnWidths(ProfileDocument& ini) const {
   const ProfileDocument definition(host_.DefinitionFilePath);
   for (int i = 0; i < 4; ++i) {
     const std::string key = ColumnKey(i);
@@ -497,28 +579,122 @@ void SettingsEditor::RepairZeroColumnWidths(ProfileDocument& ini) {
   }
 }
 
+std::string SettingsEditor::WrittenValue(std::size_t row) const {
+  if (kCatalogue[row].form != ValueForm::BitSet) return SavedValue(row);
+  const auto [style, styleEx] = GetListViewStyles();
+  // The ticks alone make LvStyleEx, whether or not a load set them; while no view was ever
+  // selected LvStyle goes back as it was.
+  if (row == kLvStyleExRow) return std::to_string(styleEx);
+  if (!cmbLvStyle_ || cmbLvStyle_->currentIndex() < 0) return loaded_[row].text;
+  return std::to_string(style);
+}
+
+void SettingsEditor::WriteSettingsInto(ProfileDocument& ini) const {
+  for (const std::size_t row : kSaveOrder)
+    WriteIniKeeping(ini, "GENERAL", std::string(kCatalogue[row].key), WrittenValue(row),
+                    loaded_[row]);
+  SaveAccounts(ini);
+  RepairZeroColumnWidths(ini);
+}
+
 bool SettingsEditor::SaveSettings() {
   // The file is read once, every key of the save is written into that copy, and Tavi.ini is
   // replaced once, atomically: a failure or a crash leaves the whole old file.
   ProfileDocument ini(host_.Target.ClientIniPath);
-  const auto [style, styleEx] = GetListViewStyles();
-  const bool viewShown = cmbLvStyle_ && cmbLvStyle_->currentIndex() >= 0;
-  for (const std::size_t row : kSaveOrder) {
-    const std::string key(kCatalogue[row].key);
-    std::string value;
-    if (kCatalogue[row].form != ValueForm::BitSet)
-      value = SavedValue(row);
-    else if (row == kLvStyleExRow)
-      value = std::to_string(styleEx);  // the ticks alone, whether or not a load set them
-    else if (!viewShown)
-      value = loaded_[row].text;  // no view was ever selected: LvStyle goes back as it was
-    else
-      value = std::to_string(style);
-    WriteIniKeeping(ini, "GENERAL", key, value, loaded_[row]);
+  WriteSettingsInto(ini);
+  if (!ini.Commit()) return false;
+  TakeBaseline();
+  emit Written();
+  return true;
+}
+
+std::vector<std::string> SettingsEditor::AccountValues() const {
+  std::vector<std::string> values;
+  if (!cmbAccount_) return values;
+  const int count = std::min<int>(cmbAccount_->count(), static_cast<int>(accountReplyTo_.size()));
+  for (int n = 0; n < count; ++n)
+    values.push_back(cmbAccount_->itemData(n).toInt() == 1
+                         ? accountReplyTo_[static_cast<std::size_t>(n)]
+                         : std::string());
+  return values;
+}
+
+void SettingsEditor::TakeBaseline() {
+  for (std::size_t row = 0; row < kCatalogueSize; ++row) baseline_[row] = WrittenValue(row);
+  accountBaseline_ = AccountValues();
+  haveBaseline_ = true;
+  NotePossibleEdit();
+}
+
+std::array<bool, pages::kPageCount> SettingsEditor::PagesWithEdits() const {
+  std::array<bool, pages::kPageCount> edited{};
+  if (!haveBaseline_) return edited;  // nothing is edited before the first load
+  auto mark = [&edited](int page) {
+    if (page >= 0 && page < pages::kPageCount) edited[static_cast<std::size_t>(page)] = true;
+  };
+  for (std::size_t row = 0; row < kCatalogueSize; ++row)
+    if (WrittenValue(row) != baseline_[row]) mark(rowPage_[row]);
+  if (AccountValues() != accountBaseline_) mark(accountPage_);
+  return edited;
+}
+
+bool SettingsEditor::HasPendingEdits() const {
+  const auto edited = PagesWithEdits();
+  return std::find(edited.begin(), edited.end(), true) != edited.end();
+}
+
+void SettingsEditor::NotePossibleEdit() {
+  if (loading_) return;
+  const auto edited = PagesWithEdits();
+  if (edited == noticed_) return;
+  noticed_ = edited;
+  emit PendingChanged();
+}
+
+std::string SettingsEditor::CaptionOf(std::size_t row) const {
+  const CatalogueEntry& e = kCatalogue[row];
+  if (e.form == ValueForm::Flag && e.entry >= 0) {
+    auto* list = qobject_cast<const QListWidget*>(bound_[row].control);
+    const QListWidgetItem* item = list ? list->item(e.entry) : nullptr;
+    return item ? Shown(item->text()) : std::string();
   }
-  SaveAccounts(ini);
-  RepairZeroColumnWidths(ini);
-  return ini.Commit();
+  return CaptionText(captionOf_[row]);
+}
+
+std::vector<SettingChange> SettingsEditor::PendingChanges() const {
+  // The write is made into a copy of the file as it is now and compared key by key with it,
+  // so the list holds exactly what the write would change.
+  const ProfileDocument now(host_.Target.ClientIniPath);
+  ProfileDocument after(host_.Target.ClientIniPath);
+  WriteSettingsInto(after);
+  std::vector<SettingChange> changes;
+  auto compare = [&](const std::string& section, const std::string& key, std::string caption,
+                     bool edited) {
+    const std::string before = now.Get(section, key, kAbsent, kWholeValue);
+    const std::string written = after.Get(section, key, kAbsent, kWholeValue);
+    if (before == written) return;
+    SettingChange c;
+    c.section = section;
+    c.key = key;
+    c.caption = std::move(caption);
+    c.added = before == kAbsent;
+    c.before = c.added ? std::string() : FromCp932(before);
+    c.after = FromCp932(written);
+    c.edited = edited;
+    changes.push_back(std::move(c));
+  };
+  for (const std::size_t row : kSaveOrder)
+    compare("GENERAL", std::string(kCatalogue[row].key), CaptionOf(row),
+            WrittenValue(row) != baseline_[row]);
+  const std::vector<std::string> accounts = AccountValues();
+  const std::string replyTo = CaptionText(chkReplyTo_);
+  for (std::size_t n = 0; n < accounts.size(); ++n) {
+    const std::string name = S(cmbAccount_->itemText(static_cast<int>(n)));
+    const bool edited = n >= accountBaseline_.size() || accounts[n] != accountBaseline_[n];
+    compare(AccountSection(static_cast<int>(n)), "ReplyTo", name + ": " + replyTo, edited);
+  }
+  for (int i = 0; i < 4; ++i) compare("GENERAL", ColumnKey(i), "列幅", false);
+  return changes;
 }
 
 void SettingsEditor::RunInterlock(const Lock& row) {
@@ -539,9 +715,11 @@ void SettingsEditor::ReportWriteFailure() {
     host_.dialogs->Message(kWriteFailedText, MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
 }
 
-void SettingsEditor::comOK_Click() {
-  if (CheckRunning()) return;
-  if (!SaveSettings()) ReportWriteFailure();
+bool SettingsEditor::comOK_Click() {
+  if (CheckRunning()) return false;
+  if (SaveSettings()) return true;
+  ReportWriteFailure();
+  return false;
 }
 
 void SettingsEditor::comDir_Click() {

@@ -32,8 +32,25 @@ struct SettingsHost {
 // Shown when Tavi.ini could not be written by a save, a reset or the column repair.
 inline constexpr const char* kWriteFailedText = "設定の書き込みに失敗しました";
 
+// One value a write of the settings would change in Tavi.ini, in the client's words.
+struct SettingChange {
+  std::string section;
+  std::string key;
+  std::string caption;  // the caption of the key's control
+  std::string before;   // the file's text now
+  std::string after;    // the text the write leaves
+  bool added = false;   // the file has no such key yet
+  bool edited = false;  // changed on the pages since the last load or write
+};
+
 class SettingsEditor : public QObject {
   Q_OBJECT
+ signals:
+  // Whether values are edited, or on which pages, may have changed.
+  void PendingChanged();
+  // Tavi.ini was written by a save or a reset.
+  void Written();
+
  public:
   // The editor connects the controls' signals at once; FillSettingLists and LoadSettings are
   // start-up's to call.
@@ -45,11 +62,23 @@ class SettingsEditor : public QObject {
   // Writes every catalogued key, the accounts' Reply-To and the column widths. False when
   // any write failed; the pages keep their values either way.
   bool SaveSettings();
+
+  // Edits not yet written: a value on the pages that a write would store differently from
+  // what it would have stored right after the last load of the client's file or the last
+  // write. A reset's defaults count as edits until they are written.
+  bool HasPendingEdits() const;
+  // Per page (0 ... 9): whether one of its values is edited.
+  std::array<bool, pages::kPageCount> PagesWithEdits() const;
+  // Every value a write would change in the file as it is on disk now, in the write's order:
+  // the edits and what the write adds or normalises beside them.
+  std::vector<SettingChange> PendingChanges() const;
   std::pair<std::int32_t, std::int32_t> GetListViewStyles() const;  // (LvStyle, LvStyleEx)
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();
 
-  void comOK_Click();
+  // True when the settings were written; false when the running client refused the write or
+  // the write failed (its message shown).
+  bool comOK_Click();
   void comDir_Click();
   void comDef_Click();
   void comColumHead_Click();
@@ -78,11 +107,19 @@ class SettingsEditor : public QObject {
   void Connect(const pages::BottomBar& bar);
   void ApplyValue(std::size_t row, const std::string& value);
   std::string SavedValue(std::size_t row) const;
+  // The text a write stores for a row, the two style numbers included.
+  std::string WrittenValue(std::size_t row) const;
+  // Every write of a save into ini, without committing it.
+  void WriteSettingsInto(ProfileDocument& ini) const;
+  std::vector<std::string> AccountValues() const;  // the Reply-To each account would get
+  void TakeBaseline();                             // the values now on the pages count as unedited
+  void NotePossibleEdit();
+  std::string CaptionOf(std::size_t row) const;
   void LoadListViewStyles(const ProfileDocument& file, const std::string& section);
   void LoadAccounts(const ProfileDocument& ini, bool reset);
   void EmptyAccounts();
-  void SaveAccounts(ProfileDocument& ini);
-  void RepairZeroColumnWidths(ProfileDocument& ini);
+  void SaveAccounts(ProfileDocument& ini) const;
+  void RepairZeroColumnWidths(ProfileDocument& ini) const;
   void RunInterlock(const Lock& row);
   void StoreAccountMark();
   void ChooseFontFor(QLineEdit* name, QLineEdit* size);
@@ -104,4 +141,15 @@ class SettingsEditor : public QObject {
   QLineEdit* txtReplyTo_ = nullptr;
   QComboBox* cmbLvStyle_ = nullptr;
   QListWidget* lstLvStyleEx_ = nullptr;
+
+  // What a write would have stored right after the last load of the client's file or the
+  // last write; the pending edits are the differences from it.
+  std::array<std::string, kCatalogueSize> baseline_{};
+  std::vector<std::string> accountBaseline_;
+  bool haveBaseline_ = false;
+  std::array<int, kCatalogueSize> rowPage_{};         // the page of each row's control
+  std::array<QWidget*, kCatalogueSize> captionOf_{};  // the control or label that names a row
+  int accountPage_ = -1;
+  bool loading_ = false;  // a load is filling the pages: one notice at its end
+  std::array<bool, pages::kPageCount> noticed_{};  // the edited pages last announced
 };

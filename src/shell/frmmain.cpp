@@ -2,12 +2,15 @@
 // and close handling.
 #include "shell/frmmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 
 #include "addressbook/exchange.h"
@@ -20,6 +23,7 @@
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
 #include "shell/infopage.h"
+#include "shell/savenotice.h"
 #include "widgets/tabstrip.h"
 #include "wine/clientregistry.h"
 
@@ -92,6 +96,22 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   });
 
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
+
+  notice_ = new SaveNotice(this, bar);
+  connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
+  connect(settings_, &SettingsEditor::Written, this,
+          [this] { notice_->Show(QString::fromUtf8("書き込みました")); });
+  saveAction_ = new QAction(QString::fromUtf8("設定書き込み"), this);
+  saveAction_->setShortcut(QKeySequence::Save);
+  connect(saveAction_, &QAction::triggered, bar->comOK, &QPushButton::click);
+  reviewAction_ = new QAction(QString::fromUtf8("変更の確認..."), this);
+  reviewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  connect(reviewAction_, &QAction::triggered, this, &frmMain::ShowChangeReview);
+  for (QAction* action : {reviewAction_, saveAction_}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    addAction(action);
+  }
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
 }
@@ -127,6 +147,7 @@ void frmMain::LayoutWindow() {
   for (int i = 0; i < pages::kPageCount; ++i) strip->TabsAdd(i, pages::TabCaption(i));
   strip->SetSelectedItem(1);
   connect(strip, &cTabStrip::Click, this, &frmMain::ShowPage);
+  ShowPendingMarks();
 
   // 6. The page container over the display area.
   QWidget* container = pages.container;
@@ -234,7 +255,63 @@ void frmMain::ApplyUiFont(const std::string& name, const std::string& size) {
       apply(w);
 }
 
+void frmMain::ShowPendingMarks() {
+  const auto edited = settings_->PagesWithEdits();
+  bool any = false;
+  for (int i = 0; i < pages::kPageCount; ++i) {
+    const bool marked = edited[static_cast<std::size_t>(i)];
+    any = any || marked;
+    if (strip_) strip_->SetTabMarked(i, marked);
+  }
+  const std::string caption = any ? caption_ + " *" : caption_;
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void frmMain::ShowChangeReview() {
+  ChangeReview review;
+  review.title = MakeTitle("変更の確認");
+  for (const SettingChange& c : settings_->PendingChanges()) {
+    ChangeRow row;
+    row.item = c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key;
+    if (!c.caption.empty()) row.item += " (" + c.caption + ")";
+    row.before = c.added ? "(なし)" : c.before;
+    row.after = c.after;
+    if (!c.edited) row.note = c.added ? "書き込みで追加" : "書き込みで整形";
+    review.rows.push_back(std::move(row));
+  }
+  review.prompt = review.rows.empty()
+                      ? "設定書き込みで変わる値はありません。"
+                      : "設定書き込みで " + Target.ClientIniPath + " の次の値が変わります。";
+  if (dialogs().ReviewChanges(review)) bar->comOK->click();
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  menu.addAction(reviewAction_);
+  menu.addAction(saveAction_);
+  menu.exec(event->globalPos());
+}
+
+bool frmMain::SettleEditsBeforeClose() {
+  if (SuppressOwnSave || !settings_->HasPendingEdits()) return true;
+  switch (dialogs().Message("変更が保存されていません。保存しますか？", MakeTitle("終了"),
+                            MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes:
+      // The write of comOK, the running-client guard included; a refused or failed write
+      // keeps the window open with the edits.
+      return settings_->comOK_Click();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
+  if (!SettleEditsBeforeClose()) {
+    event->ignore();
+    return;
+  }
   if (!SuppressOwnSave) SaveOwnSettings();
   SuppressOwnSave = true;  // a second close request writes nothing more
   event->accept();

@@ -10,7 +10,10 @@
 #include "pages/pages.h"
 #include "shell/appcontext.h"
 
+class QAction;
 class QCloseEvent;
+class QContextMenuEvent;
+class SaveNotice;
 class InstanceLockFile;
 class cTabStrip;
 class SettingsEditor;
@@ -44,6 +47,13 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowPage();             // the tab strip's Click
   void SetTabOrder(int page);  // keyboard order of a page (0 ... 9)
 
+  // Edits not yet written: a mark on the tab of each page that has some and after the
+  // caption; the close asks about them.
+  void ShowPendingMarks();
+  // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
+  // started from the list.
+  void ShowChangeReview();
+
   Dialogs& dialogs() const { return *context_.dialogs; }
 
   // State owned by the window.
@@ -61,6 +71,7 @@ class frmMain : public QWidget, public TargetWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // The steps of Startup, in its order; a step that returns false has ended start-up with
@@ -78,6 +89,8 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowFirstPage();
   void cmbShell_Click();
   void comShell_Click();
+  // Whether the close may go on: asks about edits not yet written and writes them on Yes.
+  bool SettleEditsBeforeClose();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -89,4 +102,8 @@ class frmMain : public QWidget, public TargetWindow {
   EditorsController* editors_ = nullptr;
   RegistrationController* registration_ = nullptr;
   InfoPage* info_ = nullptr;
+  SaveNotice* notice_ = nullptr;
+  QAction* saveAction_ = nullptr;    // Ctrl+S: the write of comOK
+  QAction* reviewAction_ = nullptr;  // Ctrl+D: the list of what a write would change
+  std::string caption_;              // the caption SetClientFolder made, without a mark
 };

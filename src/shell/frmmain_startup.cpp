@@ -239,7 +239,8 @@ void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientFolder = AddBackslash(folder);
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
-  setWindowTitle(QString::fromStdString("カスタマイズ対象 " + Target.ClientIniPath));
+  caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
+  ShowPendingMarks();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {

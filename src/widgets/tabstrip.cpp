@@ -26,6 +26,9 @@ constexpr int kPadY = 3;
 constexpr int kMargin = 2;
 // Width of the display frame's edge: the display area starts inside it.
 constexpr int kEdge = 2;
+// A tab's mark: a dot of this diameter, and the room it takes from the caption's right.
+constexpr int kMarkSize = 5;
+constexpr int kMarkRoom = kPadX + 1;
 }  // namespace
 
 // The window of the tab strip: paints the tabs and turns mouse and keys into selections.
@@ -52,8 +55,21 @@ class TabStripWindow : public QWidget {
 
  private:
   int HitTest(const QPoint& p) const;
+  void DrawMark(QPainter& p, const QRect& text) const;
   cTabStrip* owner_;
 };
+
+// The dot right of a caption area, in the palette's highlight so it shows in every palette.
+void TabStripWindow::DrawMark(QPainter& p, const QRect& text) const {
+  const QRect dot(text.right() + 2, text.center().y() - kMarkSize / 2, kMarkSize, kMarkSize);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
+  p.drawEllipse(dot);
+  p.restore();
+}
 
 int TabStripWindow::HitTest(const QPoint& p) const {
   for (int i = 0; i < static_cast<int>(owner_->tabs_.size()); ++i)
@@ -98,8 +114,11 @@ void TabStripWindow::paintEvent(QPaintEvent*) {
       // the strip's and would cut captions that were measured to fit.
       QRect text = tab.rect.adjusted(kPadX / 2, 0, -kPadX / 2, 0);
       if (i == sel) text.translate(0, -1);
+      // A mark takes the caption's right padding; the caption moves left into its own.
+      if (tab.marked) text.adjust(-kPadX / 2 + 1, 0, -kMarkRoom, 0);
       style()->drawItemText(&p, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
                             isEnabled(), tab.caption, QPalette::WindowText);
+      if (tab.marked) DrawMark(p, text);
     } else {
       QStyleOptionButton button;
       button.initFrom(this);
@@ -185,6 +204,8 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
+    if (isValid() && t == QAccessible::Description && strip_->Owner()->TabMarked(index_))
+      return QString::fromUtf8("未保存の変更があります");
     if (!isValid() || t != QAccessible::Name) return {};
     // The caption as painted: "&&" shows one ampersand, a single one marks the mnemonic.
     QString name = strip_->Owner()->TabCaption(index_);
@@ -364,6 +385,18 @@ QRect cTabStrip::TabRect(int index) const {
 QString cTabStrip::TabCaption(int index) const {
   if (index < 0 || index >= static_cast<int>(tabs_.size())) return {};
   return TabAt(index).caption;
+}
+
+void cTabStrip::SetTabMarked(int index, bool marked) {
+  if (index < 0 || index >= static_cast<int>(tabs_.size())) return;
+  Tab& tab = tabs_[static_cast<std::size_t>(index)];
+  if (tab.marked == marked) return;
+  tab.marked = marked;
+  if (window_) window_->update(tab.rect.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+bool cTabStrip::TabMarked(int index) const {
+  return index >= 0 && index < static_cast<int>(tabs_.size()) && TabAt(index).marked;
 }
 
 void cTabStrip::StepSelection(int step) {

@@ -58,6 +58,10 @@ class cTabStrip : public QObject {
   int RowCount() const { return rows_; }
   QRect TabRect(int index) const;
   QString TabCaption(int index) const;
+  // A mark painted in a tab beside its caption (a page with unsaved edits). The caption and
+  // the layout stay as they are, so nothing moves when the mark comes or goes.
+  void SetTabMarked(int index, bool marked);
+  bool TabMarked(int index) const;
 
  signals:
   // The selection is about to change; the value left in cancel is not used.
@@ -75,6 +79,7 @@ class cTabStrip : public QObject {
     QRect rect;
     int row = 0;
     int captionWidth = -1;  // in measuredFont_; -1 until measured
+    bool marked = false;
   };
   void UserSelect(int index);
   void NotifySelection();

@@ -286,6 +286,32 @@ TEST_F(Window, WriteResetAndRepairAreRefusedWhileTheClientRuns) {
   ::unsetenv("DISPLAY");
 }
 
+TEST_F(Window, CloseAnsweredSaveWhileTheClientRunsKeepsTheWindowAndTheFile) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
+  Start({"[GENERAL]", "SaveMsg=0"});
+  const std::string own = ReadBytes(install.OwnIni());
+  ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  TempDir programs;
+  {
+    RunningClient client(xvfb.Display(), programs.File("Tavi.exe"));
+    ASSERT_TRUE(client.WaitForWindow());
+    C<QListWidget>("lstSave")->item(0)->setCheckState(Qt::Checked);
+    const std::string before = Bytes();
+    install.dialogs.Answer(MsgResult::Yes);
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(ReadBytes(install.OwnIni()), own);
+    const auto messages = install.dialogs.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].buttons, MsgButtons::SaveDiscardCancel);
+    EXPECT_EQ(messages[1].title, "Tavi カスタマイザ [プロセス]");
+  }
+  ::unsetenv("DISPLAY");
+}
+
 TEST_F(Window, EachCheckBoxGreysOutExactlyItsOwnFields) {
   // The table as the pages are meant to work, written out here rather than taken from the
   // editor, so a wrong row in the editor's own table shows up.

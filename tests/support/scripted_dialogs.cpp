@@ -96,3 +96,14 @@ std::optional<IconChoice> ScriptedDialogs::PickIcon(const std::string& file, int
   if (auto r = Next(DialogAnswer::Icon)) return r->icon;
   return std::nullopt;
 }
+
+bool ScriptedDialogs::ReviewChanges(const ChangeReview& review) {
+  DialogCall c;
+  c.kind = "ReviewChanges";
+  c.text = review.prompt;
+  c.title = review.title;
+  c.changes = review.rows;
+  calls.push_back(c);
+  if (auto r = Next(DialogAnswer::Review)) return r->write;
+  return false;
+}

@@ -9,7 +9,7 @@
 
 struct DialogCall {
   std::string kind;   // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont",
-                      // "InputText", "PickIcon"
+                      // "InputText", "PickIcon", "ReviewChanges"
   std::string text;   // message text, or the prompt
   std::string title;  // message title, dialog title or caption
   MsgIcon icon = MsgIcon::None;
@@ -18,18 +18,20 @@ struct DialogCall {
   FileDialogRequest file;
   FolderDialogRequest folder;
   FontRequest font;
-  std::string defaultText;  // InputText default
-  IconChoice icon_in;       // PickIcon arguments
+  std::string defaultText;         // InputText default
+  IconChoice icon_in;              // PickIcon arguments
+  std::vector<ChangeRow> changes;  // ReviewChanges rows
 };
 
 // One scripted answer; kind says which of the fields holds it.
 struct DialogAnswer {
-  enum Kind { Message, Text, Input, Font, Icon } kind = Message;
+  enum Kind { Message, Text, Input, Font, Icon, Review } kind = Message;
   MsgResult message = MsgResult::Cancel;
   std::string text;
   std::optional<std::string> input;
   std::optional<FontResponse> font;
   std::optional<IconChoice> icon;
+  bool write = false;  // Review: the write asked for from the list
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -41,6 +43,7 @@ class ScriptedDialogs : public Dialogs {
   void AnswerInput(std::optional<std::string> s) { Push(DialogAnswer::Input).input = std::move(s); }
   void AnswerFont(std::optional<FontResponse> f) { Push(DialogAnswer::Font).font = std::move(f); }
   void AnswerIcon(std::optional<IconChoice> i) { Push(DialogAnswer::Icon).icon = std::move(i); }
+  void AnswerReview(bool write) { Push(DialogAnswer::Review).write = write; }
 
   std::vector<DialogCall> calls;
   std::size_t Pending() const { return answers_.size(); }
@@ -60,6 +63,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText) override;
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
+  bool ReviewChanges(const ChangeReview& review) override;
 
  private:
   // The next answer when it is of the given kind; a wrong kind fails the test.

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -319,6 +320,43 @@ TEST_F(TabStrip, AssistiveTechnologySeesAPageTabListWithNamedTabs) {
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(list->child(5)->state().selected);
   EXPECT_FALSE(list->child(2)->state().selected);
+}
+
+TEST_F(TabStrip, AMarkIsPaintedBesideTheCaptionWithoutMovingAnything) {
+  Attach();
+  strip.SetSelectedItem(1);
+  std::vector<QRect> rects;
+  for (int i = 0; i < 10; ++i) rects.push_back(strip.TabRect(i));
+  const double top = strip.ClientTop();
+  const QImage plain = TabWindow()->grab().toImage();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(TabWindow());
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->child(3)->text(QAccessible::Description).isEmpty());
+
+  strip.SetTabMarked(3, true);
+  strip.SetTabMarked(99, true);  // no such tab: nothing happens
+  EXPECT_TRUE(strip.TabMarked(3));
+  EXPECT_FALSE(strip.TabMarked(2));
+  EXPECT_FALSE(strip.TabMarked(99));
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(strip.TabRect(i), rects[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(strip.TabCaption(i), QString::fromUtf8(kCaptions[i])) << i;
+  }
+  EXPECT_EQ(strip.ClientTop(), top);
+  EXPECT_EQ(list->child(3)->text(QAccessible::Name), QString::fromUtf8(kCaptions[3]));
+  EXPECT_FALSE(list->child(3)->text(QAccessible::Description).isEmpty());
+  // The picture changes inside the marked tab only, and comes back without the mark.
+  const QImage marked = TabWindow()->grab().toImage();
+  ASSERT_EQ(marked.size(), plain.size());
+  bool changedInside = false, changedOutside = false;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (marked.pixel(x, y) != plain.pixel(x, y))
+        (rects[3].contains(x, y) ? changedInside : changedOutside) = true;
+  EXPECT_TRUE(changedInside);
+  EXPECT_FALSE(changedOutside);
+  strip.SetTabMarked(3, false);
+  EXPECT_EQ(TabWindow()->grab().toImage(), plain);
 }
 
 }  // namespace
