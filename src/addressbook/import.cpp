@@ -4,6 +4,8 @@
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
+#include "addressbook/otherbooks.h"
+#include "addressbook/textencoding.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
@@ -145,10 +147,17 @@ bool CsvImport::Check() {
   if (!lines_.Prepare()) return false;
   std::uint64_t size = 0;
   std::string scratch;
+  summary_ = {};
+  summary_.encoding = EncodingDisplayName(!lines_.Utf8()              ? TextEncoding::Cp932
+                                          : lines_.HadByteOrderMark() ? TextEncoding::Utf8WithBom
+                                                                      : TextEncoding::Utf8);
   const bool ok = Convert([&](std::string_view addressText, std::string_view comment) {
     scratch.clear();
     AppendRecord(scratch, addressText, comment);
     size += scratch.size();
+    if (summary_.first.size() < kPreviewEntries)
+      summary_.first.push_back({std::string(addressText), std::string(comment)});
+    ++summary_.entries;
   });
   bookSize_ = size;
   checked_ = ok;
@@ -194,13 +203,24 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   BookLocation book = AddressBookPath(exchange.clientFolder, exchange.oldAddressChecked);
-  CsvRecipes recipes = ReadCsvRecipes(exchange.definitionFilePath);
-  // The CSV is read by pieces, never whole: once to check that every line converts, before
-  // anything is copied or written, and once more for the book.
-  FileByteSource csv(csvPath);
-  CsvImport import(csv, recipes, book.newFormat);
-  if (!csv.IsOpen() || !import.Check()) {
+  // A vCard file or another program's CSV is converted whole at once; the recipes' CSV is
+  // read by pieces, never whole: once to check that every line converts, before anything is
+  // copied or written, and once more for the book.
+  OtherBook other = ReadOtherBook(csvPath, book.newFormat);
+  std::optional<FileByteSource> csv;
+  std::optional<CsvImport> import;
+  if (other.kind == OtherBook::None) {
+    csv.emplace(csvPath);
+    import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+  }
+  if (other.kind == OtherBook::Failed || (import && (!csv->IsOpen() || !import->Check()))) {
     Fail(dialogs);
+    return false;
+  }
+  const ImportSummary& found = import ? import->Summary() : other.summary;
+  if (!dialogs.ShowImportPreview(
+          MakeImportPreview(found, other.format, book.path))) {
+    dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
   // The copy's result is not looked at: no book yet, a read-only backup or a folder that takes
@@ -209,7 +229,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   // before the new book is built, so that the previous book and the new one are never in
   // memory together.
   CopyFileAtomic(book.path, book.path + ".bak");
-  std::optional<std::string> records = import.Build();
+  std::optional<std::string> records = import ? import->Build() : std::move(other.records);
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
     return false;
@@ -219,6 +239,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  dialogs.Message(kImportDone, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
+  dialogs.Message(kImportDone + FittedNote(found.fitted), MakeTitle(kSuccessWord),
+                  MsgIcon::Information, MsgButtons::Ok);
   return true;
 }
