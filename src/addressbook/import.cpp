@@ -197,7 +197,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   if (dialogs.Message(kImportQuestion, MakeTitle(kImportWord), MsgIcon::Question,
                       MsgButtons::YesNo) != MsgResult::Yes)
     return false;
-  std::string csvPath = ShowFileDialog(dialogs, MakeTitle(kImportWord), kCsvFilter, "", true);
+  std::string csvPath = ShowFileDialog(dialogs, MakeTitle(kImportWord), kImportFilter, "", true);
   if (csvPath.empty()) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;

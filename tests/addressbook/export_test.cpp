@@ -28,7 +28,9 @@ TEST_F(ExportTest, NewFormatByteForByte) {
   const DialogCall& ask = dialogs.calls[0];
   EXPECT_EQ(ask.kind, "SaveFile");
   EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVエクスポート]");
-  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|All|*.*");
+  // The client's CSV stays the first entry, selected when the dialog opens.
+  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|CSV (UTF-8)|*.csv|vCard 3.0|*.vcf|All|*.*");
+  EXPECT_EQ(ask.file.filterIndex, 1);
   EXPECT_EQ(ask.file.initialName, "");
   EXPECT_TRUE(ask.file.save);
   ExpectLastMessage(dialogs, "エクスポートが完了しました", "Tavi カスタマイザ [成功]",

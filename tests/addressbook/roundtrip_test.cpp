@@ -14,6 +14,7 @@ class RoundTripTest : public ExchangeTest {
     std::string csv = Slurp(Csv());
     dialogs.Answer(MsgResult::Yes);
     dialogs.AnswerText(Csv());
+    dialogs.AnswerPreview(true);
     EXPECT_TRUE(ImportAddressBook(Exchange()));
     EXPECT_EQ(Slurp(book + ".bak").empty(), false);
     return csv;
