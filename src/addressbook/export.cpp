@@ -61,7 +61,8 @@ void ForEachExportedEntry(std::string_view bookText, bool newFormat, F f) {
 }
 
 bool IsVCardName(const std::string& path) {
-  return path.size() >= 4 && EqualsAsciiNoCase(std::string_view(path).substr(path.size() - 4), ".vcf");
+  return path.size() >= 4 &&
+         EqualsAsciiNoCase(std::string_view(path).substr(path.size() - 4), ".vcf");
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -87,9 +88,11 @@ std::optional<std::string> BuildCsv(std::string_view bookText, bool newFormat,
   csv.append("\r\n");
   const std::size_t headingSize = csv.size();
   csv.reserve(bookText.size() + bookText.size() / 8 + headingSize);
-  ForEachExportedEntry(bookText, newFormat,
-                       [&](std::string_view name, std::string_view address,
-                           std::string_view comment) { AppendCsvLine(csv, name, address, comment); });
+  ForEachExportedEntry(
+      bookText, newFormat,
+      [&](std::string_view name, std::string_view address, std::string_view comment) {
+        AppendCsvLine(csv, name, address, comment);
+      });
   if (csv.size() == headingSize) return std::nullopt;
   return csv;
 }
@@ -134,8 +137,8 @@ bool ExportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   const bool vCard = fileType == kExportVCard || (fileType == kExportAll && IsVCardName(target));
-  std::optional<std::string> csv = vCard ? BuildVCards(bookText, book.newFormat)
-                                         : BuildCsv(bookText, book.newFormat, headings);
+  std::optional<std::string> csv =
+      vCard ? BuildVCards(bookText, book.newFormat) : BuildCsv(bookText, book.newFormat, headings);
   if (csv && fileType == kExportUtf8Csv) *csv = CsvAsUtf8(*csv);
   // Written whole or not at all: a failed write leaves no partly written CSV.
   if (!csv || !WriteFileAtomic(target, *csv)) {

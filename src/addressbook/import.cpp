@@ -218,8 +218,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   const ImportSummary& found = import ? import->Summary() : other.summary;
-  if (!dialogs.ShowImportPreview(
-          MakeImportPreview(found, other.format, book.path))) {
+  if (!dialogs.ShowImportPreview(MakeImportPreview(found, other.format, book.path))) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }

@@ -35,7 +35,8 @@ std::string DecodedText(std::string_view bytes, DetectedEncoding& encoding) {
 
 bool IsVCard(std::string_view text) {
   const std::size_t start = text.find_first_not_of(" \t\r\n");
-  return start != std::string_view::npos && StartsWithAsciiNoCase(text.substr(start), "BEGIN:VCARD");
+  return start != std::string_view::npos &&
+         StartsWithAsciiNoCase(text.substr(start), "BEGIN:VCARD");
 }
 
 // Records of a CSV as the programs that quote their fields write it: a field in double quotes
@@ -89,7 +90,9 @@ std::string OnOneLine(std::string_view text) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   return out;
 }
-std::string WithLf(std::string_view text) { return ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n"); }
+std::string WithLf(std::string_view text) {
+  return ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n");
+}
 
 class BookBuilder {
  public:
@@ -100,7 +103,8 @@ class BookBuilder {
     if (TrimBlanks(addressUtf8).empty()) return;
     const Cp932Fit name = FitToCp932(nameUtf8), address = FitToCp932(addressUtf8),
                    comment = FitToCp932(WithLf(contact.comment));
-    for (const Cp932Fit* fit : {&name, &address, &comment}) book_.summary.fitted += fit->changed ? 1 : 0;
+    for (const Cp932Fit* fit : {&name, &address, &comment})
+      book_.summary.fitted += fit->changed ? 1 : 0;
     const std::string addressText = BookAddressText(nameUtf8, name.text, address.text);
     if (newFormat_)
       AppendNewFormatRecord(book_.records, addressText, comment.text);

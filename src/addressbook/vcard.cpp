@@ -60,7 +60,6 @@ void AppendFolded(std::string& out, std::string_view line) {
 
 // ---- reading: lines ----
 
-
 bool ContainsNoCase(std::string_view s, std::string_view what) {
   for (std::size_t i = 0; i + what.size() <= s.size(); ++i)
     if (StartsWithAsciiNoCase(s.substr(i), what)) return true;

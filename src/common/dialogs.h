@@ -15,7 +15,7 @@ struct FileDialogRequest {
   std::string title;
   std::string filter;       // "|"-separated pairs: "Wave (*.wav)|*.wav|All (*.*)|*.*"
   std::string initialName;  // initial file name or path
-  bool save = false;  // save dialog (asks before overwriting) rather than open (file must exist)
+  bool save = false;    // save dialog (asks before overwriting) rather than open (file must exist)
   int filterIndex = 1;  // 1-based entry of the filter selected when the dialog opens
 };
 

@@ -2,12 +2,12 @@
 #include "common/importpreviewdialog.h"
 
 #include <QDialogButtonBox>
-#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -16,7 +16,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // Line ends inside a comment shown on its one row.
 QString OneRow(const std::string& s) {
   QString text = Q(s);
-  text.replace(QLatin1String("\r\n"), QStringLiteral(" ↵ ")).replace(QLatin1Char('\n'), QStringLiteral(" ↵ "));
+  text.replace(QLatin1String("\r\n"), QStringLiteral(" ↵ "))
+      .replace(QLatin1Char('\n'), QStringLiteral(" ↵ "));
   return text;
 }
 
@@ -31,16 +32,18 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview& preview, QWidget* 
   summary_ = new QLabel(this);
   summary_->setObjectName("lblImportSummary");
   summary_->setTextFormat(Qt::PlainText);
-  summary_->setText(QStringLiteral("見つかった件数: %1 件\n形式: %2\n文字コード: %3\n置き換えるアドレス帳: %4")
-                        .arg(preview.entries)
-                        .arg(Q(preview.format), Q(preview.encoding), Q(preview.bookPath)));
+  summary_->setText(
+      QStringLiteral("見つかった件数: %1 件\n形式: %2\n文字コード: %3\n置き換えるアドレス帳: %4")
+          .arg(preview.entries)
+          .arg(Q(preview.format), Q(preview.encoding), Q(preview.bookPath)));
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(summary_);
 
-  auto* caption = new QLabel(preview.first.size() < preview.entries
-                                 ? QStringLiteral("先頭の %1 件（書き込まれる形）:").arg(preview.first.size())
-                                 : QStringLiteral("書き込まれる内容:"),
-                             this);
+  auto* caption =
+      new QLabel(preview.first.size() < preview.entries
+                     ? QStringLiteral("先頭の %1 件（書き込まれる形）:").arg(preview.first.size())
+                     : QStringLiteral("書き込まれる内容:"),
+                 this);
   layout->addWidget(caption);
 
   table_ = new QTableWidget(static_cast<int>(preview.first.size()), 2, this);

@@ -196,16 +196,16 @@ namespace {
 
 // The file type follows the filter entry left selected; with "All" the name decides.
 TEST_F(ExportTest, FileTypesByFilterEntry) {
-  const std::string book = Sj(
-      "山田 太郎 <taro@example.jp>\t友人,同僚\r\n"
-      "no address\r\n"
-      "bare@example.jp\r\n"
-      "\"Doe, John\" <john@example.com>\t1行目\n2行目\r\n");
-  const std::string cp932Csv = Sj(
-      "表示名,電子メール アドレス,メモ\r\n"
-      "山田 太郎,taro@example.jp,友人，同僚\r\n"
-      ",bare@example.jp,\r\n"
-      "Doe， John,john@example.com,1行目\n2行目\r\n");
+  const std::string book =
+      Sj("山田 太郎 <taro@example.jp>\t友人,同僚\r\n"
+         "no address\r\n"
+         "bare@example.jp\r\n"
+         "\"Doe, John\" <john@example.com>\t1行目\n2行目\r\n");
+  const std::string cp932Csv =
+      Sj("表示名,電子メール アドレス,メモ\r\n"
+         "山田 太郎,taro@example.jp,友人，同僚\r\n"
+         ",bare@example.jp,\r\n"
+         "Doe， John,john@example.com,1行目\n2行目\r\n");
   const std::string utf8Csv =
       "\xEF\xBB\xBF"
       "表示名,電子メール アドレス,メモ\r\n"
@@ -225,8 +225,8 @@ TEST_F(ExportTest, FileTypesByFilterEntry) {
     const std::string& bytes;
   };
   const Case cases[] = {
-      {1, "out.csv", cp932Csv}, {2, "out.csv", utf8Csv},  {3, "out.vcf", vCards},
-      {3, "out.txt", vCards},   {4, "out.VCF", vCards},   {4, "out.csv", cp932Csv},
+      {1, "out.csv", cp932Csv}, {2, "out.csv", utf8Csv}, {3, "out.vcf", vCards},
+      {3, "out.txt", vCards},   {4, "out.VCF", vCards},  {4, "out.csv", cp932Csv},
       {4, "out", cp932Csv},
   };
   Put(Lst(), book);

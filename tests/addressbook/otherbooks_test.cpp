@@ -21,9 +21,9 @@ std::vector<ImportPreviewEntry> PreviewOf(const std::string& book, bool newForma
   std::vector<ImportPreviewEntry> entries;
   // The old format's reader keeps the blank the writer puts after "To:".
   for (const AddressEntry& e : ReadBookEntries(JoinReadLines(book), newFormat))
-    entries.push_back(
-        {FromCp932(std::string_view(e.addressText).substr(!newFormat && e.addressText.starts_with(' ') ? 1 : 0)),
-         FromCp932(e.comment)});
+    entries.push_back({FromCp932(std::string_view(e.addressText)
+                                     .substr(!newFormat && e.addressText.starts_with(' ') ? 1 : 0)),
+                       FromCp932(e.comment)});
   return entries;
 }
 
@@ -111,7 +111,8 @@ TEST_F(OtherBookImport, QuotedFieldsFittedTextsAndQuotedNames) {
   const std::string csv =
       "First Name,Last Name,Display Name,Primary Email,Notes\n"
       "John,Doe,\"Doe, John\",john@example.com,\"Golf, \"\"Sunday\"\"\nand tennis\"\n"
-      ",,\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xAF,gaku@example.jp,\xE2\x84\x8C" "ello \xF0\x9F\x98\x80\n"
+      ",,\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xAF,gaku@example.jp,\xE2\x84\x8C"
+      "ello \xF0\x9F\x98\x80\n"
       "Only,Name,,,no address\n"
       "\n"
       "Ichiro,Suzuki,,ichiro@example.jp,\n";
@@ -122,7 +123,8 @@ TEST_F(OtherBookImport, QuotedFieldsFittedTextsAndQuotedNames) {
                              "ガク <gaku@example.jp>\tHello ?\r\n"
                              "Ichiro Suzuki <ichiro@example.jp>\r\n"));
   ExpectPreviewOfBook(Lst(), true, "quoted");
-  ExpectLastMessage(dialogs, "インポートが完了しました\r\n2 件の名前・コメントを近い文字に置き換えました。",
+  ExpectLastMessage(dialogs,
+                    "インポートが完了しました\r\n2 件の名前・コメントを近い文字に置き換えました。",
                     "Tavi カスタマイザ [成功]", MsgIcon::Information);
 }
 
@@ -143,8 +145,7 @@ TEST_F(OtherBookImport, RecipePreviewCountsEveryLineAndNamesTheEncoding) {
   const Case cases[] = {
       {"CP932", Sj(heading + lines), "Outlook Express", "Shift_JIS (CP932)"},
       {"UTF-8", heading + lines, "Outlook Express", "UTF-8"},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" + heading + lines, "Outlook Express",
-       "UTF-8 (BOM)"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + heading + lines, "Outlook Express", "UTF-8 (BOM)"},
       {"unknown heading", Sj("表示名,Mail,メモ\r\nA,b@x,c\r\n"),
        "不明な見出し（定義ファイルの列の指定で読み込み）", "Shift_JIS (CP932)"},
   };
@@ -187,7 +188,8 @@ TEST_F(OtherBookImport, UnreadableOrBrokenFilesFailWithoutAPreview) {
   dialogs.AnswerText(folder + "in.csv");
   EXPECT_FALSE(ImportAddressBook(Exchange()));
   EXPECT_EQ(Preview(), nullptr);
-  ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]", MsgIcon::Error);
+  ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]",
+                    MsgIcon::Error);
   EXPECT_EQ(Slurp(Lst()), "previous\r\n");
   EXPECT_FALSE(FileExists(Lst() + ".bak"));
 }
@@ -208,7 +210,8 @@ TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
       {"Taro (Sales)", "a@x", "Taro (Sales) <a@x>"},
       {"say \"hi\", all", "a@x", "say \"hi\", all <a@x>"},  // cannot be quoted simply
   };
-  for (const Case& c : cases) EXPECT_EQ(BookAddressText(c.name, c.name, c.address), c.text) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(BookAddressText(c.name, c.name, c.address), c.text) << c.name;
 }
 
 }  // namespace

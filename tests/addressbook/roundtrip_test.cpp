@@ -1,9 +1,9 @@
 // Export then import with matching headings and recipes gives the same entries back.
-#include "abtest.h"
-#include "addressbook/bookformat.h"
-
 #include <utility>
 #include <vector>
+
+#include "abtest.h"
+#include "addressbook/bookformat.h"
 
 namespace {
 

@@ -70,10 +70,10 @@ TEST(VobjectTest, ReadsTheExportedBook) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string folder = dir.path().toStdString() + "/";
-  ASSERT_TRUE(WriteFileAtomic(folder + "Address.lst",
-                              ToCp932("山田 太郎 <taro@example.jp>\t友人, 同僚\r\n"
-                                      "no address\r\n"
-                                      "\"Doe, John\" <john@example.com>\r\n")));
+  ASSERT_TRUE(
+      WriteFileAtomic(folder + "Address.lst", ToCp932("山田 太郎 <taro@example.jp>\t友人, 同僚\r\n"
+                                                      "no address\r\n"
+                                                      "\"Doe, John\" <john@example.com>\r\n")));
   ScriptedDialogs dialogs;
   dialogs.AnswerFile(folder + "book.vcf", kExportVCard);
   ASSERT_TRUE(ExportAddressBook({folder, false, folder + "TaviCust.opt", &dialogs}));

@@ -54,8 +54,7 @@ TEST(ImportPreviewDialog, ShowsCountFormatEncodingAndTheFirstEntries) {
     ImportPreviewDialog dialog(preview, nullptr);
     EXPECT_EQ(dialog.windowTitle().toStdString(), preview.title);
     const std::string summary = dialog.summary()->text().toStdString();
-    for (const char* part :
-         {"7 件", "Thunderbird", "UTF-8 (BOM)", "/home/user/Tavi/Address.lst"})
+    for (const char* part : {"7 件", "Thunderbird", "UTF-8 (BOM)", "/home/user/Tavi/Address.lst"})
       EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
     QTableWidget* table = dialog.entries();
     ASSERT_EQ(table->rowCount(), 3);
@@ -82,9 +81,8 @@ TEST(ImportPreviewDialog, ShowsCountFormatEncodingAndTheFirstEntries) {
 TEST(ImportPreviewDialog, ButtonsAnswerReplaceOrCancel) {
   for (bool replace : {true, false}) {
     ImportPreviewDialog dialog(SamplePreview(), nullptr);
-    QTimer::singleShot(0, &dialog, [&] {
-      (replace ? dialog.replaceButton() : dialog.cancelButton())->click();
-    });
+    QTimer::singleShot(
+        0, &dialog, [&] { (replace ? dialog.replaceButton() : dialog.cancelButton())->click(); });
     EXPECT_EQ(dialog.exec(), replace ? QDialog::Accepted : QDialog::Rejected);
   }
 }
