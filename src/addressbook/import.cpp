@@ -99,6 +99,15 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
   return true;
 }
 
+// At most the first bytes of a text for the preview, whole characters only: a line of the CSV
+// may be as long as the file, and the preview keeps several.
+std::string PreviewText(std::string_view s) {
+  constexpr std::size_t kPreviewBytes = 512;
+  std::size_t end = 0;
+  while (end < s.size() && end < kPreviewBytes) end += Cp932CharLength(s, end);
+  return std::string(s.substr(0, end));
+}
+
 void Fail(Dialogs& dialogs) {
   dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
 }
@@ -156,7 +165,7 @@ bool CsvImport::Check() {
     AppendRecord(scratch, addressText, comment);
     size += scratch.size();
     if (summary_.first.size() < kPreviewEntries)
-      summary_.first.push_back({std::string(addressText), std::string(comment)});
+      summary_.first.push_back({PreviewText(addressText), PreviewText(comment)});
     ++summary_.entries;
   });
   bookSize_ = size;
