@@ -24,6 +24,9 @@ class CsvLines {
   // The next line; false after the last line or on a read error (then Failed()).
   bool Next(std::string& line);
   bool Failed() const { return failed_; }
+  // How Prepare read the file: converted from UTF-8 (after a byte-order mark or not), or kept.
+  bool Utf8() const { return utf8_; }
+  bool HadByteOrderMark() const { return start_ > 0; }
 
  private:
   // The next piece of the file at offset_ into piece_; false at the end or on an error.

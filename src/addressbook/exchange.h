@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "addressbook/bookformat.h"
 #include "addressbook/csvlines.h"
 #include "common/dialogs.h"
 #include "platform/readfile.h"
@@ -29,6 +31,22 @@ CsvHeadings ReadCsvHeadings(const std::string& definitionFilePath);
 std::optional<std::string> BuildCsv(std::string_view bookText, bool newFormat,
                                     const CsvHeadings& headings);
 
+// The same entries as vCard 3.0 cards, one per entry the CSV would hold, or nullopt when
+// there is none.
+std::optional<std::string> BuildVCards(std::string_view bookText, bool newFormat);
+
+// The CSV as UTF-8 with a byte-order mark, for other programs: the same lines as the CP932 one.
+std::string CsvAsUtf8(std::string_view cp932Csv);
+
+// What the import found in a file before it replaces the book: shown for the user to confirm.
+inline constexpr std::size_t kPreviewEntries = 5;
+struct ImportSummary {
+  std::size_t entries = 0;
+  std::vector<AddressEntry> first;  // CP932, up to kPreviewEntries, as they will be written
+  std::string encoding;             // EncodingDisplayName of what it was read in
+  std::size_t fitted = 0;           // names and comments put into CP932 by FitToCp932
+};
+
 // The two recipes of the import, UTF-8 as the definition file gives them.
 struct CsvRecipes {
   std::string to, subject;
@@ -49,6 +67,8 @@ class CsvImport {
   std::optional<std::string> Build();
   // The entries the book holds: the CSV's lines after the heading, counted by Check.
   std::uint64_t EntryCount() const { return entryCount_; }
+  // The entries Check found; its format is left for the caller to name.
+  const ImportSummary& Summary() const { return summary_; }
 
  private:
   template <class Record>
@@ -61,6 +81,7 @@ class CsvImport {
   bool checked_ = false;
   std::uint64_t bookSize_ = 0;
   std::uint64_t entryCount_ = 0;
+  ImportSummary summary_;
 };
 // Check and Build in one.
 std::optional<std::string> BuildBookFromCsv(ByteSource& csv, const CsvRecipes& recipes,
@@ -74,6 +95,16 @@ bool ImportAddressBook(const AddressExchange& exchange);
 // Texts of the exchange's messages and dialogs.
 namespace addressbook_text {
 inline constexpr const char* kCsvFilter = "CSVファイル|*.csv|All|*.*";
+// The export's file types by filter entry: the client's CSV (the default), the same as UTF-8,
+// vCard; with "All" the name decides (".vcf" a vCard, else the client's CSV).
+inline constexpr const char* kExportFilter =
+    "CSVファイル|*.csv|CSV (UTF-8)|*.csv|vCard 3.0|*.vcf|All|*.*";
+inline constexpr int kExportUtf8Csv = 2, kExportVCard = 3, kExportAll = 4;
+// The import tells a vCard file by its contents, whichever entry is selected.
+inline constexpr const char* kImportFilter = "CSVファイル|*.csv|vCard|*.vcf|All|*.*";
+inline constexpr const char* kPreviewWord = "インポートの確認";
+// Appended to kImportDone with the count of names and comments that had to be fitted.
+inline constexpr const char* kFittedNote = "件の名前・コメントを近い文字に置き換えました。";
 inline constexpr const char* kExportWord = "CSVエクスポート";
 inline constexpr const char* kImportWord = "CSVインポート";
 inline constexpr const char* kBookMissing = "アドレス帳が見つかりません";

@@ -1,13 +1,16 @@
-// comAddtoCsv: the address book written as CSV that Outlook Express can import.
+// comAddtoCsv: the address book written as CSV that Outlook Express can import, or as the same
+// CSV in UTF-8, or as vCards.
 #include <filesystem>
 
 #include "addressbook/bookformat.h"
 #include "addressbook/cp932text.h"
 #include "addressbook/exchange.h"
+#include "addressbook/vcard.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "profile/ini.h"
 
 namespace {
@@ -16,7 +19,6 @@ using namespace addressbook_text;
 
 void AppendCsvLine(std::string& csv, std::string_view name, std::string_view address,
                    std::string_view comment) {
-  if (address.empty()) return;
   AppendWithFullWidthCommas(csv, name);
   csv.push_back(',');
   csv.append(address);
@@ -31,6 +33,36 @@ void ApplyToLine(std::string_view toText, std::string_view& name, std::string_vi
   SplitResult split = SplitAddress(toText);
   if (split.step <= 2) name = split.name;
   if (split.step <= 3) address = split.address;
+}
+
+// Every entry of the book that has an address, in book order, as name, address and comment
+// (CP932 views into the text): the same entries for every file type of the export.
+template <class F>
+void ForEachExportedEntry(std::string_view bookText, bool newFormat, F f) {
+  const auto take = [&](std::string_view name, std::string_view address, std::string_view comment) {
+    if (!address.empty()) f(name, address, comment);
+  };
+  // Views into the book text throughout: a book of many thousand entries is not copied
+  // entry by entry.
+  if (newFormat) {
+    for (auto line : SplitCrLf(bookText)) {
+      auto [addressText, comment] = SplitNewFormatLine(line);
+      SplitResult split = SplitAddress(addressText);
+      take(split.name, split.address, comment);
+    }
+  } else {
+    OldFormatPieceView piece;
+    for (std::size_t pos = 0; NextOldFormatPiece(bookText, pos, piece);) {
+      std::string_view name, address;
+      for (auto to : piece.toTexts) ApplyToLine(to, name, address);
+      take(name, address, piece.comment);
+    }
+  }
+}
+
+bool IsVCardName(const std::string& path) {
+  return path.size() >= 4 &&
+         EqualsAsciiNoCase(std::string_view(path).substr(path.size() - 4), ".vcf");
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -56,24 +88,30 @@ std::optional<std::string> BuildCsv(std::string_view bookText, bool newFormat,
   csv.append("\r\n");
   const std::size_t headingSize = csv.size();
   csv.reserve(bookText.size() + bookText.size() / 8 + headingSize);
-  // Views into the book text throughout: a book of many thousand entries is not copied
-  // entry by entry.
-  if (newFormat) {
-    for (auto line : SplitCrLf(bookText)) {
-      auto [addressText, comment] = SplitNewFormatLine(line);
-      SplitResult split = SplitAddress(addressText);
-      AppendCsvLine(csv, split.name, split.address, comment);
-    }
-  } else {
-    OldFormatPieceView piece;
-    for (std::size_t pos = 0; NextOldFormatPiece(bookText, pos, piece);) {
-      std::string_view name, address;
-      for (auto to : piece.toTexts) ApplyToLine(to, name, address);
-      AppendCsvLine(csv, name, address, piece.comment);
-    }
-  }
+  ForEachExportedEntry(
+      bookText, newFormat,
+      [&](std::string_view name, std::string_view address, std::string_view comment) {
+        AppendCsvLine(csv, name, address, comment);
+      });
   if (csv.size() == headingSize) return std::nullopt;
   return csv;
+}
+
+std::optional<std::string> BuildVCards(std::string_view bookText, bool newFormat) {
+  std::string cards;
+  ForEachExportedEntry(
+      bookText, newFormat,
+      [&](std::string_view name, std::string_view address, std::string_view comment) {
+        AppendVCard(cards, {FromCp932(name), FromCp932(address), FromCp932(comment)});
+      });
+  if (cards.empty()) return std::nullopt;
+  return cards;
+}
+
+std::string CsvAsUtf8(std::string_view cp932Csv) {
+  // Spreadsheets and Google's import take a CSV without the mark for their local code page;
+  // programs that read UTF-8 anyway pass over it.
+  return "\xEF\xBB\xBF" + FromCp932(cp932Csv);
 }
 
 bool ExportAddressBook(const AddressExchange& exchange) {
@@ -83,7 +121,9 @@ bool ExportAddressBook(const AddressExchange& exchange) {
     dialogs.Message(kBookMissing, MakeTitle(kExportWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
-  std::string target = ShowFileDialog(dialogs, MakeTitle(kExportWord), kCsvFilter, "", false);
+  int fileType = 1;
+  std::string target =
+      ShowFileDialog(dialogs, MakeTitle(kExportWord), kExportFilter, "", false, false, &fileType);
   if (target.empty()) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
@@ -96,7 +136,10 @@ bool ExportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  std::optional<std::string> csv = BuildCsv(bookText, book.newFormat, headings);
+  const bool vCard = fileType == kExportVCard || (fileType == kExportAll && IsVCardName(target));
+  std::optional<std::string> csv =
+      vCard ? BuildVCards(bookText, book.newFormat) : BuildCsv(bookText, book.newFormat, headings);
+  if (csv && fileType == kExportUtf8Csv) *csv = CsvAsUtf8(*csv);
   // Written whole or not at all: a failed write leaves no partly written CSV.
   if (!csv || !WriteFileAtomic(target, *csv)) {
     Fail(dialogs);

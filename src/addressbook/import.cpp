@@ -4,6 +4,8 @@
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
+#include "addressbook/otherbooks.h"
+#include "addressbook/textencoding.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
@@ -97,6 +99,15 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
   return true;
 }
 
+// At most the first bytes of a text for the preview, whole characters only: a line of the CSV
+// may be as long as the file, and the preview keeps several.
+std::string PreviewText(std::string_view s) {
+  constexpr std::size_t kPreviewBytes = 512;
+  std::size_t end = 0;
+  while (end < s.size() && end < kPreviewBytes) end += Cp932CharLength(s, end);
+  return std::string(s.substr(0, end));
+}
+
 void Fail(Dialogs& dialogs) {
   dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
 }
@@ -145,11 +156,18 @@ bool CsvImport::Check() {
   if (!lines_.Prepare()) return false;
   std::uint64_t size = 0, count = 0;
   std::string scratch;
+  summary_ = {};
+  summary_.encoding = EncodingDisplayName(!lines_.Utf8()              ? TextEncoding::Cp932
+                                          : lines_.HadByteOrderMark() ? TextEncoding::Utf8WithBom
+                                                                      : TextEncoding::Utf8);
   const bool ok = Convert([&](std::string_view addressText, std::string_view comment) {
     scratch.clear();
     AppendRecord(scratch, addressText, comment);
     size += scratch.size();
     ++count;
+    if (summary_.first.size() < kPreviewEntries)
+      summary_.first.push_back({PreviewText(addressText), PreviewText(comment)});
+    ++summary_.entries;
   });
   bookSize_ = size;
   entryCount_ = count;
@@ -191,19 +209,29 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   if (dialogs.Message(kImportQuestion, MakeTitle(kImportWord), MsgIcon::Question, MsgButtons::YesNo,
                       MsgDefault::Button2) != MsgResult::Yes)
     return false;
-  std::string csvPath = ShowFileDialog(dialogs, MakeTitle(kImportWord), kCsvFilter, "", true);
+  std::string csvPath = ShowFileDialog(dialogs, MakeTitle(kImportWord), kImportFilter, "", true);
   if (csvPath.empty()) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
   BookLocation book = AddressBookPath(exchange.clientFolder, exchange.oldAddressChecked);
-  CsvRecipes recipes = ReadCsvRecipes(exchange.definitionFilePath);
-  // The CSV is read by pieces, never whole: once to check that every line converts, before
-  // anything is copied or written, and once more for the book.
-  FileByteSource csv(csvPath);
-  CsvImport import(csv, recipes, book.newFormat);
-  if (!csv.IsOpen() || !import.Check()) {
+  // A vCard file or another program's CSV is converted whole at once; the recipes' CSV is
+  // read by pieces, never whole: once to check that every line converts, before anything is
+  // copied or written, and once more for the book.
+  OtherBook other = ReadOtherBook(csvPath, book.newFormat);
+  std::optional<FileByteSource> csv;
+  std::optional<CsvImport> import;
+  if (other.kind == OtherBook::None) {
+    csv.emplace(csvPath);
+    import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+  }
+  if (other.kind == OtherBook::Failed || (import && (!csv->IsOpen() || !import->Check()))) {
     Fail(dialogs);
+    return false;
+  }
+  const ImportSummary& found = import ? import->Summary() : other.summary;
+  if (!dialogs.ShowImportPreview(MakeImportPreview(found, other.format, book.path))) {
+    dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
   // The copy's result does not stop the import: no book yet, a read-only backup or a folder
@@ -214,7 +242,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   // memory together.
   const std::string backupPath = book.path + ".bak";
   const bool backedUp = CopyFileAtomic(book.path, backupPath);
-  std::optional<std::string> records = import.Build();
+  std::optional<std::string> records = import ? import->Build() : std::move(other.records);
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
     return false;
@@ -224,9 +252,10 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  std::string done =
-      std::string(kImportDone) + "\r\n\r\n" + std::to_string(import.EntryCount()) + kImportCount;
+  std::string done = std::string(kImportDone) + "\r\n\r\n" +
+                     std::to_string(import ? import->EntryCount() : found.entries) + kImportCount;
   if (backedUp) done += "\r\n" + std::string(kImportBackup) + backupPath;
-  dialogs.Message(done, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
+  dialogs.Message(done + FittedNote(found.fitted), MakeTitle(kSuccessWord), MsgIcon::Information,
+                  MsgButtons::Ok);
   return true;
 }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 
 #include "addressbook/textencoding.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -60,21 +60,9 @@ void AppendFolded(std::string& out, std::string_view line) {
 
 // ---- reading: lines ----
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-           return std::toupper(static_cast<unsigned char>(a)) ==
-                  std::toupper(static_cast<unsigned char>(b));
-         });
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
 bool ContainsNoCase(std::string_view s, std::string_view what) {
   for (std::size_t i = 0; i + what.size() <= s.size(); ++i)
-    if (StartsWithNoCase(s.substr(i), what)) return true;
+    if (StartsWithAsciiNoCase(s.substr(i), what)) return true;
   return false;
 }
 
@@ -193,13 +181,13 @@ void ForEachPiece(std::string_view s, char separator, F f) {
 
 void ApplyParameterValue(Property& p, std::string_view key, std::string_view value) {
   value = Trim(StripQuotes(Trim(value)));
-  if (key.empty() || EqualsNoCase(key, "TYPE") || EqualsNoCase(key, "ENCODING")) {
-    if (EqualsNoCase(value, "QUOTED-PRINTABLE")) p.quotedPrintable = true;
-    if (EqualsNoCase(value, "B") || EqualsNoCase(value, "BASE64")) p.base64 = true;
-    if (EqualsNoCase(value, "PREF")) p.rank = std::min(p.rank, 1);
-  } else if (EqualsNoCase(key, "CHARSET")) {
+  if (key.empty() || EqualsAsciiNoCase(key, "TYPE") || EqualsAsciiNoCase(key, "ENCODING")) {
+    if (EqualsAsciiNoCase(value, "QUOTED-PRINTABLE")) p.quotedPrintable = true;
+    if (EqualsAsciiNoCase(value, "B") || EqualsAsciiNoCase(value, "BASE64")) p.base64 = true;
+    if (EqualsAsciiNoCase(value, "PREF")) p.rank = std::min(p.rank, 1);
+  } else if (EqualsAsciiNoCase(key, "CHARSET")) {
     p.charset = value;
-  } else if (EqualsNoCase(key, "PREF")) {
+  } else if (EqualsAsciiNoCase(key, "PREF")) {
     int n = 0;
     for (char c : value) {
       if (c < '0' || c > '9') return;
@@ -333,11 +321,11 @@ void TakeProperty(Card& card, const Property& p) {
   static constexpr std::array<Field, 4> kFirstOnly = {
       {{"FN", &Card::fn}, {"N", &Card::n}, {"ORG", &Card::org}, {"NOTE", &Card::note}}};
   for (auto& f : kFirstOnly)
-    if (EqualsNoCase(p.name, f.name)) {
+    if (EqualsAsciiNoCase(p.name, f.name)) {
       if (!(card.*f.slot)) card.*f.slot = DecodeValue(p);
       return;
     }
-  if (EqualsNoCase(p.name, "EMAIL")) {
+  if (EqualsAsciiNoCase(p.name, "EMAIL")) {
     std::string address = OneLine(Unescaped(DecodeValue(p)));
     if (!address.empty()) card.emails.push_back({p.rank, std::move(address)});
   }
@@ -411,10 +399,10 @@ VCardBook ReadVCards(std::string_view bytes) {
   for (std::string_view line; lines.Next(line);) {
     auto p = ParseProperty(line);
     if (!p) continue;
-    const bool isVCard = EqualsNoCase(Trim(p->value), "VCARD");
-    if (EqualsNoCase(p->name, "BEGIN") && isVCard) {
+    const bool isVCard = EqualsAsciiNoCase(Trim(p->value), "VCARD");
+    if (EqualsAsciiNoCase(p->name, "BEGIN") && isVCard) {
       if (depth++ == 0) card = Card();
-    } else if (EqualsNoCase(p->name, "END") && isVCard) {
+    } else if (EqualsAsciiNoCase(p->name, "END") && isVCard) {
       if (depth > 0 && --depth == 0) FinishCard(card, book);
     } else if (depth == 1) {
       TakeProperty(card, *p);

@@ -1,5 +1,6 @@
 // Every modal interaction of the tool goes through Dialogs, so tests can script the answers.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ struct FileDialogRequest {
   std::string title;
   std::string filter;       // "|"-separated pairs: "Wave (*.wav)|*.wav|All (*.*)|*.*"
   std::string initialName;  // initial file name or path
-  bool save = false;  // save dialog (asks before overwriting) rather than open (file must exist)
+  bool save = false;    // save dialog (asks before overwriting) rather than open (file must exist)
+  int filterIndex = 1;  // 1-based entry of the filter selected when the dialog opens
 };
 
 struct FolderDialogRequest {
@@ -48,6 +50,21 @@ struct FontResponse {
   int color = 0;
 };
 
+// What the user sees before an import replaces the address book (UTF-8 texts).
+struct ImportPreviewEntry {
+  std::string addressText;
+  std::string comment;
+  bool operator==(const ImportPreviewEntry&) const = default;
+};
+struct ImportPreview {
+  std::string title;
+  std::size_t entries = 0;                // every entry the book will hold
+  std::vector<ImportPreviewEntry> first;  // the first few, as they will be written
+  std::string format;                     // the program or layout the file was read as
+  std::string encoding;                   // the encoding it was read in
+  std::string bookPath;                   // the book that will be replaced
+};
+
 struct IconChoice {
   std::string file;
   int index = 0;
@@ -71,9 +88,10 @@ class Dialogs {
   virtual ~Dialogs() = default;
   virtual MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                             MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) = 0;
-  // Empty result: cancelled.
-  virtual std::string OpenFile(const FileDialogRequest& request) = 0;
-  virtual std::string SaveFile(const FileDialogRequest& request) = 0;
+  // Empty result: cancelled. chosenFilter (may be null) gets the 1-based filter entry the
+  // user left selected.
+  virtual std::string OpenFile(const FileDialogRequest& request, int* chosenFilter) = 0;
+  virtual std::string SaveFile(const FileDialogRequest& request, int* chosenFilter) = 0;
   virtual std::string BrowseFolder(const FolderDialogRequest& request) = 0;
   virtual std::optional<FontResponse> ChooseFont(const FontRequest& request) = 0;
   // nullopt: cancelled. OK may return an empty text.
@@ -82,6 +100,8 @@ class Dialogs {
   virtual std::optional<IconChoice> PickIcon(const std::string& file, int index) = 0;
   // Lists the rows; true when the user asks for the write from there.
   virtual bool ReviewChanges(const ChangeReview& review) = 0;
+  // True: go on and replace the book; false: cancelled.
+  virtual bool ShowImportPreview(const ImportPreview& preview) = 0;
 };
 
 // The real dialogs, owned by the given window (may be null).
@@ -91,14 +111,15 @@ class QtDialogs : public Dialogs {
   void SetOwner(QWidget* owner) { owner_ = owner; }
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override;
-  std::string OpenFile(const FileDialogRequest& request) override;
-  std::string SaveFile(const FileDialogRequest& request) override;
+  std::string OpenFile(const FileDialogRequest& request, int* chosenFilter) override;
+  std::string SaveFile(const FileDialogRequest& request, int* chosenFilter) override;
   std::string BrowseFolder(const FolderDialogRequest& request) override;
   std::optional<FontResponse> ChooseFont(const FontRequest& request) override;
   std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText) override;
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
   bool ReviewChanges(const ChangeReview& review) override;
+  bool ShowImportPreview(const ImportPreview& preview) override;
 
  private:
   QWidget* owner_;

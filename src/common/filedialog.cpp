@@ -45,11 +45,16 @@ std::vector<std::string> QtNameFilters(const std::string& filter) {
 }
 
 std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
-                           const std::string& initialName, bool open, bool /*preview*/) {
+                           const std::string& initialName, bool open, bool /*preview*/,
+                           int* filterIndex) {
   FileDialogRequest request;
   request.title = title;
   request.filter = filter;
   request.initialName = Cp932Length(initialName) > kMaxInitialNameBytes ? "" : initialName;
   request.save = !open;
-  return open ? dialogs.OpenFile(request) : dialogs.SaveFile(request);
+  if (filterIndex) request.filterIndex = *filterIndex;
+  int chosen = request.filterIndex;
+  std::string path = open ? dialogs.OpenFile(request, &chosen) : dialogs.SaveFile(request, &chosen);
+  if (filterIndex && !path.empty()) *filterIndex = chosen;
+  return path;
 }

@@ -24,17 +24,20 @@ struct FileFilterEntry {
 // without a pattern list gets "*"; empty descriptions and patterns are kept as given.
 std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter);
 
-// Shows the open (open == true) or save dialog with the title, the filter (its first entry
-// selected) and the initial file name; the chosen path, or "" when the user cancelled.
-// An initial name too long for the dialog's 260-byte buffer is dropped. preview asks for
-// the variant with a multimedia preview pane where the platform has one.
+// Shows the open (open == true) or save dialog with the title, the filter and the initial
+// file name; the chosen path, or "" when the user cancelled. An initial name too long for the
+// dialog's 260-byte buffer is dropped. preview asks for the variant with a multimedia preview
+// pane where the platform has one. filterIndex (1-based, in and out; null: the first entry)
+// is the entry selected when the dialog opens and, once a path was chosen, the one the user
+// left selected.
 std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std::string& filter,
-                           const std::string& initialName, bool open, bool preview = false);
+                           const std::string& initialName, bool open, bool preview = false,
+                           int* filterIndex = nullptr);
 
 // The Qt form of a "|"-separated filter, one "description (patterns)" entry per
 // description; "*.*" becomes "*", every file, as it is in the Windows dialogs.
 std::vector<std::string> QtNameFilters(const std::string& filter);
-// Sets up a Qt file dialog for a request: title, filters (first one selected, patterns
+// Sets up a Qt file dialog for a request: title, filters (the request's one selected, patterns
 // matched without regard to letter case), initial file, open (the file must exist) or
 // save (asks before overwriting). QtDialogs shows the dialog so prepared.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);

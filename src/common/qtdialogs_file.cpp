@@ -32,11 +32,14 @@ class FileDialog : public QFileDialog {
   }
 };
 
-std::string RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
+std::string RunFileDialog(QWidget* owner, const FileDialogRequest& request, int* chosenFilter) {
   std::unique_ptr<QFileDialog> dialog(NewFileDialog(owner, request));
   if (dialog->exec() != QDialog::Accepted) return {};
   const QStringList files = dialog->selectedFiles();
-  return files.isEmpty() ? std::string() : files.first().toStdString();
+  if (files.isEmpty()) return {};
+  const qsizetype filter = dialog->nameFilters().indexOf(dialog->selectedNameFilter());
+  if (chosenFilter && filter >= 0) *chosenFilter = static_cast<int>(filter) + 1;
+  return files.first().toStdString();
 }
 
 }  // namespace
@@ -56,7 +59,8 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
   for (const std::string& f : QtNameFilters(request.filter)) filters << QString::fromStdString(f);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
+    const bool inRange = request.filterIndex >= 1 && request.filterIndex <= filters.size();
+    dialog.selectNameFilter(filters.at(inRange ? request.filterIndex - 1 : 0));
   }
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (request.save) {
@@ -70,14 +74,14 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
   if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
 }
 
-std::string QtDialogs::OpenFile(const FileDialogRequest& request) {
+std::string QtDialogs::OpenFile(const FileDialogRequest& request, int* chosenFilter) {
   FileDialogRequest open = request;
   open.save = false;
-  return RunFileDialog(owner_, open);
+  return RunFileDialog(owner_, open, chosenFilter);
 }
 
-std::string QtDialogs::SaveFile(const FileDialogRequest& request) {
+std::string QtDialogs::SaveFile(const FileDialogRequest& request, int* chosenFilter) {
   FileDialogRequest save = request;
   save.save = true;
-  return RunFileDialog(owner_, save);
+  return RunFileDialog(owner_, save, chosenFilter);
 }

@@ -18,8 +18,8 @@ class UnattendedDialogs : public Dialogs {
     if (printMessages_) std::fprintf(stderr, "message %s: %s\n", title.c_str(), text.c_str());
     return buttons == MsgButtons::Ok ? MsgResult::Ok : answer_;
   }
-  std::string OpenFile(const FileDialogRequest&) override { return filePath; }
-  std::string SaveFile(const FileDialogRequest&) override { return filePath; }
+  std::string OpenFile(const FileDialogRequest&, int*) override { return filePath; }
+  std::string SaveFile(const FileDialogRequest&, int*) override { return filePath; }
   std::string BrowseFolder(const FolderDialogRequest&) override { return {}; }
   std::optional<FontResponse> ChooseFont(const FontRequest&) override { return std::nullopt; }
   std::optional<std::string> InputText(const std::string&, const std::string&,
@@ -28,6 +28,8 @@ class UnattendedDialogs : public Dialogs {
   }
   std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
   bool ReviewChanges(const ChangeReview&) override { return false; }
+  // The import goes on when questions are answered Yes.
+  bool ShowImportPreview(const ImportPreview&) override { return answer_ == MsgResult::Yes; }
 
  private:
   MsgResult answer_;

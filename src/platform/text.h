@@ -22,6 +22,19 @@ inline std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+// Comparisons that fold ASCII letters only (for names of UTF-8 formats: vCard properties,
+// file extensions, CSV headings).
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+inline bool StartsWithAsciiNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiUpper(s[i]) != AsciiUpper(prefix[i])) return false;
+  return true;
+}
+inline bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && StartsWithAsciiNoCase(a, b);
+}
+
 // The pieces between separators, empty ones included: "a||b" gives "a", "", "b"; "" gives "".
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator);
 

@@ -28,7 +28,9 @@ TEST_F(ExportTest, NewFormatByteForByte) {
   const DialogCall& ask = dialogs.calls[0];
   EXPECT_EQ(ask.kind, "SaveFile");
   EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVエクスポート]");
-  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|All|*.*");
+  // The client's CSV stays the first entry, selected when the dialog opens.
+  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|CSV (UTF-8)|*.csv|vCard 3.0|*.vcf|All|*.*");
+  EXPECT_EQ(ask.file.filterIndex, 1);
   EXPECT_EQ(ask.file.initialName, "");
   EXPECT_TRUE(ask.file.save);
   ExpectLastMessage(dialogs, "エクスポートが完了しました", "Tavi カスタマイザ [成功]",
@@ -186,6 +188,70 @@ TEST(BuildCsv, BytesThatAreNotCp932ArePassedThrough) {
   auto csv = BuildCsv("\xFF\xFE <a\x80@x>\t\x81\r\n", true, headings);
   ASSERT_TRUE(csv);
   EXPECT_EQ(*csv, "N,A,S\r\n\xFF\xFE,a\x80@x,\x81\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The file type follows the filter entry left selected; with "All" the name decides.
+TEST_F(ExportTest, FileTypesByFilterEntry) {
+  const std::string book =
+      Sj("山田 太郎 <taro@example.jp>\t友人,同僚\r\n"
+         "no address\r\n"
+         "bare@example.jp\r\n"
+         "\"Doe, John\" <john@example.com>\t1行目\n2行目\r\n");
+  const std::string cp932Csv =
+      Sj("表示名,電子メール アドレス,メモ\r\n"
+         "山田 太郎,taro@example.jp,友人，同僚\r\n"
+         ",bare@example.jp,\r\n"
+         "Doe， John,john@example.com,1行目\n2行目\r\n");
+  const std::string utf8Csv =
+      "\xEF\xBB\xBF"
+      "表示名,電子メール アドレス,メモ\r\n"
+      "山田 太郎,taro@example.jp,友人，同僚\r\n"
+      ",bare@example.jp,\r\n"
+      "Doe， John,john@example.com,1行目\n2行目\r\n";
+  const std::string vCards =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
+      "EMAIL;TYPE=INTERNET:taro@example.jp\r\nNOTE:友人\\,同僚\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\n"
+      "EMAIL;TYPE=INTERNET:bare@example.jp\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Doe\\, John\r\nN:Doe;John;;;\r\n"
+      "EMAIL;TYPE=INTERNET:john@example.com\r\nNOTE:1行目\\n2行目\r\nEND:VCARD\r\n";
+  struct Case {
+    int filter;
+    const char* name;
+    const std::string& bytes;
+  };
+  const Case cases[] = {
+      {1, "out.csv", cp932Csv}, {2, "out.csv", utf8Csv}, {3, "out.vcf", vCards},
+      {3, "out.txt", vCards},   {4, "out.VCF", vCards},  {4, "out.csv", cp932Csv},
+      {4, "out", cp932Csv},
+  };
+  Put(Lst(), book);
+  for (const Case& c : cases) {
+    const std::string target = folder + c.name;
+    dialogs.Clear();
+    dialogs.AnswerFile(target, c.filter);
+    EXPECT_TRUE(ExportAddressBook(Exchange())) << c.filter << " " << c.name;
+    EXPECT_EQ(Slurp(target), c.bytes) << c.filter << " " << c.name;
+    std::remove(target.c_str());
+  }
+  EXPECT_EQ(Slurp(Lst()), book);
+}
+
+// A book without one entry that has an address fails for every file type and writes nothing.
+TEST_F(ExportTest, NoEntryFailsForEveryFileType) {
+  Put(Lst(), "no address\r\n");
+  for (int filter : {1, 2, 3}) {
+    dialogs.Clear();
+    dialogs.AnswerFile(folder + "out", filter);
+    EXPECT_FALSE(ExportAddressBook(Exchange())) << filter;
+    ExpectLastMessage(dialogs, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]",
+                      MsgIcon::Error);
+    EXPECT_FALSE(FileExists(folder + "out")) << filter;
+  }
 }
 
 }  // namespace

@@ -18,14 +18,16 @@ namespace {
 class ImportTest : public ExchangeTest {
  protected:
   std::string CsvPath() const { return folder + "in.csv"; }
-  // Yes to the question, then the CSV file.
-  void ScriptImport(const std::string& csvPath) {
+  // Yes to the question, then the CSV file, then replacing the book after its preview (an
+  // import that fails shows none).
+  void ScriptImport(const std::string& csvPath, bool preview = true) {
     dialogs.Answer(MsgResult::Yes);
     dialogs.AnswerText(csvPath);
+    if (preview) dialogs.AnswerPreview(true);
   }
-  bool ImportCsv(const std::string& csvBytes, bool oldChecked = false) {
+  bool ImportCsv(const std::string& csvBytes, bool oldChecked = false, bool preview = true) {
     Put(CsvPath(), csvBytes);
-    ScriptImport(CsvPath());
+    ScriptImport(CsvPath(), preview);
     return ImportAddressBook(Exchange(oldChecked));
   }
   // The completion message for a book of that many entries, naming the backup when one was
@@ -49,7 +51,7 @@ TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
   EXPECT_EQ(Slurp(Lst()), Slurp(Fixture("import_expected.lst")));
   EXPECT_EQ(Slurp(Lst() + ".bak"), Sj("old@example.jp\r\n"));
 
-  ASSERT_EQ(dialogs.calls.size(), 3u);
+  ASSERT_EQ(dialogs.calls.size(), 4u);
   const DialogCall& question = dialogs.calls[0];
   EXPECT_EQ(question.kind, "Message");
   EXPECT_EQ(question.text,
@@ -62,9 +64,12 @@ TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
   const DialogCall& ask = dialogs.calls[1];
   EXPECT_EQ(ask.kind, "OpenFile");
   EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVインポート]");
-  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|All|*.*");
+  // The client's CSV stays the first entry, selected when the dialog opens.
+  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|vCard|*.vcf|All|*.*");
+  EXPECT_EQ(ask.file.filterIndex, 1);
   EXPECT_EQ(ask.file.initialName, "");
   EXPECT_FALSE(ask.file.save);
+  EXPECT_EQ(dialogs.calls[2].kind, "ImportPreview");
   ExpectDone(4, folder + "Address.lst.bak");
 }
 
@@ -162,7 +167,7 @@ TEST_F(ImportTest, FailuresChangeNothing) {
     Put(CsvPath(), Sj(c.csv));
     auto names = FolderNames();
     dialogs.Clear();
-    EXPECT_FALSE(ImportCsv(Sj(c.csv))) << c.what;
+    EXPECT_FALSE(ImportCsv(Sj(c.csv), false, false)) << c.what;
     ExpectFailed();
     EXPECT_EQ(Slurp(Lst()), "previous\r\n") << c.what;
     EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n") << c.what;
@@ -198,7 +203,7 @@ TEST_F(ImportTest, AnswerNoOrCancelChangesNothing) {
 TEST_F(ImportTest, UnreadableCsvFails) {
   Put(Lst(), "previous\r\n");
   QDir().mkpath(QString::fromStdString(folder + "dir.csv"));
-  ScriptImport(folder + "dir.csv");
+  ScriptImport(folder + "dir.csv", false);
   EXPECT_FALSE(ImportAddressBook(Exchange()));
   ExpectFailed();
   EXPECT_EQ(Slurp(Lst()), "previous\r\n");

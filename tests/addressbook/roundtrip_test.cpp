@@ -1,4 +1,7 @@
 // Export then import with matching headings and recipes gives the same entries back.
+#include <utility>
+#include <vector>
+
 #include "abtest.h"
 #include "addressbook/bookformat.h"
 
@@ -14,6 +17,7 @@ class RoundTripTest : public ExchangeTest {
     std::string csv = Slurp(Csv());
     dialogs.Answer(MsgResult::Yes);
     dialogs.AnswerText(Csv());
+    dialogs.AnswerPreview(true);
     EXPECT_TRUE(ImportAddressBook(Exchange()));
     EXPECT_EQ(Slurp(book + ".bak").empty(), false);
     return csv;
@@ -56,6 +60,51 @@ TEST_F(RoundTripTest, OtherBooksKeepEveryEntryThatHasAnAddress) {
       expected.erase(expected.find(tabLine), tabLine.size());
     }
     EXPECT_EQ(Slurp(Csv()), expected) << (newFormat ? "new" : "old");
+  }
+}
+
+// A book of texts CP932 holds comes back byte for byte through a vCard file and through the
+// UTF-8 CSV (whose commas in names and comments become full-width as in the client's CSV).
+TEST_F(RoundTripTest, VCardAndUtf8CsvComeBackByteForByte) {
+  struct Case {
+    int filter;
+    const char* file;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const std::vector<Case> cases = {
+      {3,
+       "book.vcf",
+       {{"山田 太郎 <taro@example.jp>", "友人、同僚; 営業部\\本社"},
+        {"表示ソ <so@example.jp>", ""},
+        {"\"Doe, John\" <john@example.com>", "Golf, Tennis"},
+        {"bare@example.jp", "名前なし\n2行目"},
+        {"ＡＢＣ商事 <info@abc.example.jp>", "取引先 (営業)"}}},
+      {2,
+       "book.csv",
+       {{"山田 太郎 <taro@example.jp>", "友人"},
+        {"表示ソ <so@example.jp>", ""},
+        {"ＡＢＣ商事 <info@abc.example.jp>", "取引先 (営業)"}}},
+  };
+  for (const Case& c : cases) {
+    for (bool newFormat : {true, false}) {
+      std::remove(Lst().c_str());
+      std::remove(Dat().c_str());
+      std::string book;
+      for (auto& [addressText, comment] : c.entries)
+        (newFormat ? AppendNewFormatRecord : AppendOldFormatRecord)(book, Sj(addressText),
+                                                                    Sj(comment));
+      const std::string path = newFormat ? Lst() : Dat();
+      Put(path, book);
+      dialogs.Clear();
+      dialogs.AnswerFile(folder + c.file, c.filter);
+      EXPECT_TRUE(ExportAddressBook(Exchange()));
+      dialogs.Answer(MsgResult::Yes);
+      dialogs.AnswerText(folder + c.file);
+      dialogs.AnswerPreview(true);
+      EXPECT_TRUE(ImportAddressBook(Exchange()));
+      EXPECT_EQ(Slurp(path), book) << c.file << (newFormat ? " new" : " old");
+      EXPECT_EQ(Slurp(path + ".bak"), book) << c.file;
+    }
   }
 }
 

@@ -4,10 +4,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "addressbook/exchange.h"
 #include "addressbook/vcard.h"
 #include "exchangetest.h"
+#include "platform/codepage.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
+
+using addressbook_text::kExportVCard;
 
 // One line per card: FN, the EMAIL values joined by blanks, NOTE (line ends as "\n"),
 // separated by TABs; given name and family name of N as a fourth and fifth field.
@@ -19,6 +24,20 @@ with open(sys.argv[1], encoding='utf-8', newline='') as f:
         emails = ' '.join(e.value for e in card.contents.get('email', []))
         print('\t'.join([card.fn.value, emails, note, card.n.value.given, card.n.value.family]))
 )";
+
+// Reads the file with python3-vobject and compares its lines.
+void ExpectVobjectReads(const std::string& path, const std::vector<std::string>& expected) {
+  // Debian's interpreter, where python3-vobject installs; a missing module fails the test.
+  QProcess python;
+  python.start("/usr/bin/python3", {"-c", kReader, QString::fromStdString(path)});
+  ASSERT_TRUE(python.waitForFinished(60000)) << "python3 did not run";
+  const std::string errors = python.readAllStandardError().toStdString();
+  ASSERT_EQ(python.exitCode(), 0) << errors;
+  std::vector<std::string> lines;
+  for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty()) lines.push_back(line.toStdString());
+  EXPECT_EQ(lines, expected) << errors;
+}
 
 TEST(VobjectTest, ReadsTheExportedCards) {
   const std::vector<ContactEntry> entries = {
@@ -43,17 +62,23 @@ TEST(VobjectTest, ReadsTheExportedCards) {
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.path().toStdString() + "/book.vcf";
   ASSERT_TRUE(WriteFileAtomic(path, cards));
+  ExpectVobjectReads(path, expected);
+}
 
-  // Debian's interpreter, where python3-vobject installs; a missing module fails the test.
-  QProcess python;
-  python.start("/usr/bin/python3", {"-c", kReader, QString::fromStdString(path)});
-  ASSERT_TRUE(python.waitForFinished(60000)) << "python3 did not run";
-  const std::string errors = python.readAllStandardError().toStdString();
-  ASSERT_EQ(python.exitCode(), 0) << errors;
-  std::vector<std::string> lines;
-  for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
-    if (!line.isEmpty()) lines.push_back(line.toStdString());
-  EXPECT_EQ(lines, expected) << errors;
+// The export's vCard file type: one card per entry that has an address.
+TEST(VobjectTest, ReadsTheExportedBook) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString() + "/";
+  ASSERT_TRUE(
+      WriteFileAtomic(folder + "Address.lst", ToCp932("山田 太郎 <taro@example.jp>\t友人, 同僚\r\n"
+                                                      "no address\r\n"
+                                                      "\"Doe, John\" <john@example.com>\r\n")));
+  ScriptedDialogs dialogs;
+  dialogs.AnswerFile(folder + "book.vcf", kExportVCard);
+  ASSERT_TRUE(ExportAddressBook({folder, false, folder + "TaviCust.opt", &dialogs}));
+  ExpectVobjectReads(folder + "book.vcf", {"山田 太郎\ttaro@example.jp\t友人, 同僚\t太郎\t山田",
+                                           "Doe, John\tjohn@example.com\t\tJohn\tDoe"});
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST_F(AddressBookWindow, ImportReplacesTheBookWithTheShippedRecipes) {
   Start();
   install.dialogs.Answer(MsgResult::Yes);
   install.dialogs.AnswerText(Fixture("oe_japanese.csv"));
+  install.dialogs.AnswerPreview(true);
   Click("comCsvtoAdd");
   EXPECT_EQ(ReadBytes(Client("Address.lst")), ReadBytes(Fixture("oe_expected.lst")));
   EXPECT_EQ(ReadBytes(Client("Address.lst.bak")), "previous@example.jp\r\n");

@@ -221,6 +221,7 @@ TEST_F(KillTest, AddressBookImportLeavesTheOldBookOrTheNewOne) {
     ScriptedDialogs dialogs;
     dialogs.Answer(MsgResult::Yes);
     dialogs.AnswerText(csv);
+    dialogs.AnswerPreview(true);
     Report(fd, ImportAddressBook({folder, false, definition, &dialogs}) ? "imported" : "failed");
   };
   WriteBytes(book, oldBook);

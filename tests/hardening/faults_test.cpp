@@ -96,6 +96,7 @@ Prepared PrepareImport(const std::string& folder) {
             ScriptedDialogs dialogs;
             dialogs.Answer(MsgResult::Yes);
             dialogs.AnswerText(folder + "/in.csv");
+            dialogs.AnswerPreview(true);
             ImportAddressBook({folder + "/", false, Definition(), &dialogs});
             return MessagesOf(dialogs);
           },

@@ -35,24 +35,25 @@ MsgResult ScriptedDialogs::Message(const std::string& text, const std::string& t
   return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
 }
 
-std::string ScriptedDialogs::OpenFile(const FileDialogRequest& request) {
+std::string ScriptedDialogs::FileDialog(const char* kind, const FileDialogRequest& request,
+                                        int* chosenFilter) {
   DialogCall c;
-  c.kind = "OpenFile";
+  c.kind = kind;
   c.title = request.title;
   c.file = request;
   calls.push_back(c);
-  if (auto r = Next(DialogAnswer::Text)) return r->text;
-  return {};
+  auto r = Next(DialogAnswer::Text);
+  if (!r) return {};
+  if (chosenFilter && r->filterIndex > 0) *chosenFilter = r->filterIndex;
+  return r->text;
 }
 
-std::string ScriptedDialogs::SaveFile(const FileDialogRequest& request) {
-  DialogCall c;
-  c.kind = "SaveFile";
-  c.title = request.title;
-  c.file = request;
-  calls.push_back(c);
-  if (auto r = Next(DialogAnswer::Text)) return r->text;
-  return {};
+std::string ScriptedDialogs::OpenFile(const FileDialogRequest& request, int* chosenFilter) {
+  return FileDialog("OpenFile", request, chosenFilter);
+}
+
+std::string ScriptedDialogs::SaveFile(const FileDialogRequest& request, int* chosenFilter) {
+  return FileDialog("SaveFile", request, chosenFilter);
 }
 
 std::string ScriptedDialogs::BrowseFolder(const FolderDialogRequest& request) {
@@ -105,5 +106,15 @@ bool ScriptedDialogs::ReviewChanges(const ChangeReview& review) {
   c.changes = review.rows;
   calls.push_back(c);
   if (auto r = Next(DialogAnswer::Review)) return r->write;
+  return false;
+}
+
+bool ScriptedDialogs::ShowImportPreview(const ImportPreview& preview) {
+  DialogCall c;
+  c.kind = "ImportPreview";
+  c.title = preview.title;
+  c.preview = preview;
+  calls.push_back(c);
+  if (auto r = Next(DialogAnswer::Preview)) return r->accept;
   return false;
 }

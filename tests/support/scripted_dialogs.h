@@ -9,7 +9,7 @@
 
 struct DialogCall {
   std::string kind;   // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont",
-                      // "InputText", "PickIcon", "ReviewChanges"
+                      // "InputText", "PickIcon", "ReviewChanges", "ImportPreview"
   std::string text;   // message text, or the prompt
   std::string title;  // message title, dialog title or caption
   MsgIcon icon = MsgIcon::None;
@@ -21,13 +21,16 @@ struct DialogCall {
   std::string defaultText;         // InputText default
   IconChoice icon_in;              // PickIcon arguments
   std::vector<ChangeRow> changes;  // ReviewChanges rows
+  ImportPreview preview;           // ShowImportPreview argument
 };
 
 // One scripted answer; kind says which of the fields holds it.
 struct DialogAnswer {
-  enum Kind { Message, Text, Input, Font, Icon, Review } kind = Message;
+  enum Kind { Message, Text, Input, Font, Icon, Review, Preview } kind = Message;
   MsgResult message = MsgResult::Cancel;
   std::string text;
+  int filterIndex = 0;  // the file dialog's chosen filter entry; 0: the one it opened with
+  bool accept = false;  // the import preview
   std::optional<std::string> input;
   std::optional<FontResponse> font;
   std::optional<IconChoice> icon;
@@ -40,6 +43,13 @@ class ScriptedDialogs : public Dialogs {
   // (an unscripted Message with Ok buttons answers Ok) and is recorded all the same.
   void Answer(MsgResult r) { Push(DialogAnswer::Message).message = r; }
   void AnswerText(const std::string& s) { Push(DialogAnswer::Text).text = s; }  // file, folder
+  // A file chosen with the given filter entry (1-based) selected.
+  void AnswerFile(const std::string& path, int filterIndex) {
+    DialogAnswer& a = Push(DialogAnswer::Text);
+    a.text = path;
+    a.filterIndex = filterIndex;
+  }
+  void AnswerPreview(bool accept) { Push(DialogAnswer::Preview).accept = accept; }
   void AnswerInput(std::optional<std::string> s) { Push(DialogAnswer::Input).input = std::move(s); }
   void AnswerFont(std::optional<FontResponse> f) { Push(DialogAnswer::Font).font = std::move(f); }
   void AnswerIcon(std::optional<IconChoice> i) { Push(DialogAnswer::Icon).icon = std::move(i); }
@@ -56,16 +66,19 @@ class ScriptedDialogs : public Dialogs {
 
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override;
-  std::string OpenFile(const FileDialogRequest& request) override;
-  std::string SaveFile(const FileDialogRequest& request) override;
+  std::string OpenFile(const FileDialogRequest& request, int* chosenFilter) override;
+  std::string SaveFile(const FileDialogRequest& request, int* chosenFilter) override;
   std::string BrowseFolder(const FolderDialogRequest& request) override;
   std::optional<FontResponse> ChooseFont(const FontRequest& request) override;
   std::optional<std::string> InputText(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText) override;
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
   bool ReviewChanges(const ChangeReview& review) override;
+  // Unscripted: cancelled, like every other dialog.
+  bool ShowImportPreview(const ImportPreview& preview) override;
 
  private:
+  std::string FileDialog(const char* kind, const FileDialogRequest& request, int* chosenFilter);
   // The next answer when it is of the given kind; a wrong kind fails the test.
   std::optional<DialogAnswer> Next(DialogAnswer::Kind kind);
   DialogAnswer& Push(DialogAnswer::Kind kind) {

@@ -1,0 +1,199 @@
+// vCard files and other programs' CSV, converted into the client's book.
+#include "addressbook/otherbooks.h"
+
+#include <vector>
+
+#include "addressbook/bookformat.h"
+#include "addressbook/contact.h"
+#include "addressbook/cp932fit.h"
+#include "addressbook/csvdialect.h"
+#include "addressbook/textencoding.h"
+#include "addressbook/vcard.h"
+#include "common/helpers.h"
+#include "platform/atomicfile.h"
+#include "platform/codepage.h"
+#include "platform/readfile.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace addressbook_text;
+
+// Enough of the file for a heading line of every known layout, or a vCard's first line.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+constexpr const char* kVCardFormat = "vCard";
+constexpr const char* kRecipeFormat = "不明な見出し（定義ファイルの列の指定で読み込み）";
+
+// The text of the bytes (all of a file, or its first bytes) as UTF-8 by their encoding. The
+// first bytes of a UTF-16 file may end inside a character: only whole code units are decoded.
+std::string DecodedText(std::string_view bytes, DetectedEncoding& encoding) {
+  encoding = DetectTextEncoding(bytes);
+  if (encoding.encoding == TextEncoding::Utf16Le || encoding.encoding == TextEncoding::Utf16Be)
+    bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
+  return DecodeToUtf8(bytes, encoding);
+}
+
+bool IsVCard(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  return start != std::string_view::npos &&
+         StartsWithAsciiNoCase(text.substr(start), "BEGIN:VCARD");
+}
+
+// Records of a CSV as the programs that quote their fields write it: a field in double quotes
+// may hold commas, line ends and doubled quotes; CR LF, LF or a lone CR ends a record outside
+// quotes. A line end at the very end of the text starts no further record.
+class QuotedCsv {
+ public:
+  explicit QuotedCsv(std::string_view text) : text_(text) {}
+  bool Next(std::vector<std::string>& fields) {
+    fields.clear();
+    if (pos_ >= text_.size()) return false;
+    fields.emplace_back();
+    bool quoted = false;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (quoted) {
+        if (c != '"')
+          fields.back().push_back(c);
+        else if (pos_ < text_.size() && text_[pos_] == '"')
+          fields.back().push_back(text_[pos_++]);
+        else
+          quoted = false;
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == ',') {
+        fields.emplace_back();
+      } else if (c == '\r' || c == '\n') {
+        if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        return true;
+      } else {
+        fields.back().push_back(c);
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+std::vector<std::string_view> Views(const std::vector<std::string>& fields) {
+  return {fields.begin(), fields.end()};
+}
+
+// A name or address on the one line of its record; a comment keeps its line ends as LF, which
+// neither format reads as the end of a line.
+std::string OnOneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+std::string WithLf(std::string_view text) {
+  return ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n");
+}
+
+class BookBuilder {
+ public:
+  explicit BookBuilder(bool newFormat) : newFormat_(newFormat) {}
+  void Add(const ContactEntry& contact) {
+    const std::string nameUtf8 = OnOneLine(contact.name);
+    const std::string addressUtf8 = OnOneLine(contact.address);
+    if (TrimBlanks(addressUtf8).empty()) return;
+    const Cp932Fit name = FitToCp932(nameUtf8), address = FitToCp932(addressUtf8),
+                   comment = FitToCp932(WithLf(contact.comment));
+    for (const Cp932Fit* fit : {&name, &address, &comment})
+      book_.summary.fitted += fit->changed ? 1 : 0;
+    const std::string addressText = BookAddressText(nameUtf8, name.text, address.text);
+    if (newFormat_)
+      AppendNewFormatRecord(book_.records, addressText, comment.text);
+    else
+      AppendOldFormatRecord(book_.records, addressText, comment.text);
+    if (book_.summary.first.size() < kPreviewEntries)
+      book_.summary.first.push_back({addressText, comment.text});
+    ++book_.summary.entries;
+  }
+  OtherBook Finish(std::string format, const DetectedEncoding& encoding) {
+    book_.kind = OtherBook::Book;
+    book_.format = std::move(format);
+    book_.summary.encoding = EncodingDisplayName(encoding.encoding);
+    return std::move(book_);
+  }
+
+ private:
+  bool newFormat_;
+  OtherBook book_;
+};
+
+OtherBook Failed(std::string format) { return {OtherBook::Failed, std::move(format), {}, {}}; }
+
+}  // namespace
+
+std::string BookAddressText(std::string_view nameUtf8, std::string_view name,
+                            std::string_view address) {
+  if (TrimBlanks(name).empty()) return std::string(address);
+  const bool special = nameUtf8.find_first_of(",;:@<>[]") != std::string_view::npos;
+  const bool quote = special && nameUtf8.find('"') == std::string_view::npos;
+  std::string text;
+  if (quote) text.push_back('"');
+  text.append(name);
+  if (quote) text.push_back('"');
+  return text.append(" <").append(address).append(">");
+}
+
+OtherBook ReadOtherBook(const std::string& path, bool newFormat) {
+  std::string head(kHeadBytes, '\0');
+  {
+    FileByteSource source(path);
+    const std::ptrdiff_t n = source.IsOpen() ? source.ReadAt(0, head.data(), head.size()) : -1;
+    if (n < 0) return {};  // the recipes' import reports it as it always has
+    head.resize(static_cast<std::size_t>(n));
+  }
+  DetectedEncoding encoding;
+  const std::string headText = DecodedText(head, encoding);
+  const bool vCard = IsVCard(headText);
+  CsvColumns columns;
+  if (!vCard) {
+    QuotedCsv headings(std::string_view(headText).substr(0, headText.find_first_of("\r\n")));
+    std::vector<std::string> fields;
+    headings.Next(fields);
+    columns = DetectCsvDialect(Views(fields));
+    if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
+    if (columns.dialect == CsvDialect::OutlookExpress)
+      return {OtherBook::None, std::string(columns.dialectName), {}, {}};
+  }
+  const std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return Failed(format);
+  BookBuilder builder(newFormat);
+  if (vCard) {
+    for (const ContactEntry& contact : ReadVCards(bytes).entries) builder.Add(contact);
+    return builder.Finish(format, DetectTextEncoding(bytes));
+  }
+  const std::string text = DecodedText(bytes, encoding);
+  std::string().swap(bytes);
+  QuotedCsv records(text);
+  std::vector<std::string> fields;
+  records.Next(fields);  // the heading line
+  while (records.Next(fields)) builder.Add(CsvContact(Views(fields), columns));
+  return builder.Finish(format, encoding);
+}
+
+ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string& format,
+                                const std::string& bookPath) {
+  ImportPreview preview;
+  preview.title = MakeTitle(kPreviewWord);
+  preview.entries = summary.entries;
+  for (const AddressEntry& e : summary.first)
+    preview.first.push_back({FromCp932(e.addressText), FromCp932(e.comment)});
+  preview.format = format;
+  preview.encoding = summary.encoding;
+  preview.bookPath = bookPath;
+  return preview;
+}
+
+std::string FittedNote(std::size_t fitted) {
+  if (fitted == 0) return {};
+  return "\r\n" + std::to_string(fitted) + " " + kFittedNote;
+}

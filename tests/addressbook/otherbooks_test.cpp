@@ -1,0 +1,223 @@
+// The import of vCard files and other programs' CSV through the whole Click: the book written
+// byte for byte, the preview shown before it, and what cancelling the preview leaves.
+#include "addressbook/otherbooks.h"
+
+#include "abtest.h"
+#include "addressbook/bookformat.h"
+#include "common/helpers.h"
+
+void PrintTo(const ImportPreviewEntry& e, std::ostream* os) {
+  *os << "{" << e.addressText << " | " << e.comment << "}";
+}
+
+namespace {
+
+std::string ExchangeFile(const std::string& name) {
+  return std::string(TAVI_FIXTURES) + "/exchange/" + name;
+}
+
+// The entries of a written book as the preview shows them.
+std::vector<ImportPreviewEntry> PreviewOf(const std::string& book, bool newFormat) {
+  std::vector<ImportPreviewEntry> entries;
+  // The old format's reader keeps the blank the writer puts after "To:".
+  for (const AddressEntry& e : ReadBookEntries(JoinReadLines(book), newFormat))
+    entries.push_back({FromCp932(std::string_view(e.addressText)
+                                     .substr(!newFormat && e.addressText.starts_with(' ') ? 1 : 0)),
+                       FromCp932(e.comment)});
+  return entries;
+}
+
+class OtherBookImport : public ExchangeTest {
+ protected:
+  bool Import(const std::string& path, bool accept = true, bool oldChecked = false) {
+    dialogs.Answer(MsgResult::Yes);
+    dialogs.AnswerText(path);
+    dialogs.AnswerPreview(accept);
+    return ImportAddressBook(Exchange(oldChecked));
+  }
+  // The preview the last import showed.
+  const ImportPreview* Preview() const {
+    for (const DialogCall& c : dialogs.calls)
+      if (c.kind == "ImportPreview") return &c.preview;
+    return nullptr;
+  }
+  // The preview equals what was written: every entry counted, the first five as written.
+  void ExpectPreviewOfBook(const std::string& bookPath, bool newFormat, const std::string& what) {
+    const ImportPreview* preview = Preview();
+    ASSERT_NE(preview, nullptr) << what;
+    std::vector<ImportPreviewEntry> written = PreviewOf(Slurp(bookPath), newFormat);
+    EXPECT_EQ(preview->entries, written.size()) << what;
+    written.resize(std::min<std::size_t>(written.size(), 5));
+    EXPECT_EQ(preview->first, written) << what;
+    EXPECT_EQ(preview->bookPath, bookPath) << what;
+    EXPECT_EQ(preview->title, "Tavi カスタマイザ [インポートの確認]") << what;
+  }
+};
+
+struct FixtureCase {
+  const char* fixture;
+  const char* expected;  // in exchange/expected/
+  bool oldFormat;
+  const char* format;
+  const char* encoding;
+  std::size_t fitted;
+};
+
+// The completion message: the specified text, the entries written, the previous book's copy
+// and, when texts were fitted into CP932, how many.
+std::string DoneText(std::size_t entries, const std::string& backup, std::size_t fitted) {
+  std::string text = "インポートが完了しました\r\n\r\n" + std::to_string(entries) +
+                     " 件を書き込みました。\r\n以前のアドレス帳: " + backup;
+  if (fitted != 0)
+    text += "\r\n" + std::to_string(fitted) + " 件の名前・コメントを近い文字に置き換えました。";
+  return text;
+}
+
+TEST_F(OtherBookImport, EveryDialectAndVCardVersionByteForByte) {
+  const FixtureCase cases[] = {
+      {"thunderbird.csv", "thunderbird.lst", false, "Thunderbird", "UTF-8", 0},
+      {"thunderbird.csv", "thunderbird.dat", true, "Thunderbird", "UTF-8", 0},
+      {"google.csv", "google.lst", false, "Google", "UTF-8 (BOM)", 0},
+      {"google_legacy.csv", "google_legacy.lst", false, "Google", "UTF-8 (BOM)", 0},
+      {"outlook_en.csv", "outlook_en.lst", false, "Outlook", "UTF-8", 0},
+      {"outlook_ja.csv", "outlook_ja.lst", false, "Outlook", "Shift_JIS (CP932)", 0},
+      {"vcard21_sjis_qp.vcf", "vcard21_sjis_qp.lst", false, "vCard", "UTF-8", 0},
+      {"vcard21_latin1.vcf", "vcard21_latin1.lst", false, "vCard", "UTF-8", 1},
+      {"vcard30_folded.vcf", "vcard30_folded.lst", false, "vCard", "UTF-8", 0},
+      {"vcard40_emails.vcf", "vcard40_emails.lst", false, "vCard", "UTF-8", 0},
+      {"vcard40_emails.vcf", "vcard40_emails.dat", true, "vCard", "UTF-8", 0},
+  };
+  for (const FixtureCase& c : cases) {
+    const std::string what = std::string(c.fixture) + " -> " + c.expected;
+    std::remove(Lst().c_str());
+    std::remove(Dat().c_str());
+    const std::string book = c.oldFormat ? Dat() : Lst();
+    Put(Lst(), "previous@example.jp\r\n");
+    if (c.oldFormat) Put(Dat(), "To: previous@example.jp\r\n.\r\n");
+    const std::string before = Slurp(book);
+    dialogs.Clear();
+    EXPECT_TRUE(Import(ExchangeFile(c.fixture), true, c.oldFormat)) << what;
+    EXPECT_EQ(Slurp(book), Slurp(ExchangeFile(std::string("expected/") + c.expected))) << what;
+    EXPECT_EQ(Slurp(book + ".bak"), before) << what;
+    ExpectPreviewOfBook(book, !c.oldFormat, what);
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->format, c.format) << what;
+    EXPECT_EQ(Preview()->encoding, c.encoding) << what;
+    // The specified question, then the file, then the preview, then the completion message.
+    ASSERT_EQ(dialogs.calls.size(), 4u) << what;
+    EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::YesNo) << what;
+    EXPECT_EQ(dialogs.calls[2].kind, "ImportPreview") << what;
+    ExpectLastMessage(dialogs, DoneText(Preview()->entries, book + ".bak", c.fitted),
+                      "Tavi カスタマイザ [成功]", MsgIcon::Information);
+  }
+}
+
+// Quoted fields of another program's CSV, texts CP932 lacks and names that need quotes in a
+// mail header.
+TEST_F(OtherBookImport, QuotedFieldsFittedTextsAndQuotedNames) {
+  const std::string csv =
+      "First Name,Last Name,Display Name,Primary Email,Notes\n"
+      "John,Doe,\"Doe, John\",john@example.com,\"Golf, \"\"Sunday\"\"\nand tennis\"\n"
+      ",,\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xAF,gaku@example.jp,\xE2\x84\x8C"
+      "ello \xF0\x9F\x98\x80\n"
+      "Only,Name,,,no address\n"
+      "\n"
+      "Ichiro,Suzuki,,ichiro@example.jp,\n";
+  Put(folder + "in.csv", csv);
+  Put(Lst(), "previous\r\n");
+  EXPECT_TRUE(Import(folder + "in.csv"));
+  EXPECT_EQ(Slurp(Lst()), Sj("\"Doe, John\" <john@example.com>\tGolf, \"Sunday\"\nand tennis\r\n"
+                             "ガク <gaku@example.jp>\tHello ?\r\n"
+                             "Ichiro Suzuki <ichiro@example.jp>\r\n"));
+  ExpectPreviewOfBook(Lst(), true, "quoted");
+  ExpectLastMessage(dialogs, DoneText(3, Lst() + ".bak", 2), "Tavi カスタマイザ [成功]",
+                    MsgIcon::Information);
+}
+
+// The shipped recipes' path: the preview counts every line, shows the first five, and names
+// the encoding the CSV was read in.
+TEST_F(OtherBookImport, RecipePreviewCountsEveryLineAndNamesTheEncoding) {
+  std::string lines;
+  for (int i = 1; i <= 7; ++i)
+    lines += "名前" + std::to_string(i) + ",a" + std::to_string(i) + "@example.jp,メモ" +
+             std::to_string(i) + "\r\n";
+  const std::string heading = "表示名,電子メール アドレス,メモ\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* format;
+    const char* encoding;
+  };
+  const Case cases[] = {
+      {"CP932", Sj(heading + lines), "Outlook Express", "Shift_JIS (CP932)"},
+      {"UTF-8", heading + lines, "Outlook Express", "UTF-8"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + heading + lines, "Outlook Express", "UTF-8 (BOM)"},
+      {"unknown heading", Sj("表示名,Mail,メモ\r\nA,b@x,c\r\n"),
+       "不明な見出し（定義ファイルの列の指定で読み込み）", "Shift_JIS (CP932)"},
+  };
+  for (const Case& c : cases) {
+    Put(Lst(), "previous\r\n");
+    Put(folder + "in.csv", c.bytes);
+    dialogs.Clear();
+    EXPECT_TRUE(Import(folder + "in.csv")) << c.what;
+    ExpectPreviewOfBook(Lst(), true, c.what);
+    EXPECT_EQ(Preview()->format, c.format) << c.what;
+    EXPECT_EQ(Preview()->encoding, c.encoding) << c.what;
+  }
+  EXPECT_EQ(Preview()->entries, 1u);
+  EXPECT_EQ(Slurp(Lst()), "A <>\tc\r\n");  // the recipes' mail column is missing there
+}
+
+TEST_F(OtherBookImport, CancelAtThePreviewLeavesBookAndBackup) {
+  for (const std::string& path : {ExchangeFile("vcard40_emails.vcf"),
+                                  ExchangeFile("thunderbird.csv"), Fixture("oe_japanese.csv")}) {
+    const std::string& file = path;
+    Put(Lst(), "previous\r\n");
+    Put(Lst() + ".bak", "older\r\n");
+    const auto names = FolderNames();
+    dialogs.Clear();
+    EXPECT_FALSE(Import(path, false)) << file;
+    EXPECT_EQ(Slurp(Lst()), "previous\r\n") << file;
+    EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n") << file;
+    EXPECT_EQ(FolderNames(), names) << file;
+    ASSERT_NE(Preview(), nullptr) << file;
+    EXPECT_GT(Preview()->entries, 0u) << file;
+    ExpectLastMessage(dialogs, "ユーザーの意志によりキャンセルされました",
+                      "Tavi カスタマイザ [キャンセル]", MsgIcon::Error);
+  }
+}
+
+TEST_F(OtherBookImport, UnreadableOrBrokenFilesFailWithoutAPreview) {
+  Put(Lst(), "previous\r\n");
+  Put(folder + "in.csv", "");
+  dialogs.Answer(MsgResult::Yes);
+  dialogs.AnswerText(folder + "in.csv");
+  EXPECT_FALSE(ImportAddressBook(Exchange()));
+  EXPECT_EQ(Preview(), nullptr);
+  ExpectLastMessage(dialogs, "インポートに失敗しました", "Tavi カスタマイザ [失敗]",
+                    MsgIcon::Error);
+  EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+  EXPECT_FALSE(FileExists(Lst() + ".bak"));
+}
+
+TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
+  struct Case {
+    const char* name;
+    const char* address;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "a@x", "a@x"},
+      {"  ", "a@x", "a@x"},
+      {"Taro", "a@x", "Taro <a@x>"},
+      {"Doe, John", "a@x", "\"Doe, John\" <a@x>"},
+      {"a@b", "a@x", "\"a@b\" <a@x>"},
+      {"Team: Sales", "a@x", "\"Team: Sales\" <a@x>"},
+      {"Taro (Sales)", "a@x", "Taro (Sales) <a@x>"},
+      {"say \"hi\", all", "a@x", "say \"hi\", all <a@x>"},  // cannot be quoted simply
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BookAddressText(c.name, c.name, c.address), c.text) << c.name;
+}
+
+}  // namespace
