@@ -6,6 +6,7 @@
 #include "addressbook/exchange.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
+#include "history/generations.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/readfile.h"
@@ -209,6 +210,9 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   // before the new book is built, so that the previous book and the new one are never in
   // memory together.
   CopyFileAtomic(book.path, book.path + ".bak");
+  // The previous book is also kept as a generation, taken, like the backup, before the new
+  // book is built; it stays only when the book is replaced by different bytes.
+  PendingGeneration previous = FileGenerations(book.path).Take();
   std::optional<std::string> records = import.Build();
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
@@ -219,6 +223,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
+  previous.Keep(*records);
   dialogs.Message(kImportDone, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
   return true;
 }

@@ -17,6 +17,7 @@
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
+#include "history/generations.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
 
@@ -518,7 +519,7 @@ bool SettingsEditor::SaveSettings() {
   }
   SaveAccounts(ini);
   RepairZeroColumnWidths(ini);
-  return ini.Commit();
+  return CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
 }
 
 void SettingsEditor::RunInterlock(const Lock& row) {
@@ -577,7 +578,7 @@ void SettingsEditor::comColumHead_Click() {
     ++written;
   }
   // The widths found before a missing one are written all the same, in one replacement.
-  const bool writeFailed = !ini.Commit();
+  const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();

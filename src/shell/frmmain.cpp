@@ -2,6 +2,7 @@
 // and close handling.
 #include "shell/frmmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/restoredialog.h"
 #include "pages/taborder.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
@@ -72,6 +74,16 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   settings_ =
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
+
+  // The restore list has no button of its own: the bar's places are all taken. Its action is
+  // the bar's context menu and a shortcut of the whole window.
+  auto* restore = new QAction(QString::fromUtf8("復元（書き込み前の状態に戻す）..."), bar);
+  restore->setObjectName("actRestore");
+  restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  restore->setShortcutContext(Qt::WindowShortcut);
+  bar->addAction(restore);
+  bar->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(restore, &QAction::triggered, this, [this] { ShowRestoreList(); });
 
   editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
 
@@ -162,6 +174,16 @@ void frmMain::LayoutWindow() {
     for (QGroupBox* frame : pages.page(i)->frames())
       frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
   PlaceOldAddressCheck(pages.other->addressFrame, pages.other->chkOldAddress);
+}
+
+void frmMain::ShowRestoreList() {
+  QtRestoreChooser dialog(this);
+  RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
+  const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
+  if (restored == "Tavi.ini")
+    settings_->LoadSettings(false);
+  else if (!restored.empty() && strip_ && strip_->SelectedItem() == 9)
+    ShowPage();  // page 8 tells which address book there is
 }
 
 void frmMain::ShowPage() {
