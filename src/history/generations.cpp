@@ -94,6 +94,7 @@ std::vector<Generation> ListFolder(const std::string& folder) {
     if (::lstat(g.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     g.size = static_cast<std::uint64_t>(st.st_size);
     g.mode = st.st_mode & 07777;
+    g.keptNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.push_back(std::move(g));
   }
   ::closedir(dir);
@@ -134,11 +135,10 @@ bool FileHolds(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 std::string ClientStateFolderName(const std::string& realClientFolder) {
-  const QByteArray digest =
-      QCryptographicHash::hash(QByteArray::fromStdString(realClientFolder),
-                               QCryptographicHash::Sha256)
-          .toHex()
-          .left(16);
+  const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(realClientFolder),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(16);
   // The folder's last part, for a reader of the state folder: letters, digits, "._-" and,
   // in a name that is UTF-8, every character beyond ASCII; anything else becomes '_'.
   const std::string last = NameOf(realClientFolder);

@@ -12,11 +12,13 @@ inline constexpr std::size_t kGenerationLimit = 20;
 
 // One kept version of a file.
 struct Generation {
-  std::string path;             // the file in the state folder that holds its bytes
-  std::uint64_t sequence = 0;   // later generations have higher numbers
-  std::time_t time = 0;         // when it was kept, that is when the file was replaced
-  std::uint64_t size = 0;       // bytes
-  unsigned mode = 0;            // the file's mode bits when it was kept
+  std::string path;            // the file in the state folder that holds its bytes
+  std::uint64_t sequence = 0;  // later generations have higher numbers
+  std::time_t time = 0;        // when it was kept, that is when the file was replaced
+  std::uint64_t size = 0;      // bytes
+  unsigned mode = 0;           // the file's mode bits when it was kept
+  std::int64_t keptNs = 0;     // the generation's modification time in ns: orders the
+                               // generations of different files kept within one second
 };
 
 class FileGenerations;
@@ -39,7 +41,8 @@ class PendingGeneration {
 
  private:
   friend class FileGenerations;
-  PendingGeneration(std::string path, std::string folder) : path_(std::move(path)), folder_(std::move(folder)) {}
+  PendingGeneration(std::string path, std::string folder)
+      : path_(std::move(path)), folder_(std::move(folder)) {}
   void Drop();
   std::string path_, folder_;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 #include "common/dialogs.h"
 #include "common/helpers.h"
@@ -66,7 +67,8 @@ std::string RestoreEntry::Details() const {
       text += ": " + Shown(c.before, c.kind != KeyChange::Kind::Added) + " → " +
               Shown(c.after, c.kind != KeyChange::Kind::Removed);
     else
-      text += c.kind == KeyChange::Kind::Added ? ": 現在はないセクション" : ": この世代にないセクション";
+      text += c.kind == KeyChange::Kind::Added ? ": 現在はないセクション"
+                                               : ": この世代にないセクション";
     text += "\n";
   }
   return text;
@@ -94,9 +96,11 @@ std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {
       entries.push_back(std::move(e));
     }
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const RestoreEntry& a, const RestoreEntry& b) {
-    return a.generation.time > b.generation.time;
-  });
+  std::stable_sort(
+      entries.begin(), entries.end(), [](const RestoreEntry& a, const RestoreEntry& b) {
+        const Generation &x = a.generation, &y = b.generation;
+        return std::tie(x.time, x.keptNs, x.sequence) > std::tie(y.time, y.keptNs, y.sequence);
+      });
   return entries;
 }
 

@@ -21,8 +21,8 @@ struct RestoreEntry {
   Generation generation;
   bool sameAsCurrent = false;  // the file holds these bytes now
   bool currentMissing = false;
-  bool profile = false;                 // a profile file: keyChanges say what differs
-  std::vector<KeyChange> keyChanges;    // before: the file now; after: this generation
+  bool profile = false;               // a profile file: keyChanges say what differs
+  std::vector<KeyChange> keyChanges;  // before: the file now; after: this generation
 
   std::string When() const;     // local time, "2025/03/14 10:15:00"
   std::string Size() const;     // "1,234 バイト"

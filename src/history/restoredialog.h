@@ -19,10 +19,10 @@ class RestoreDialog : public QDialog {
   // The entry whose line is selected, nullopt when none is.
   std::optional<std::size_t> Selected() const;
 
-  QTreeWidget* list = nullptr;          // lstGenerations
-  QPlainTextEdit* details = nullptr;    // txtGenerationDetails
-  QPushButton* restoreButton = nullptr; // comRestore
-  QPushButton* closeButton = nullptr;   // comRestoreClose
+  QTreeWidget* list = nullptr;           // lstGenerations
+  QPlainTextEdit* details = nullptr;     // txtGenerationDetails
+  QPushButton* restoreButton = nullptr;  // comRestore
+  QPushButton* closeButton = nullptr;    // comRestoreClose
 
  private:
   void ShowSelected();

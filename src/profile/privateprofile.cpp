@@ -265,7 +265,8 @@ std::vector<ProfileDocument::Section> ProfileDocument::Sections() const {
     } else if (p.kind == Kind::Key && current) {
       const auto it = current->keys.find(Fold(p.name));
       if (it != current->keys.end() && it->second == i)
-        out.back().keys.push_back({std::string(p.name), std::string(ValueOf(line.text, p.valueStart))});
+        out.back().keys.push_back(
+            {std::string(p.name), std::string(ValueOf(line.text, p.valueStart))});
     }
   }
   return out;

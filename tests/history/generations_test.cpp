@@ -62,8 +62,7 @@ TEST_F(Generations, AReplacementKeepsThePreviousBytesWithTheFilesMode) {
   // One folder per client folder, private, named by a hash of its real path and its last part,
   // with a note that names the client folder.
   const std::string real = RealPath(client.path());
-  EXPECT_EQ(g.ClientStateFolder(),
-            UserStateFolder() + "/tavicust/" + ClientStateFolderName(real));
+  EXPECT_EQ(g.ClientStateFolder(), UserStateFolder() + "/tavicust/" + ClientStateFolderName(real));
   EXPECT_EQ(ReadBytes(g.ClientStateFolder() + "/client.txt"), real + "\n");
   EXPECT_EQ(ModeOf(g.ClientStateFolder()), 0700u);
   EXPECT_EQ(ModeOf(g.Folder()), 0700u);
@@ -106,8 +105,7 @@ TEST_F(Generations, TheTwentyFirstRemovesTheOldest) {
   EXPECT_EQ(kept.front(), "v20");
   EXPECT_EQ(kept.back(), "v1");
   const auto list = FileGenerations(File()).List();
-  for (std::size_t i = 1; i < list.size(); ++i)
-    EXPECT_GT(list[i - 1].sequence, list[i].sequence);
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_GT(list[i - 1].sequence, list[i].sequence);
 }
 
 TEST_F(Generations, RestoreBringsTheBytesBackAndCanItselfBeUndone) {
@@ -184,7 +182,8 @@ TEST_F(Generations, OneStateFolderPerRealClientFolder) {
       {"/srv/a\nb;c", "a_b_c"},
       {"/srv/\xff\xfe", "__"},
       {"/srv/" + std::string(40, 'x'), std::string(32, 'x')},
-      {"/srv/" + std::string(10, 'x') + "あいうえおかきく", std::string(10, 'x') + "あいうえおかき"},
+      {"/srv/" + std::string(10, 'x') + "あいうえおかきく",
+       std::string(10, 'x') + "あいうえおかき"},
       {"/", "root"},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,6 @@
 // The running-client guard against the stand-in client on a private X server.
 #include <gtest/gtest.h>
 
-
 #include "platform/x11windows.h"
 #include "support/install.h"
 #include "support/standin.h"
