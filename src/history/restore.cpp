@@ -2,6 +2,7 @@
 #include "history/restore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <tuple>
 

@@ -76,10 +76,11 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
 
   // The restore list has no button of its own: the bar's places are all taken. Its action is
-  // the bar's context menu and a shortcut of the whole window.
+  // the bar's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a text
+  // box keeps for its redo).
   auto* restore = new QAction(QString::fromUtf8("復元（書き込み前の状態に戻す）..."), bar);
   restore->setObjectName("actRestore");
-  restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   restore->setShortcutContext(Qt::WindowShortcut);
   bar->addAction(restore);
   bar->setContextMenuPolicy(Qt::ActionsContextMenu);

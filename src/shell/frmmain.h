@@ -78,7 +78,7 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowFirstPage();
   void cmbShell_Click();
   void comShell_Click();
-  // The restore list of the client's kept generations (Ctrl+Shift+Z, the bottom bar's menu).
+  // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
 
   // Started before anything else is built, so that it runs while the window is being built.

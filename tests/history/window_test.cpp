@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
@@ -220,11 +222,30 @@ TEST_F(HistoryWindow, RestoreIsRefusedWhileTheClientRuns) {
   ::unsetenv("DISPLAY");
 }
 
-TEST_F(HistoryWindow, TheListIsTheBarsContextMenuAndCtrlShiftZ) {
+// Ctrl+Shift+Z would be a text box's redo; Ctrl+Shift+R reaches the window from any control.
+TEST_F(HistoryWindow, CtrlShiftROpensTheListWhereverTheFocusIs) {
+  Start(kIni);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->pages.page(1)->show();  // the page of the font size
+  QWidget* const focused[] = {Control<QPushButton>(window.get(), "comOK"), FontSize()};
+  std::size_t opened = 0;
+  for (QWidget* w : focused) {
+    ASSERT_NE(w, nullptr);
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->setFocus();
+    ASSERT_TRUE(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(chooser.shown.size(), ++opened);
+  }
+}
+
+TEST_F(HistoryWindow, TheListIsTheBarsContextMenuAndAWindowShortcut) {
   Start(kIni);
   auto* action = window->findChild<QAction*>("actRestore");
   ASSERT_NE(action, nullptr);
-  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
   EXPECT_TRUE(window->bar->actions().contains(action));
   EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::ActionsContextMenu);
