@@ -8,6 +8,7 @@
 #include "addressbook/textencoding.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
+#include "history/generations.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/readfile.h"
@@ -242,6 +243,9 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   // memory together.
   const std::string backupPath = book.path + ".bak";
   const bool backedUp = CopyFileAtomic(book.path, backupPath);
+  // The previous book is also kept as a generation, taken, like the backup, before the new
+  // book is built; it stays only when the book is replaced by different bytes.
+  PendingGeneration previous = FileGenerations(book.path).Take();
   std::optional<std::string> records = import ? import->Build() : std::move(other.records);
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
@@ -252,6 +256,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
+  previous.Keep(*records);
   std::string done = std::string(kImportDone) + "\r\n\r\n" +
                      std::to_string(import ? import->EntryCount() : found.entries) + kImportCount;
   if (backedUp) done += "\r\n" + std::string(kImportBackup) + backupPath;

@@ -602,6 +602,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
   return WriteFile(path, data, nullptr);
 }
 
+bool WriteFileAtomicWithMode(const std::string& path, std::string_view data, unsigned mode) {
+  const Attributes want{true, static_cast<mode_t>(mode & 07777), ::geteuid(), ::getegid()};
+  return WriteFile(path, data, &want);
+}
+
 bool CopyFileAtomic(const std::string& source, const std::string& target) {
   int fd = OpenRegularFileForReading(source);
   if (fd < 0) return false;

@@ -14,6 +14,9 @@
 // file is refused. False on any failure; an atomic write then leaves the previous file
 // untouched, an in-place one puts the previous bytes back, or leaves that to the journal.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
+// Writes data to path the same way, the file getting mode (and this process as its owner)
+// whether or not it existed.
+bool WriteFileAtomicWithMode(const std::string& path, std::string_view data, unsigned mode);
 // Copies source to target the same way; target gets the mode of source (and its owner and group
 // where this process may set them), whatever target had before.
 bool CopyFileAtomic(const std::string& source, const std::string& target);

@@ -2,6 +2,7 @@
 // (unknown keys, comments, spacing, line ends, bytes that are not valid CP932) survives.
 #include "profile/privateprofile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -212,6 +213,13 @@ ProfileDocument::ProfileDocument(const std::string& filePath) : ProfileDocument(
   impl_->Build();
 }
 
+ProfileDocument ProfileDocument::FromBytes(std::string bytes) {
+  ProfileDocument document;
+  document.impl_->bytes = std::move(bytes);
+  document.impl_->Build();
+  return document;
+}
+
 ProfileDocument::~ProfileDocument() = default;
 ProfileDocument::ProfileDocument(ProfileDocument&&) noexcept = default;
 ProfileDocument& ProfileDocument::operator=(ProfileDocument&&) noexcept = default;
@@ -226,6 +234,42 @@ std::string ProfileDocument::Get(const std::string& sectionArg, const std::strin
   if (it == s->keys.end()) return CutTo(def, bufferSize);
   const Impl::Line& line = impl_->lines[it->second];
   return CutTo(ValueOf(line.text, line.valueStart), bufferSize);
+}
+
+bool ProfileDocument::HasSection(const std::string& section) const {
+  return impl_->Find(TrimSpaces(section)) != nullptr;
+}
+
+bool ProfileDocument::HasKey(const std::string& section, const std::string& key) const {
+  const Impl::Section* s = impl_->Find(TrimSpaces(section));
+  return s && s->keys.count(Fold(TrimSpaces(key))) != 0;
+}
+
+std::vector<ProfileDocument::Section> ProfileDocument::Sections() const {
+  const Impl& d = *impl_;
+  std::vector<Section> out;
+  // The index maps each folded name to its first line; a line is listed when it is that one.
+  std::vector<const Impl::Section*> bySection;
+  const Impl::Section* current = nullptr;
+  for (std::uint32_t i = d.first; i != kNone; i = d.lines[i].next) {
+    const Impl::Line& line = d.lines[i];
+    const Parsed p = Parse(line.text);
+    if (p.kind == Kind::Section) {
+      const Impl::Section* s = d.Find(p.name);
+      const bool first = s && std::find(bySection.begin(), bySection.end(), s) == bySection.end();
+      current = first ? s : nullptr;
+      if (first) {
+        bySection.push_back(s);
+        out.push_back({std::string(p.name), {}});
+      }
+    } else if (p.kind == Kind::Key && current) {
+      const auto it = current->keys.find(Fold(p.name));
+      if (it != current->keys.end() && it->second == i)
+        out.back().keys.push_back(
+            {std::string(p.name), std::string(ValueOf(line.text, p.valueStart))});
+    }
+  }
+  return out;
 }
 
 void ProfileDocument::Set(const std::string& sectionArg, const std::string& keyArg,

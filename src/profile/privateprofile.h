@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A profile file read and parsed once, its sections and keys indexed, edited in memory and
 // written back by one atomic replacement. The rules are the Windows ones: names match without
@@ -17,6 +18,8 @@ class ProfileDocument {
   // Reads filePath once. A missing or unreadable file gives an empty document: reads give
   // their defaults and Commit creates the file.
   explicit ProfileDocument(const std::string& filePath);
+  // A document of bytes held in memory, bound to no file.
+  static ProfileDocument FromBytes(std::string bytes);
   ~ProfileDocument();
   ProfileDocument(ProfileDocument&&) noexcept;
   ProfileDocument& operator=(ProfileDocument&&) noexcept;
@@ -27,6 +30,18 @@ class ProfileDocument {
   // spaces removed, cut the same way) when the section or key is missing.
   std::string Get(const std::string& section, const std::string& key,
                   const std::string& defaultValue, std::size_t bufferSize) const;
+  bool HasSection(const std::string& section) const;
+  bool HasKey(const std::string& section, const std::string& key) const;
+  // The sections and keys that reads see, in file order, each as first written: the second
+  // of two equal sections or keys is left out. Values are whole (not cut), as bytes.
+  struct Key {
+    std::string name, value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Key> keys;
+  };
+  std::vector<Section> Sections() const;
   // Sets key in section to value, adding the section or the key when missing.
   void Set(const std::string& section, const std::string& key, const std::string& value);
   // The file's bytes with every Set applied.

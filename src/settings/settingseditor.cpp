@@ -19,6 +19,7 @@
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
+#include "history/generations.h"
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
@@ -602,7 +603,7 @@ bool SettingsEditor::SaveSettings() {
   // replaced once, atomically: a failure or a crash leaves the whole old file.
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
-  if (!ini.Commit()) return false;
+  if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath)) return false;
   TakeBaseline();
   emit Written();
   return true;
@@ -756,7 +757,7 @@ void SettingsEditor::comColumHead_Click() {
     ++written;
   }
   // The widths found before a missing one are written all the same, in one replacement.
-  const bool writeFailed = !ini.Commit();
+  const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();

@@ -3,6 +3,7 @@
 #include <string>
 
 class Dialogs;
+class RestoreChooser;
 
 // The tool's version as the information page and --version show it.
 inline constexpr const char* kToolVersion = "01.04.02";
@@ -17,4 +18,5 @@ struct AppContext {
   // this; tests leave it off unless they bring their own prefix).
   bool wineRegistry = false;
   std::string wineHelper = {};  // the registry helper; empty: tavi_reghelper.exe beside the tool
+  RestoreChooser* restoreChooser = nullptr;  // the restore list; null: the Qt dialog
 };

@@ -19,6 +19,7 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/restoredialog.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
@@ -58,6 +59,17 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   settings_ =
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
+
+  // The restore list has no button of its own: the bar's places are all taken. Its action is
+  // the bar's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a text
+  // box keeps for its redo).
+  auto* restore = new QAction(QString::fromUtf8("復元（書き込み前の状態に戻す）..."), bar);
+  restore->setObjectName("actRestore");
+  restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  restore->setShortcutContext(Qt::WindowShortcut);
+  bar->addAction(restore);
+  bar->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(restore, &QAction::triggered, this, [this] { ShowRestoreList(); });
 
   editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
 
@@ -165,6 +177,16 @@ void frmMain::LayoutWindow() {
     for (QGroupBox* frame : pages.page(i)->frames())
       frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
   pages.other->PlaceOldAddressCheck();
+}
+
+void frmMain::ShowRestoreList() {
+  QtRestoreChooser dialog(this);
+  RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
+  const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
+  if (restored == "Tavi.ini")
+    settings_->LoadSettings(false);
+  else if (!restored.empty() && strip_ && strip_->SelectedItem() == 9)
+    ShowPage();  // page 8 tells which address book there is
 }
 
 void frmMain::ShowPage() {

@@ -91,6 +91,8 @@ class frmMain : public QWidget, public TargetWindow {
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.
   bool SettleEditsBeforeClose();
+  // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
+  void ShowRestoreList();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;

@@ -1,23 +1,17 @@
 // The settings editor on a real frmMain after start-up: files byte for byte, buttons, guard.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "pages/pagekit.h"
 #include "platform/x11windows.h"
 #include "profile/privateprofile.h"
 #include "settings_fixture.h"
-#include "support/fork.h"
 #include "support/install.h"
+#include "support/standin.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -227,44 +221,6 @@ TEST_F(Window, ColumnRepairAndFontButtons) {
   EXPECT_EQ(C<QLineEdit>("txtFontSize")->text(), "14");
 }
 
-namespace {
-const std::string kStandIn = std::string(TAVI_BINARY_DIR) + "/tools/tavi_standin_client";
-
-// The stand-in client started under Tavi.exe on the private display.
-class RunningClient {
- public:
-  RunningClient(const std::string& display, const std::string& path) {
-    std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
-    pid_ = ForkWithoutPoolThreads();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~RunningClient() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool WaitForWindow() const {
-    for (int i = 0; i < 200; ++i) {
-      WindowLookup lookup;
-      if (unsigned long w = lookup.FindWindowByTitle("Tavi");
-          w && lookup.WindowProcessId(w) == pid_)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-}  // namespace
-
 TEST_F(Window, WriteResetAndRepairAreRefusedWhileTheClientRuns) {
   XvfbServer xvfb;
   ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
@@ -272,8 +228,8 @@ TEST_F(Window, WriteResetAndRepairAreRefusedWhileTheClientRuns) {
   ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
   TempDir programs;
   {
-    RunningClient client(xvfb.Display(), programs.File("Tavi.exe"));
-    ASSERT_TRUE(client.WaitForWindow());
+    StandInClient client(xvfb.Display(), programs.File("Tavi.exe"));
+    ASSERT_TRUE(client.WaitForWindow("Tavi"));
     const std::string before = Bytes();
     Click("comOK");
     Click("comDef");
@@ -294,8 +250,8 @@ TEST_F(Window, CloseAnsweredSaveWhileTheClientRunsKeepsTheWindowAndTheFile) {
   ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
   TempDir programs;
   {
-    RunningClient client(xvfb.Display(), programs.File("Tavi.exe"));
-    ASSERT_TRUE(client.WaitForWindow());
+    StandInClient client(xvfb.Display(), programs.File("Tavi.exe"));
+    ASSERT_TRUE(client.WaitForWindow("Tavi"));
     C<QListWidget>("lstSave")->item(0)->setCheckState(Qt::Checked);
     const std::string before = Bytes();
     install.dialogs.Answer(MsgResult::Yes);

@@ -1,59 +1,12 @@
 // The running-client guard against the stand-in client on a private X server.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "platform/x11windows.h"
-#include "support/fork.h"
 #include "support/install.h"
+#include "support/standin.h"
 #include "support/xvfb.h"
 
 namespace {
-
-const std::string kStandIn = std::string(TAVI_BINARY_DIR) + "/tools/tavi_standin_client";
-
-// Runs the stand-in client copied under the given file name, with an optional title.
-class StandIn {
- public:
-  StandIn(const std::string& display, const std::string& path, const std::string& title) {
-    std::filesystem::copy_file(kStandIn, path, std::filesystem::copy_options::overwrite_existing);
-    pid_ = ForkWithoutPoolThreads();
-    if (pid_ == 0) {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      if (title.empty())
-        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      else
-        ::execl(path.c_str(), path.c_str(), title.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~StandIn() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  int pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-bool WaitForWindow(const std::string& title) {
-  for (int i = 0; i < 600; ++i) {  // up to 30 s on a loaded machine
-    WindowLookup lookup;
-    if (unsigned long w = lookup.FindWindowByTitle(title); w && lookup.WindowProcessId(w) > 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 class Guard : public ::testing::Test {
  protected:
@@ -79,8 +32,8 @@ TEST_F(Guard, NothingRunningShowsNothing) {
 }
 
 TEST_F(Guard, WindowTaviOfTaviQExeCountsAndTheMessageNamesTavi) {
-  StandIn client(xvfb.Display(), programs.File("TaviQ.exe"), "Tavi");
-  ASSERT_TRUE(WaitForWindow("Tavi"));
+  StandInClient client(xvfb.Display(), programs.File("TaviQ.exe"), "Tavi");
+  ASSERT_TRUE(client.WaitForWindow("Tavi"));
   EXPECT_TRUE(window->CheckClientRunning());
   ASSERT_EQ(install.dialogs.calls.size(), 1u);
   EXPECT_EQ(
@@ -92,8 +45,8 @@ TEST_F(Guard, WindowTaviOfTaviQExeCountsAndTheMessageNamesTavi) {
 }
 
 TEST_F(Guard, TaviQWindowOfTaviQExeNamesTaviQ) {
-  StandIn client(xvfb.Display(), programs.File("TaviQ.exe"), "");
-  ASSERT_TRUE(WaitForWindow("TaviQ"));
+  StandInClient client(xvfb.Display(), programs.File("TaviQ.exe"), "");
+  ASSERT_TRUE(client.WaitForWindow("TaviQ"));
   EXPECT_TRUE(window->CheckClientRunning());
   ASSERT_EQ(install.dialogs.calls.size(), 1u);
   EXPECT_EQ(install.dialogs.calls[0].text.substr(0, 5), "TaviQ");
@@ -101,9 +54,9 @@ TEST_F(Guard, TaviQWindowOfTaviQExeNamesTaviQ) {
 
 // The check's look-ups share one connection and one reading of the windows and their titles.
 TEST_F(Guard, OneLookupFindsBothClientsWindowsAndTheirProcesses) {
-  StandIn tavi(xvfb.Display(), programs.File("Tavi.exe"), "Tavi");
-  StandIn taviQ(xvfb.Display(), programs.File("TaviQ.exe"), "TaviQ");
-  ASSERT_TRUE(WaitForWindow("Tavi") && WaitForWindow("TaviQ"));
+  StandInClient tavi(xvfb.Display(), programs.File("Tavi.exe"), "Tavi");
+  StandInClient taviQ(xvfb.Display(), programs.File("TaviQ.exe"), "TaviQ");
+  ASSERT_TRUE(tavi.WaitForWindow("Tavi") && taviQ.WaitForWindow("TaviQ"));
   WindowLookup lookup;
   ASSERT_TRUE(lookup.DisplayAvailable());
   const unsigned long first = lookup.FindWindowByTitle("Tavi");
@@ -124,15 +77,15 @@ TEST_F(Guard, OneLookupFindsBothClientsWindowsAndTheirProcesses) {
 }
 
 TEST_F(Guard, WindowTaviOfAnotherProgramDoesNotCount) {
-  StandIn other(xvfb.Display(), programs.File("filer"), "Tavi");
-  ASSERT_TRUE(WaitForWindow("Tavi"));
+  StandInClient other(xvfb.Display(), programs.File("filer"), "Tavi");
+  ASSERT_TRUE(other.WaitForWindow("Tavi"));
   EXPECT_FALSE(window->CheckClientRunning());
   EXPECT_TRUE(install.dialogs.calls.empty());
 }
 
 TEST_F(Guard, LongerTitleIsNotFound) {
-  StandIn client(xvfb.Display(), programs.File("Tavi.exe"), "Tavi - 受信箱");
-  ASSERT_TRUE(WaitForWindow("Tavi - 受信箱"));
+  StandInClient client(xvfb.Display(), programs.File("Tavi.exe"), "Tavi - 受信箱");
+  ASSERT_TRUE(client.WaitForWindow("Tavi - 受信箱"));
   EXPECT_FALSE(window->CheckClientRunning());
   EXPECT_TRUE(install.dialogs.calls.empty());
 }

@@ -20,6 +20,7 @@ std::unique_ptr<frmMain> TestInstall::MakeWindow(const std::string& registryStor
   context.exeFolder = exeDir.path();
   context.exeName = "TaviCust";
   context.dialogs = &dialogs;
+  context.restoreChooser = restoreChooser;
   context.registryStorePath =
       registryStore.empty() ? exeDir.File("registry.sqlite") : registryStore;
   return std::make_unique<frmMain>(context);

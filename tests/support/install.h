@@ -11,6 +11,7 @@ struct TestInstall {
   TempDir exeDir;     // holds TaviCust.opt and the own settings file TaviCust.ini
   TempDir clientDir;  // holds Tavi.ini
   ScriptedDialogs dialogs;
+  RestoreChooser* restoreChooser = nullptr;  // given to the window when set
 
   // Copies the built definition file and writes a minimal Tavi.ini.
   TestInstall();

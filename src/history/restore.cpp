@@ -1,0 +1,121 @@
+// The restore list and the restore of one generation.
+#include "history/restore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <tuple>
+
+#include "common/dialogs.h"
+#include "common/helpers.h"
+#include "common/target.h"
+#include "platform/atomicfile.h"
+
+namespace {
+
+bool IsProfileFile(const std::string& fileName) { return fileName == "Tavi.ini"; }
+
+std::string KeyName(const KeyChange& c) {
+  if (c.key.empty()) return "[" + c.section + "]";
+  // The client's own keys are in GENERAL; others are named with their section.
+  std::string section = c.section;
+  std::transform(section.begin(), section.end(), section.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  return section == "GENERAL" ? c.key : c.section + "/" + c.key;
+}
+
+std::string Shown(const std::string& value, bool present) {
+  if (!present) return "（なし）";
+  return value.empty() ? "（空）" : value;
+}
+
+}  // namespace
+
+std::string RestoreEntry::When() const {
+  std::tm local{};
+  const std::time_t t = generation.time;
+  ::localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string RestoreEntry::Size() const {
+  std::string digits = std::to_string(generation.size);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits + " バイト";
+}
+
+std::string RestoreEntry::Summary() const {
+  if (currentMissing) return "現在のファイルはありません";
+  if (sameAsCurrent) return "現在と同じ";
+  if (!profile) return "内容が異なります";
+  if (keyChanges.empty()) return "キーの違いなし（空白・コメントのみ）";
+  std::string text;
+  for (const KeyChange& c : keyChanges) {
+    if (!text.empty()) text += ", ";
+    text += KeyName(c);
+  }
+  return text;
+}
+
+std::string RestoreEntry::Details() const {
+  if (!profile || currentMissing || sameAsCurrent || keyChanges.empty()) return Summary();
+  std::string text = "復元すると変わるキー（現在 → この世代）:\n";
+  for (const KeyChange& c : keyChanges) {
+    text += KeyName(c);
+    if (!c.key.empty())
+      text += ": " + Shown(c.before, c.kind != KeyChange::Kind::Added) + " → " +
+              Shown(c.after, c.kind != KeyChange::Kind::Removed);
+    else
+      text += c.kind == KeyChange::Kind::Added ? ": 現在はないセクション"
+                                               : ": この世代にないセクション";
+    text += "\n";
+  }
+  return text;
+}
+
+std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {
+  std::vector<RestoreEntry> entries;
+  for (const char* name : kGenerationFiles) {
+    const FileGenerations generations(AddBackslash(clientFolder) + name);
+    const std::vector<Generation> list = generations.List();
+    if (list.empty()) continue;
+    std::string current;
+    const bool haveCurrent = ReadFileBytes(generations.FilePath(), current);
+    for (const Generation& g : list) {
+      RestoreEntry e;
+      e.fileName = name;
+      e.generation = g;
+      e.profile = IsProfileFile(name);
+      e.currentMissing = !haveCurrent;
+      std::string bytes;
+      if (haveCurrent && ReadFileBytes(g.path, bytes)) {
+        e.sameAsCurrent = bytes == current;
+        if (e.profile && !e.sameAsCurrent) e.keyChanges = CompareProfiles(current, bytes);
+      }
+      entries.push_back(std::move(e));
+    }
+  }
+  std::stable_sort(
+      entries.begin(), entries.end(), [](const RestoreEntry& a, const RestoreEntry& b) {
+        const Generation &x = a.generation, &y = b.generation;
+        return std::tie(x.time, x.keptNs, x.sequence) > std::tie(y.time, y.keptNs, y.sequence);
+      });
+  return entries;
+}
+
+std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
+                              TargetWindow& window, Dialogs& dialogs) {
+  const std::vector<RestoreEntry> entries = ListRestorable(clientFolder);
+  const std::optional<std::size_t> chosen = chooser.ChooseGeneration(entries);
+  if (!chosen || *chosen >= entries.size()) return {};
+  // The client keeps its files open while it runs and would write over a restored one.
+  if (window.CheckClientRunning()) return {};
+  const RestoreEntry& entry = entries[*chosen];
+  if (!FileGenerations(AddBackslash(clientFolder) + entry.fileName).Restore(entry.generation)) {
+    dialogs.Message(kRestoreFailedText, MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
+    return {};
+  }
+  return entry.fileName;
+}

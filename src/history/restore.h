@@ -1,0 +1,51 @@
+// The restore of a kept generation of the client's files: the list the user chooses from and
+// the guarded replacement. Widget-free; the list is shown through RestoreChooser.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/generations.h"
+#include "history/keydiff.h"
+
+class Dialogs;
+class TargetWindow;
+
+// The client's files that get generations, in the order the list names them.
+inline constexpr const char* kGenerationFiles[] = {"Tavi.ini", "Address.lst", "Address.dat"};
+
+// One line of the restore list: a generation and how it differs from the file now.
+struct RestoreEntry {
+  std::string fileName;
+  Generation generation;
+  bool sameAsCurrent = false;  // the file holds these bytes now
+  bool currentMissing = false;
+  bool profile = false;               // a profile file: keyChanges say what differs
+  std::vector<KeyChange> keyChanges;  // before: the file now; after: this generation
+
+  std::string When() const;     // local time, "2025/03/14 10:15:00"
+  std::string Size() const;     // "1,234 バイト"
+  std::string Summary() const;  // one line for the list
+  std::string Details() const;  // every change, one per line
+};
+
+// Every kept generation of the client folder's files, newest first.
+std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder);
+
+// Shows the restore list and returns the chosen entry, nullopt when closed without one.
+class RestoreChooser {
+ public:
+  virtual std::optional<std::size_t> ChooseGeneration(const std::vector<RestoreEntry>& entries) = 0;
+
+ protected:
+  ~RestoreChooser() = default;
+};
+
+inline constexpr const char* kRestoreWord = "復元";
+inline constexpr const char* kRestoreFailedText = "復元に失敗しました";
+
+// The whole restore: the list, the choice, the running-client check (a running client is
+// told and nothing is written), the replacement. The file name put back, "" when none.
+std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
+                              TargetWindow& window, Dialogs& dialogs);

@@ -1,0 +1,94 @@
+// The restore dialog.
+#include "history/restoredialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/helpers.h"
+
+namespace {
+
+QString U(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* parent)
+    : QDialog(parent), entries_(entries) {
+  setObjectName("frmRestore");
+  setWindowTitle(U(MakeTitle(kRestoreWord)));
+  auto* layout = new QVBoxLayout(this);
+  auto* prompt = new QLabel(
+      QString::fromUtf8(entries.empty()
+                            ? "書き込みの前の状態はまだ残っていません。"
+                            : "書き込みの前の状態に戻せます。戻す世代を選んでください。\n"
+                              "今のファイルも世代として残るので、復元も元に戻せます。"),
+      this);
+  prompt->setWordWrap(true);
+  layout->addWidget(prompt);
+
+  list = new QTreeWidget(this);
+  list->setObjectName("lstGenerations");
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setHeaderLabels({QString::fromUtf8("ファイル"), QString::fromUtf8("日時"),
+                         QString::fromUtf8("サイズ"), QString::fromUtf8("現在との違い")});
+  for (const RestoreEntry& e : entries) {
+    auto* item = new QTreeWidgetItem(
+        list, QStringList{U(e.fileName), U(e.When()), U(e.Size()), U(e.Summary())});
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(3, U(e.Summary()));
+  }
+  for (int c = 0; c < 3; ++c) list->resizeColumnToContents(c);
+  list->header()->setStretchLastSection(true);
+  layout->addWidget(list, 3);
+
+  details = new QPlainTextEdit(this);
+  details->setObjectName("txtGenerationDetails");
+  details->setReadOnly(true);
+  layout->addWidget(details, 2);
+
+  auto* buttons = new QDialogButtonBox(this);
+  restoreButton = buttons->addButton(QString::fromUtf8("復元"), QDialogButtonBox::AcceptRole);
+  restoreButton->setObjectName("comRestore");
+  closeButton = buttons->addButton(QString::fromUtf8("閉じる"), QDialogButtonBox::RejectRole);
+  closeButton->setObjectName("comRestoreClose");
+  restoreButton->setEnabled(false);
+  restoreButton->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list, &QTreeWidget::itemSelectionChanged, this, &RestoreDialog::ShowSelected);
+  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (Selected()) accept();
+  });
+  layout->addWidget(buttons);
+
+  resize(560, 380);
+  if (!entries.empty()) list->setCurrentItem(list->topLevelItem(0));
+}
+
+std::optional<std::size_t> RestoreDialog::Selected() const {
+  const QList<QTreeWidgetItem*> chosen = list->selectedItems();
+  if (chosen.isEmpty()) return std::nullopt;
+  const int row = list->indexOfTopLevelItem(chosen.front());
+  if (row < 0 || static_cast<std::size_t>(row) >= entries_.size()) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
+
+void RestoreDialog::ShowSelected() {
+  const std::optional<std::size_t> row = Selected();
+  restoreButton->setEnabled(row.has_value());
+  details->setPlainText(row ? U(entries_[*row].Details()) : QString());
+}
+
+std::optional<std::size_t> QtRestoreChooser::ChooseGeneration(
+    const std::vector<RestoreEntry>& entries) {
+  RestoreDialog dialog(entries, owner_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Selected();
+}

@@ -1,0 +1,291 @@
+// Generations on a real frmMain after start-up: every writing button keeps one, the restore
+// list puts one back through the guard and reloads the pages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+
+#include "common/controls.h"
+#include "history/restoredialog.h"
+#include "pages/pages.h"
+#include "profile/ini.h"
+#include "support/install.h"
+#include "support/standin.h"
+#include "support/xvfb.h"
+
+namespace {
+
+// Answers the restore list with a scripted choice and keeps what it was shown.
+struct ScriptedChooser : RestoreChooser {
+  std::optional<std::size_t> answer;
+  std::vector<std::vector<RestoreEntry>> shown;
+  std::optional<std::size_t> ChooseGeneration(const std::vector<RestoreEntry>& entries) override {
+    shown.push_back(entries);
+    return answer;
+  }
+};
+
+std::string ImportCsv() { return std::string(TAVI_FIXTURES) + "/addressbook/oe_japanese.csv"; }
+
+// The bytes of every kept generation of a client file, newest first.
+std::vector<std::string> Kept(const TestInstall& install, const char* file) {
+  std::vector<std::string> out;
+  for (const Generation& g : FileGenerations(install.clientDir.File(file)).List())
+    out.push_back(ReadBytes(g.path));
+  return out;
+}
+
+// A save normalises SaveMsg and adds the other keys; the repair replaces the width 77.
+const std::string kIni = "[GENERAL]\r\nSaveMsg=2\r\nFontSize=9\r\nLvColSize-0=77\r\n;mine\r\n";
+
+class HistoryWindow : public ::testing::Test {
+ protected:
+  void Start(const std::string& ini) {
+    WriteBytes(Client("Tavi.ini"), ini);
+    install.restoreChooser = &chooser;
+    window = install.StartWindow();
+    ASSERT_TRUE(window);
+  }
+  void TearDown() override {
+    if (window) window->SuppressOwnSave = true;
+  }
+  std::string Client(const char* name) const { return install.clientDir.File(name); }
+  void Click(const char* name) {
+    auto* button = Control<QPushButton>(window.get(), name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+  }
+  void OpenRestoreList() {
+    auto* action = window->findChild<QAction*>("actRestore");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+  }
+  // A restore of the newest generation that is refused with one message and writes nothing.
+  void ExpectRefusedRestore(const std::string& fileNow, const std::string& title) {
+    chooser.answer = 0;
+    OpenRestoreList();
+    EXPECT_EQ(ReadBytes(Client("Tavi.ini")), fileNow);
+    const auto messages = install.dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, title);
+    EXPECT_EQ(Kept(install, "Tavi.ini"), std::vector<std::string>{kIni});
+  }
+  QLineEdit* FontSize() { return Control<QLineEdit>(window.get(), "txtFontSize"); }
+
+  TestInstall install;
+  ScriptedChooser chooser;
+  std::unique_ptr<frmMain> window;
+};
+
+TEST(HistoryButtons, EachWritingButtonKeepsTheFileItReplacesOnce) {
+  struct Case {
+    const char* button;
+    const char* file;
+    std::function<void(TestInstall&)> answer;
+  };
+  const Case cases[] = {
+      {"comOK", "Tavi.ini", [](TestInstall&) {}},
+      {"comDef", "Tavi.ini", [](TestInstall& i) { i.dialogs.Answer(MsgResult::Yes); }},
+      {"comColumHead", "Tavi.ini", [](TestInstall&) {}},
+      {"comCsvtoAdd", "Address.lst",
+       [](TestInstall& i) {
+         i.dialogs.Answer(MsgResult::Yes);
+         i.dialogs.AnswerText(ImportCsv());
+         i.dialogs.AnswerPreview(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    TestInstall install;
+    WriteBytes(install.clientDir.File("Tavi.ini"), kIni);
+    const std::string book = "previous@example.jp\r\n";
+    WriteBytes(install.clientDir.File("Address.lst"), book);
+    ::chmod(install.clientDir.File(c.file).c_str(), 0604);
+    auto window = install.StartWindow();
+    ASSERT_TRUE(window);
+    const std::string before = ReadBytes(install.clientDir.File(c.file));
+    c.answer(install);
+    Control<QPushButton>(window.get(), c.button)->click();
+    ASSERT_NE(ReadBytes(install.clientDir.File(c.file)), before);
+    EXPECT_EQ(Kept(install, c.file), std::vector<std::string>{before});
+    const auto list = FileGenerations(install.clientDir.File(c.file)).List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].mode, 0604u);
+    // The other file is untouched and has none; the import's backup is as it always was.
+    EXPECT_TRUE(
+        Kept(install, std::string(c.file) == "Tavi.ini" ? "Address.lst" : "Tavi.ini").empty());
+    if (std::string(c.button) == "comCsvtoAdd") {
+      EXPECT_EQ(ReadBytes(install.clientDir.File("Address.lst.bak")), book);
+    }
+    window->SuppressOwnSave = true;
+  }
+}
+
+TEST_F(HistoryWindow, AWriteThatChangesNoByteKeepsNothing) {
+  Start(kIni);
+  Click("comOK");
+  const std::string saved = ReadBytes(Client("Tavi.ini"));
+  Click("comOK");
+  Click("comColumHead");
+  Click("comColumHead");
+  EXPECT_EQ(Kept(install, "Tavi.ini").size(), 2u);  // the first save, the first repair
+  EXPECT_EQ(Kept(install, "Tavi.ini").back(), kIni);
+  EXPECT_EQ(Kept(install, "Tavi.ini").front(), saved);
+}
+
+TEST_F(HistoryWindow, RestorePutsTaviIniBackReloadsThePagesAndCanBeUndone) {
+  Start(kIni);
+  FontSize()->setText("12");
+  Click("comOK");
+  const std::string saved = ReadBytes(Client("Tavi.ini"));
+  ASSERT_EQ(ReadIni(Client("Tavi.ini"), "GENERAL", "FontSize", ""), "12");
+
+  chooser.answer = 0;
+  OpenRestoreList();
+  ASSERT_EQ(chooser.shown.size(), 1u);
+  ASSERT_EQ(chooser.shown[0].size(), 1u);
+  const RestoreEntry& entry = chooser.shown[0][0];
+  EXPECT_EQ(entry.fileName, "Tavi.ini");
+  EXPECT_EQ(entry.generation.size, kIni.size());
+  const auto fontSize = std::find_if(entry.keyChanges.begin(), entry.keyChanges.end(),
+                                     [](const KeyChange& c) { return c.key == "FontSize"; });
+  ASSERT_NE(fontSize, entry.keyChanges.end());
+  EXPECT_EQ(fontSize->before, "12");
+  EXPECT_EQ(fontSize->after, "9");
+  EXPECT_EQ(ReadBytes(Client("Tavi.ini")), kIni);
+  EXPECT_EQ(FontSize()->text(), "9");
+  EXPECT_TRUE(install.dialogs.calls.empty());
+
+  // Undone by restoring the generation the restore made.
+  EXPECT_EQ(Kept(install, "Tavi.ini"), (std::vector<std::string>{saved, kIni}));
+  OpenRestoreList();
+  EXPECT_EQ(ReadBytes(Client("Tavi.ini")), saved);
+  EXPECT_EQ(FontSize()->text(), "12");
+}
+
+TEST_F(HistoryWindow, ClosedListWritesNothingAndAFailedRestoreSaysSo) {
+  Start(kIni);
+  Click("comOK");
+  const std::string saved = ReadBytes(Client("Tavi.ini"));
+  OpenRestoreList();  // closed without a choice
+  EXPECT_EQ(ReadBytes(Client("Tavi.ini")), saved);
+  EXPECT_TRUE(install.dialogs.calls.empty());
+
+  ::chmod(Client("Tavi.ini").c_str(), 0444);
+  ExpectRefusedRestore(saved, "Tavi カスタマイザ [失敗]");
+  ASSERT_FALSE(install.dialogs.Messages().empty());
+  EXPECT_EQ(install.dialogs.Messages()[0].text, "復元に失敗しました");
+  EXPECT_EQ(install.dialogs.Messages()[0].icon, MsgIcon::Error);
+}
+
+TEST_F(HistoryWindow, RestorePutsTheAddressBookBackByteForByte) {
+  const std::string book("\x90\x56 <new@example.jp>\tmemo\r\n", 25);
+  WriteBytes(Client("Address.lst"), book);
+  Start(kIni);
+  install.dialogs.Answer(MsgResult::Yes);
+  install.dialogs.AnswerText(ImportCsv());
+  install.dialogs.AnswerPreview(true);
+  Click("comCsvtoAdd");
+  const std::string imported = ReadBytes(Client("Address.lst"));
+  ASSERT_NE(imported, book);
+  install.dialogs.Clear();
+
+  chooser.answer = 0;
+  OpenRestoreList();
+  ASSERT_EQ(chooser.shown.at(0).size(), 1u);
+  EXPECT_EQ(chooser.shown[0][0].fileName, "Address.lst");
+  EXPECT_EQ(chooser.shown[0][0].Summary(), "内容が異なります");
+  EXPECT_EQ(ReadBytes(Client("Address.lst")), book);
+  EXPECT_EQ(ReadBytes(Client("Address.lst.bak")), book);
+  EXPECT_EQ(ReadBytes(Client("Tavi.ini")), kIni);
+  EXPECT_EQ(Kept(install, "Address.lst"), (std::vector<std::string>{imported, book}));
+}
+
+TEST_F(HistoryWindow, RestoreIsRefusedWhileTheClientRuns) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb could not be started";
+  Start(kIni);
+  Click("comOK");
+  const std::string saved = ReadBytes(Client("Tavi.ini"));
+  ::setenv("DISPLAY", xvfb.Display().c_str(), 1);
+  {
+    TempDir programs;
+    StandInClient client(xvfb.Display(), programs.File("Tavi.exe"));
+    ASSERT_TRUE(client.WaitForWindow("Tavi"));
+    ExpectRefusedRestore(saved, "Tavi カスタマイザ [プロセス]");
+  }
+  ::unsetenv("DISPLAY");
+}
+
+// Ctrl+Shift+Z would be a text box's redo; Ctrl+Shift+R reaches the window from any control.
+TEST_F(HistoryWindow, CtrlShiftROpensTheListWhereverTheFocusIs) {
+  Start(kIni);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->pages.page(1)->show();  // the page of the font size
+  QWidget* const focused[] = {Control<QPushButton>(window.get(), "comOK"), FontSize()};
+  std::size_t opened = 0;
+  for (QWidget* w : focused) {
+    ASSERT_NE(w, nullptr);
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->setFocus();
+    ASSERT_TRUE(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(chooser.shown.size(), ++opened);
+  }
+}
+
+TEST_F(HistoryWindow, TheListIsTheBarsContextMenuAndAWindowShortcut) {
+  Start(kIni);
+  auto* action = window->findChild<QAction*>("actRestore");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+  EXPECT_TRUE(window->bar->actions().contains(action));
+  EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
+  Start(kIni);
+  FontSize()->setText("12");
+  Click("comOK");
+  Click("comColumHead");
+  const std::vector<RestoreEntry> entries = ListRestorable(install.ClientFolder());
+  ASSERT_EQ(entries.size(), 2u);
+  RestoreDialog dialog(entries, window.get());
+  ASSERT_EQ(dialog.list->topLevelItemCount(), 2);
+  for (int row = 0; row < 2; ++row) {
+    const QTreeWidgetItem* item = dialog.list->topLevelItem(row);
+    const RestoreEntry& e = entries[static_cast<std::size_t>(row)];
+    EXPECT_EQ(item->text(0), "Tavi.ini");
+    EXPECT_EQ(item->text(1).toStdString(), e.When());
+    EXPECT_EQ(item->text(2).toStdString(), std::to_string(e.generation.size) + " バイト");
+    EXPECT_EQ(item->text(3).toStdString(), e.Summary());
+  }
+  // The newest, made by the repair, differs in the one width the save left alone.
+  EXPECT_EQ(entries[0].Summary(), "LvColSize-0");
+  EXPECT_EQ(entries[0].Details(),
+            "復元すると変わるキー（現在 → この世代）:\nLvColSize-0: 150 → 77\n");
+  EXPECT_NE(entries[1].Summary().find("FontSize"), std::string::npos);
+  EXPECT_EQ(dialog.Selected(), std::optional<std::size_t>(0));
+  EXPECT_TRUE(dialog.restoreButton->isEnabled());
+  dialog.list->setCurrentItem(dialog.list->topLevelItem(1));
+  EXPECT_NE(dialog.details->toPlainText().indexOf(QString::fromUtf8("FontSize: 12 → 9")), -1);
+  dialog.list->clearSelection();
+  EXPECT_FALSE(dialog.restoreButton->isEnabled());
+  EXPECT_EQ(dialog.Selected(), std::nullopt);
+
+  RestoreDialog empty({}, window.get());
+  EXPECT_EQ(empty.list->topLevelItemCount(), 0);
+  EXPECT_FALSE(empty.restoreButton->isEnabled());
+}
+
+}  // namespace
