@@ -50,6 +50,9 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   comOpenLog = d.Button("comOpenLog", U("ログファイルを見る"), 8, 10, 150, 24);
   comOpenLogOP =
       d.Button("comOpenLogOP", "...", 162, 10, kPickW + 2, 24, U("ビュワを設定（通常はメモ帳）"));
+
+  // Below the frames, filled in for each client folder: the registrations' target.
+  lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
 }
 
 }  // namespace pages

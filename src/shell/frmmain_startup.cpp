@@ -240,6 +240,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   setWindowTitle(QString::fromStdString("カスタマイズ対象 " + Target.ClientIniPath));
+  ShowRegistrationTarget();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {
