@@ -118,8 +118,8 @@ std::vector<std::string> AbsentKeys(RegistryStore& store) {
 
 // Deletes the keys listed, subkeys first, each only when it holds nothing: a key that another
 // program has put something into since stays.
-void RemoveEmptyKeys(RegistryStore& store, const std::vector<std::string>& listed,
-                     std::size_t from, std::size_t to) {
+void RemoveEmptyKeys(RegistryStore& store, const std::vector<std::string>& listed, std::size_t from,
+                     std::size_t to) {
   const auto& keys = RegisteredKeys();
   for (std::size_t i = to; i-- > from;)
     if (Listed(listed, keys[i]) && KeyIsEmpty(store, HKEY_LOCAL_MACHINE, keys[i]))
@@ -252,9 +252,8 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
       ReadValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, type);
       if (type == -1) absentValues.push_back(ListedName(b));
     }
-    if ((listed == -1 && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey,
-                                     kBackupAbsentKeys, ListBytes(AbsentKeys(store_)),
-                                     REG_MULTI_SZ)) ||
+    if ((listed == -1 && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys,
+                                     ListBytes(AbsentKeys(store_)), REG_MULTI_SZ)) ||
         !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentValues,
                     ListBytes(absentValues), REG_MULTI_SZ)) {
       dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);

@@ -58,8 +58,8 @@ ClientRegistryOptions RegistryOptions(const AppContext& context) {
   ClientRegistryOptions options;
   options.sqlitePath = context.registryStorePath;
   if (context.wineRegistry)
-    options.wineHelper = context.wineHelper.empty() ? context.exeFolder + "/tavi_reghelper.exe"
-                                                    : context.wineHelper;
+    options.wineHelper =
+        context.wineHelper.empty() ? context.exeFolder + "/tavi_reghelper.exe" : context.wineHelper;
   return options;
 }
 

@@ -32,7 +32,8 @@ ClientRegistry::ClientRegistry(std::function<std::string()> clientFolder,
 ClientRegistry::~ClientRegistry() = default;
 
 void ClientRegistry::Choose() {
-  RegistryTarget target = RegistryTargetOf(clientFolder_ ? clientFolder_() : std::string(), options_);
+  RegistryTarget target =
+      RegistryTargetOf(clientFolder_ ? clientFolder_() : std::string(), options_);
   if (backend_ && target.winePrefix == target_.winePrefix) {
     target_.reason = target.reason;
     return;

@@ -102,9 +102,8 @@ TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
       // Nothing was there to save: the backup key lists every value and key as missing.
       {kMailBackupKey,
        {{kBackupAbsentKeys,
-         List({"Software\\Clients", kMailKey, mailto, mailto + "\\shell",
-               mailto + "\\shell\\open", mailto + "\\shell\\open\\command",
-               mailto + "\\DefaultIcon"})},
+         List({"Software\\Clients", kMailKey, mailto, mailto + "\\shell", mailto + "\\shell\\open",
+               mailto + "\\shell\\open\\command", mailto + "\\DefaultIcon"})},
         {kBackupAbsentValues,
          List({"Name", "@", "EditFlags", "URL Protocol", "command", "DefaultIcon"})},
         {kBackupMarker, Sz("1")}}},
@@ -134,8 +133,7 @@ TEST_F(RegistrationTest, ChosenIconIsWrittenAsFileCommaIndex) {
   EXPECT_EQ(dialogs.calls[1].icon_in.file, folder + "TaviQ.exe");
   EXPECT_EQ(dialogs.calls[1].icon_in.index, 0);
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\DefaultIcon"][""],
-            Sz("/usr/share/icons/mail.ico,3"));
+  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\DefaultIcon"][""], Sz("/usr/share/icons/mail.ico,3"));
   EXPECT_EQ(snap[std::string(kMailClientKey) + "\\Protocols\\mailto\\DefaultIcon"][""],
             Sz("/usr/share/icons/mail.ico,3"));
   EXPECT_EQ(snap[kMailClientKey]["ExeName"], Sz("TaviQ.exe"));
@@ -325,8 +323,7 @@ TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
   EXPECT_EQ(snap[kMailKey][""], Sz("Tavi"));
   EXPECT_EQ(snap[client][""], Sz("Tavi"));
   EXPECT_EQ(snap[client]["ExeName"], Sz("Tavi.exe"));
-  EXPECT_EQ(snap[client + "\\shell\\open\\command"][""],
-            Sz("\"" + folder + "Tavi.exe\" %1"));
+  EXPECT_EQ(snap[client + "\\shell\\open\\command"][""], Sz("\"" + folder + "Tavi.exe\" %1"));
   EXPECT_FALSE(snap.count(client + "\\Protocols"));
   EXPECT_FALSE(snap.count(kMailtoKey));
 }
@@ -436,9 +433,8 @@ TEST_F(RegistrationTest, RunPathOfAClientAtTheRootHasAnEmptyFolder) {
   folder = "/";
   EXPECT_TRUE(apps.Click(0, 0));
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(
-      snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
-      (std::map<std::string, StoredValue>{{"", Sz("/Tavi.exe")}, {"Path", Sz("")}}));
+  EXPECT_EQ(snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
+            (std::map<std::string, StoredValue>{{"", Sz("/Tavi.exe")}, {"Path", Sz("")}}));
 }
 
 TEST_F(RegistrationTest, RunPathsOfBothClientsLiveSideBySide) {

@@ -138,8 +138,7 @@ TEST_F(LayerTest, JapaneseNamesReachTheStoreInCp932) {
   ASSERT_TRUE(WriteValue(reg, HKLM, "Software\\ソフト", "名前", TextToBytes("値"), REG_SZ));
   StoreSnapshot snap = Snapshot(reg);
   ASSERT_TRUE(snap.count("Software\\" + ToCp932("ソフト")));
-  EXPECT_EQ(snap["Software\\" + ToCp932("ソフト")][ToCp932("名前")],
-            Sz(ToCp932("値")));
+  EXPECT_EQ(snap["Software\\" + ToCp932("ソフト")][ToCp932("名前")], Sz(ToCp932("値")));
   std::vector<std::string> names;
   EXPECT_EQ(EnumSubKeys(reg, HKLM, "Software", names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"ソフト"});

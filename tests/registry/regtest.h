@@ -29,9 +29,7 @@ inline std::ostream& operator<<(std::ostream& os, const StoredValue& v) {
 }
 
 // A text value as the layer writes it: with its terminating zero; the empty text stays none.
-inline StoredValue Sz(const std::string& text) {
-  return {1, text.empty() ? text : text + '\0'};
-}
+inline StoredValue Sz(const std::string& text) { return {1, text.empty() ? text : text + '\0'}; }
 
 // Every key under the root with its values, keyed by the full path in the spelling stored
 // ("" is the root), so a comparison also sees a change of letter case.

@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 
 #include <QComboBox>
-#include <QLabel>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -176,8 +176,8 @@ TEST_F(RegistryWindowTest, RegistrationsUseTheWindowsClientFolderAndSurviveARest
       "完了\r\n\r\nWine のレジストリではなく、このツールの記録にだけ反映しました"
       "（レジストリ補助プログラムがありません）。";
   EXPECT_EQ(texts, (std::vector<std::string>{
-                       "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用",
-                       completed, completed}));
+                       "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用", completed,
+                       completed}));
   EXPECT_EQ(Find<QLabel>("lblRegTarget")->text().toStdString(),
             "登録先: このツールの記録のみ (レジストリ補助プログラムがありません)");
 
