@@ -61,6 +61,9 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   // The check box has no caption of its own: the frame's caption points at it when it shows.
   NameAfter(chkOldAddress, U(kOldAddressCaption));
   NameAfter(comOpenLogOP, comOpenLogOP->toolTip());
+
+  // Below the frames, filled in for each client folder: the registrations' target.
+  lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
 }
 
 void OtherPage::OnShow(const TargetClient& target) {

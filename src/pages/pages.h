@@ -200,6 +200,7 @@ class OtherPage : public Page {
   std::array<QPushButton*, 2> comMail;  // register, unregister
   QComboBox* cmbApps;
   std::array<QPushButton*, 2> comApps;  // register, unregister
+  QLabel* lblRegTarget;  // where the registrations go: the Wine prefix or the tool's own record
   QPushButton* comColumHead;
   QPushButton* comOpenLog;
   QPushButton* comOpenLogOP;

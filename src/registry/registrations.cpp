@@ -1,7 +1,9 @@
 // Writing, undoing and reading back the mail program, mailto and run-path registrations.
 #include "registry/registrations.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/helpers.h"
 #include "desktop/desktopentry.h"
@@ -36,8 +38,92 @@ struct WriteEntry {
   std::string data;
 };
 
-void ShowCompleted(Dialogs& dialogs) {
-  dialogs.Message("完了", MakeTitle("成功"), MsgIcon::Information, MsgButtons::Ok);
+void ShowCompleted(Dialogs& dialogs, RegistryStore& store) {
+  dialogs.Message(CompletedText(store.PrivateReason()), MakeTitle("成功"), MsgIcon::Information,
+                  MsgButtons::Ok);
+}
+
+// The keys outside the client entry that a registration writes into, parents before their
+// subkeys. The client key's parents come first; the rest lie below the mailto key.
+const std::vector<std::string>& RegisteredKeys() {
+  static const std::vector<std::string> keys{
+      "Software\\Clients",
+      kMailKey,
+      kMailtoKey,
+      std::string(kMailtoKey) + "\\shell",
+      std::string(kMailtoKey) + "\\shell\\open",
+      std::string(kMailtoKey) + "\\shell\\open\\command",
+      std::string(kMailtoKey) + "\\DefaultIcon",
+  };
+  return keys;
+}
+constexpr std::size_t kClientParents = 2;  // the first keys of RegisteredKeys()
+
+// A list value: each entry zero-terminated, then one more zero.
+std::string ListBytes(const std::vector<std::string>& entries) {
+  std::string bytes;
+  for (const auto& e : entries) bytes += TextToBytes(e) + '\0';
+  return bytes + '\0';
+}
+
+std::vector<std::string> ListEntries(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+    if (end > start) out.push_back(FromCp932(bytes.substr(start, end - start)));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The backed-up value's name in the absent list.
+std::string ListedName(const BackupEntry& b) { return b.backupName.empty() ? "@" : b.backupName; }
+
+bool Listed(const std::vector<std::string>& list, const std::string& entry) {
+  return std::find(list.begin(), list.end(), entry) != list.end();
+}
+
+// True when the key holds no value and no subkey but the one named.
+bool HoldsOnly(RegistryStore& store, const std::string& path, const std::string& child) {
+  std::vector<std::string> names;
+  if (EnumSubKeys(store, HKEY_LOCAL_MACHINE, path, names) != 0 ||
+      FoldRegistryName(ToCp932(names[0])) != FoldRegistryName(ToCp932(child)))
+    return false;
+  HKEY key = 0;
+  if (store.OpenKeyEx(HKEY_LOCAL_MACHINE, ToCp932(path), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return false;
+  std::string name, data;
+  std::int32_t type = 0;
+  bool noValue = store.EnumValue(key, 0, &name, &type, &data) == ERROR_NO_MORE_ITEMS;
+  store.CloseKey(key);
+  return noValue;
+}
+
+// The keys of RegisteredKeys() missing before the first registration. A backup cut short
+// before its lists were written has already made the client key's parents: they count as
+// missing when they hold nothing but the way to the client key.
+std::vector<std::string> AbsentKeys(RegistryStore& store) {
+  std::vector<std::string> absent;
+  bool clientMade = KeyExists(store, HKEY_LOCAL_MACHINE, kMailClientKey);
+  const auto& keys = RegisteredKeys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    bool missing = !KeyExists(store, HKEY_LOCAL_MACHINE, keys[i]);
+    if (!missing && clientMade && i < kClientParents)
+      missing = HoldsOnly(store, kMailKey, "Tavi") && (i == 1 || HoldsOnly(store, keys[0], "Mail"));
+    if (missing) absent.push_back(keys[i]);
+  }
+  return absent;
+}
+
+// Deletes the keys listed, subkeys first, each only when it holds nothing: a key that another
+// program has put something into since stays.
+void RemoveEmptyKeys(RegistryStore& store, const std::vector<std::string>& listed, std::size_t from,
+                     std::size_t to) {
+  const auto& keys = RegisteredKeys();
+  for (std::size_t i = to; i-- > from;)
+    if (Listed(listed, keys[i]) && KeyIsEmpty(store, HKEY_LOCAL_MACHINE, keys[i]))
+      DeleteKey(store, HKEY_LOCAL_MACHINE, keys[i]);
 }
 
 // The mail registration's error box; the run path's is ShowError's.
@@ -65,6 +151,31 @@ bool Reports(RegistrationAction action) {
 }
 
 }  // namespace
+
+std::string PrivateStoreReasonText(PrivateStoreReason reason) {
+  switch (reason) {
+    case PrivateStoreReason::NoWine:
+      return "Wine が見つかりません";
+    case PrivateStoreReason::NoPrefix:
+      return "Wine プレフィックスがありません";
+    case PrivateStoreReason::NoHelper:
+      return "レジストリ補助プログラムがありません";
+    case PrivateStoreReason::None:
+      break;
+  }
+  return {};
+}
+
+std::string RegistrationTargetText(const std::string& winePrefix, PrivateStoreReason reason) {
+  if (reason == PrivateStoreReason::None) return "登録先: Wine プレフィックス " + winePrefix;
+  return "登録先: このツールの記録のみ (" + PrivateStoreReasonText(reason) + ")";
+}
+
+std::string CompletedText(PrivateStoreReason reason) {
+  if (reason == PrivateStoreReason::None) return "完了";
+  return "完了\r\n\r\nWine のレジストリではなく、このツールの記録にだけ反映しました（" +
+         PrivateStoreReasonText(reason) + "）。";
+}
 
 std::string RegistrationExeName(ClientKind kind) {
   return kind == ClientKind::Tavi ? "Tavi.exe" : "TaviQ.exe";
@@ -101,7 +212,7 @@ bool MailRegistration::Click(RegistrationAction action, ClientKind selected) {
   } else if (existed) {
     if (!Unregister()) return false;
   }
-  if (Reports(action)) ShowCompleted(dialogs_);
+  if (Reports(action)) ShowCompleted(dialogs_, store_);
   return true;
 }
 
@@ -139,6 +250,24 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   // values it copies are still untouched then.
   const std::string prefix = winePrefix_ ? winePrefix_() : std::string();
   if (!BackupTaken()) {
+    // What did not exist is listed first, before anything of the backup is written: the
+    // backup itself creates the client key's parents. A backup cut short after its lists
+    // keeps them; the values they name are untouched until the marker is there.
+    std::int32_t listed = -1;
+    ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys, listed);
+    std::vector<std::string> absentValues;
+    for (const auto& b : BackupRecord()) {
+      std::int32_t type = -1;
+      ReadValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, type);
+      if (type == -1) absentValues.push_back(ListedName(b));
+    }
+    if ((listed == -1 && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys,
+                                     ListBytes(AbsentKeys(store_)), REG_MULTI_SZ)) ||
+        !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentValues,
+                    ListBytes(absentValues), REG_MULTI_SZ)) {
+      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
     for (const auto& b : BackupRecord())
       CopyValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, kMailBackupKey,
                 b.backupName);
@@ -223,14 +352,29 @@ bool MailRegistration::Unregister() {
   std::int32_t type = -1;
   std::string desktopDefault =
       ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupDesktopDefault, type);
-  // A source value without a backup keeps what it holds, e.g. the value registering wrote.
-  for (const auto& b : BackupRecord())
-    CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey, b.sourceName);
+  // A backup of an earlier version has no lists: nothing is taken for absent then.
+  std::int32_t listType = -1;
+  const std::vector<std::string> absentValues = ListEntries(
+      ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentValues, listType));
+  const std::vector<std::string> absentKeys = ListEntries(
+      ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys, listType));
+  // A value that did not exist goes again; one with neither a copy nor a listing keeps what
+  // it holds, e.g. the value registering wrote.
+  for (const auto& b : BackupRecord()) {
+    if (Listed(absentValues, ListedName(b)))
+      DeleteValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName);
+    else
+      CopyValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, b.backupName, b.sourceKey,
+                b.sourceName);
+  }
+  RemoveEmptyKeys(store_, absentKeys, kClientParents, RegisteredKeys().size());
   std::string prefix = winePrefix_ ? winePrefix_() : std::string();
   bool desktopRestored =
       prefix.empty() || RestoreDesktopMailHandler(
                             type == -1 ? std::nullopt : std::optional<std::string>(desktopDefault));
   DeleteKeyTree(store_, HKEY_LOCAL_MACHINE, kMailClientKey);
+  // The lists went with the backup; the client key's parents are removed last of all.
+  RemoveEmptyKeys(store_, absentKeys, 0, kClientParents);
   // The tree walk reports nothing; a client key left behind must not pass for success.
   if (KeyExists(store_, HKEY_LOCAL_MACHINE, kMailClientKey) || !desktopRestored) {
     ShowWriteFailed(dialogs_);
@@ -270,6 +414,6 @@ bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) 
     ShowError(dialogs_, kRegistryWriteFailed);
     return false;
   }
-  if (Reports(action)) ShowCompleted(dialogs_);
+  if (Reports(action)) ShowCompleted(dialogs_, store_);
   return true;
 }

@@ -18,6 +18,12 @@ inline constexpr const char* kBackupMarker = "BackupComplete";
 inline constexpr const char* kUndoMarker = "Unregistering";
 // The desktop's x-scheme-handler/mailto default before the first registration (under Wine).
 inline constexpr const char* kBackupDesktopDefault = "DesktopDefault";
+// Lists of the backup key (REG_MULTI_SZ), written before its copies: the backed-up values
+// whose source did not exist ("@" for a key's default value, as .reg files name it), and the
+// keys the registration may create that did not exist. Unregistering removes those again; a
+// backup from before the lists existed leaves what it has no copy of.
+inline constexpr const char* kBackupAbsentValues = "AbsentValues";
+inline constexpr const char* kBackupAbsentKeys = "AbsentKeys";
 inline constexpr const char* kMailtoKey = "Software\\CLASSES\\mailto";
 inline constexpr const char* kAppPathsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
@@ -47,6 +53,15 @@ enum class RegistrationAction {
   UnregisterTaviSilently,
   UnregisterTaviQSilently,
 };
+
+// Why the registrations go to the tool's own record, as the page and the messages say it;
+// "" for None.
+std::string PrivateStoreReasonText(PrivateStoreReason reason);
+// The line of page 8 that names where the registrations go: the Wine prefix's folder, or the
+// tool's own record and why.
+std::string RegistrationTargetText(const std::string& winePrefix, PrivateStoreReason reason);
+// "完了", followed, when the store is the tool's own record, by a paragraph saying so.
+std::string CompletedText(PrivateStoreReason reason);
 
 // The executable name a registration of the kind uses: "Tavi.exe" for Tavi, "TaviQ.exe" else.
 std::string RegistrationExeName(ClientKind kind);

@@ -3,6 +3,7 @@
 #include "registry/registrylayer.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "platform/codepage.h"
 
@@ -40,6 +41,21 @@ void DeleteTreeBytes(RegistryStore& reg, HKEY root, const std::string& pathBytes
   reg.CloseKey(key);
 }
 
+// Creates the key when needed and stores the bytes exactly as given.
+bool SetValueBytes(RegistryStore& reg, HKEY root, const std::string& path, const std::string& name,
+                   const std::string& bytes, std::int32_t type) {
+  HKEY key = 0;
+  // Created keys are kept across restarts: later runs read the registrations back.
+  if (reg.CreateKeyEx(root, ToCp932(path), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  std::int32_t set =
+      reg.SetValueEx(key, ToCp932(name), type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<std::uint32_t>(bytes.size()));
+  std::int32_t closed = reg.CloseKey(key);
+  return set == ERROR_SUCCESS && closed == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool KeyExists(RegistryStore& reg, HKEY root, const std::string& path) {
@@ -69,21 +85,12 @@ std::string ReadValue(RegistryStore& reg, HKEY root, const std::string& path,
 bool WriteValueOnFamily(RegistryStore& reg, HKEY root, const std::string& path,
                         const std::string& name, const std::string& data, std::int32_t type,
                         bool windowsNT) {
-  HKEY key = 0;
-  // Created keys are kept across restarts: later runs read the registrations back.
-  if (reg.CreateKeyEx(root, ToCp932(path), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return false;
   std::string bytes = data;
-  if (!bytes.empty() && type == REG_SZ && !windowsNT) {
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-    bytes.push_back('\0');
+  if (!bytes.empty() && type == REG_SZ) {
+    if (!windowsNT) bytes.resize(std::min(bytes.find('\0'), bytes.size()));
+    if (bytes.empty() || bytes.back() != '\0') bytes.push_back('\0');
   }
-  std::int32_t set =
-      reg.SetValueEx(key, ToCp932(name), type, reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<std::uint32_t>(bytes.size()));
-  std::int32_t closed = reg.CloseKey(key);
-  return set == ERROR_SUCCESS && closed == ERROR_SUCCESS;
+  return SetValueBytes(reg, root, path, name, bytes, type);
 }
 
 bool WriteValue(RegistryStore& reg, HKEY root, const std::string& path, const std::string& name,
@@ -96,8 +103,28 @@ std::int32_t CopyValue(RegistryStore& reg, HKEY root, const std::string& sourceP
                        const std::string& targetName) {
   std::int32_t type = -1;
   std::string data = ReadValue(reg, root, sourcePath, sourceName, type);
-  if (type != -1) WriteValue(reg, root, targetPath, targetName, data, type);
+  if (type != -1) SetValueBytes(reg, root, targetPath, targetName, data, type);
   return type;
+}
+
+bool DeleteValue(RegistryStore& reg, HKEY root, const std::string& path, const std::string& name) {
+  HKEY key = 0;
+  if (reg.OpenKeyEx(root, ToCp932(path), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  std::int32_t deleted = reg.DeleteValue(key, ToCp932(name));
+  std::int32_t closed = reg.CloseKey(key);
+  return deleted == ERROR_SUCCESS && closed == ERROR_SUCCESS;
+}
+
+bool KeyIsEmpty(RegistryStore& reg, HKEY root, const std::string& path) {
+  HKEY key = 0;
+  if (reg.OpenKeyEx(root, ToCp932(path), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  std::string name, data;
+  std::int32_t type = 0;
+  char subKey[kNameBufferSize];
+  bool empty = reg.EnumValue(key, 0, &name, &type, &data) == ERROR_NO_MORE_ITEMS &&
+               reg.EnumKey(key, 0, subKey, kNameBufferSize) == ERROR_NO_MORE_ITEMS;
+  reg.CloseKey(key);
+  return empty;
 }
 
 int EnumSubKeys(RegistryStore& reg, HKEY root, const std::string& path,

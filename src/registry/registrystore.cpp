@@ -485,6 +485,23 @@ std::int32_t SqliteRegistryStore::DeleteKey(HKEY key, std::string_view subKey) {
   return txn.Commit();
 }
 
+std::int32_t SqliteRegistryStore::DeleteValue(HKEY key, std::string_view name) {
+  std::int64_t id = 0;
+  if (std::int32_t r = KeyId(key, &id); r != ERROR_SUCCESS) return r;
+  if (std::int32_t r = Ready(); r != ERROR_SUCCESS) return r;
+  sqlite3* db = db_->handle;
+  Db::Txn txn(db, true);
+  if (txn.rc != SQLITE_OK) return FromSqlite(txn.rc);
+  int rc = SQLITE_OK;
+  if (!db_->KeyAlive(id, &rc)) return rc == SQLITE_DONE ? ERROR_KEY_DELETED : FromSqlite(rc);
+  Db::Stmt del(db, "DELETE FROM reg_values WHERE key = ? AND fold = ?");
+  del.Int(1, id);
+  del.Blob(2, FoldRegistryName(UpToZero(name)));
+  if ((rc = del.Step()) != SQLITE_DONE) return FromSqlite(rc);
+  if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
+  return txn.Commit();
+}
+
 std::int32_t SqliteRegistryStore::CloseKey(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
   return handles_.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;

@@ -25,6 +25,7 @@ inline constexpr std::int32_t REG_SZ = 1;
 inline constexpr std::int32_t REG_EXPAND_SZ = 2;
 inline constexpr std::int32_t REG_BINARY = 3;
 inline constexpr std::int32_t REG_DWORD = 4;
+inline constexpr std::int32_t REG_MULTI_SZ = 7;
 
 // Results are the Windows error codes.
 inline constexpr std::int32_t ERROR_SUCCESS = 0;
@@ -38,6 +39,10 @@ inline constexpr std::int32_t ERROR_NO_MORE_ITEMS = 259;
 inline constexpr std::int32_t ERROR_BADDB = 1009;
 inline constexpr std::int32_t ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
+
+// Why the registrations are kept in a record of the tool's own that no other program reads,
+// rather than in a registry the client sees; None when they reach such a registry.
+enum class PrivateStoreReason { None, NoWine, NoPrefix, NoHelper };
 
 // The registry calls the tool makes. Names and paths are bytes in code page 932; key paths
 // are backslash-separated below the key given. Every call is complete when it returns.
@@ -68,6 +73,8 @@ class RegistryStore {
   // RegDeleteKeyA: deletes key\subKey ("" deletes the key itself); refused
   // (ERROR_ACCESS_DENIED) while it has subkeys.
   virtual std::int32_t DeleteKey(HKEY key, std::string_view subKey) = 0;
+  // RegDeleteValueA: removes the named value of the key; ERROR_FILE_NOT_FOUND when it has none.
+  virtual std::int32_t DeleteValue(HKEY key, std::string_view name) = 0;
   // RegCloseKey.
   virtual std::int32_t CloseKey(HKEY key) = 0;
   // One user action (a click) begins. A store that gave up on its backend during an earlier
@@ -77,6 +84,9 @@ class RegistryStore {
   // How a value of this registry names a file: the path as it is here. A registry seen by
   // Windows programs names it in their form; none when that form does not exist.
   virtual std::optional<std::string> RegistryPath(const std::string& path) { return path; }
+  // Why the calls reach a store of the tool's own, None when they reach the registry the
+  // client reads. A store on its own does not know: it counts as the client's registry.
+  virtual PrivateStoreReason PrivateReason() { return PrivateStoreReason::None; }
 };
 
 // Where the application keeps its store: $XDG_CONFIG_HOME/tavicust/registry.sqlite, or
@@ -115,6 +125,7 @@ class SqliteRegistryStore : public RegistryStore {
   std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
                          std::string* data) override;
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override;
   std::int32_t CloseKey(HKEY key) override;
   void StartBatch() override { down_ = false; }
 

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -39,7 +40,27 @@ QFont DesignFont() {
   return font;
 }
 
+// The registry stores the window's registrations may use.
+ClientRegistryOptions RegistryOptions(const AppContext& context) {
+  ClientRegistryOptions options;
+  options.sqlitePath = context.registryStorePath;
+  if (context.wineRegistry)
+    options.wineHelper =
+        context.wineHelper.empty() ? context.exeFolder + "/tavi_reghelper.exe" : context.wineHelper;
+  return options;
+}
+
 }  // namespace
+
+void frmMain::ShowRegistrationTarget() {
+  const RegistryTarget target = RegistryTargetOf(Target.ClientFolder, RegistryOptions(context_));
+  QLabel* line = pages.other->lblRegTarget;
+  const QString text =
+      QString::fromStdString(RegistrationTargetText(target.winePrefix, target.reason));
+  // A long prefix folder is shortened in its middle; the tooltip holds it whole.
+  line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+  line->setToolTip(text);
+}
 
 frmMain::frmMain(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -93,11 +114,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   controls.comUnInstall = pages.version->comUnInstall;
   // The folder is read at every click: reloading may point the window at another client.
   auto folder = [this] { return Target.ClientFolder; };
-  ClientRegistryOptions options;
-  options.sqlitePath = context_.registryStorePath;
-  if (context_.wineRegistry)
-    options.wineHelper = context_.wineHelper.empty() ? context_.exeFolder + "/tavi_reghelper.exe"
-                                                     : context_.wineHelper;
+  const ClientRegistryOptions options = RegistryOptions(context_);
   auto registry = std::make_unique<ClientRegistry>(folder, options);
   ClientRegistry* wine = registry.get();
   registration_ = new RegistrationController(this, std::move(registry), dialogs(), folder, controls,

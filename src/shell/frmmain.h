@@ -87,6 +87,8 @@ class frmMain : public QWidget, public TargetWindow {
   void FillFixedLists();  // the catalogue's lists and the time zone list
   void PrepareInputControls();
   void ShowFirstPage();
+  // Page 8's line naming where the registrations of the present client folder go.
+  void ShowRegistrationTarget();
   void cmbShell_Click();
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.

@@ -241,6 +241,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
   ShowPendingMarks();
+  ShowRegistrationTarget();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {

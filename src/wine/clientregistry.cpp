@@ -7,9 +7,22 @@
 #include "wine/wineprefix.h"
 #include "wine/wineregistry.h"
 
-bool WineRegistryAvailable(const std::string& prefix, const std::string& helper) {
-  return !helper.empty() && ::access(helper.c_str(), R_OK) == 0 && !WineLoader().empty() &&
-         WinePrefixUsable(prefix);
+PrivateStoreReason WineRegistryUnavailable(const std::string& prefix, const std::string& helper) {
+  if (WineLoader().empty()) return PrivateStoreReason::NoWine;
+  if (!WinePrefixUsable(prefix)) return PrivateStoreReason::NoPrefix;
+  if (helper.empty() || ::access(helper.c_str(), R_OK) != 0) return PrivateStoreReason::NoHelper;
+  return PrivateStoreReason::None;
+}
+
+RegistryTarget RegistryTargetOf(const std::string& clientFolder,
+                                const ClientRegistryOptions& options) {
+  RegistryTarget target{WinePrefixOf(clientFolder), PrivateStoreReason::None};
+  // The Wine registry switched off (no helper configured) is not looked for.
+  target.reason = options.wineHelper.empty()
+                      ? PrivateStoreReason::NoHelper
+                      : WineRegistryUnavailable(target.winePrefix, options.wineHelper);
+  if (target.reason != PrivateStoreReason::None) target.winePrefix.clear();
+  return target;
 }
 
 ClientRegistry::ClientRegistry(std::function<std::string()> clientFolder,
@@ -19,14 +32,17 @@ ClientRegistry::ClientRegistry(std::function<std::string()> clientFolder,
 ClientRegistry::~ClientRegistry() = default;
 
 void ClientRegistry::Choose() {
-  std::string prefix = WinePrefixOf(clientFolder_ ? clientFolder_() : std::string());
-  if (!WineRegistryAvailable(prefix, options_.wineHelper)) prefix.clear();
-  if (backend_ && prefix == winePrefix_) return;
-  winePrefix_ = prefix;
-  if (prefix.empty())
+  RegistryTarget target =
+      RegistryTargetOf(clientFolder_ ? clientFolder_() : std::string(), options_);
+  if (backend_ && target.winePrefix == target_.winePrefix) {
+    target_.reason = target.reason;
+    return;
+  }
+  target_ = target;
+  if (target_.winePrefix.empty())
     backend_ = std::make_unique<SqliteRegistryStore>(options_.sqlitePath);
   else
-    backend_ = std::make_unique<WineRegistryStore>(prefix, options_.wineHelper);
+    backend_ = std::make_unique<WineRegistryStore>(target_.winePrefix, options_.wineHelper);
 }
 
 RegistryStore& ClientRegistry::Backend() {
@@ -36,7 +52,12 @@ RegistryStore& ClientRegistry::Backend() {
 
 std::string ClientRegistry::WinePrefix() {
   Backend();
-  return winePrefix_;
+  return target_.winePrefix;
+}
+
+PrivateStoreReason ClientRegistry::PrivateReason() {
+  Backend();
+  return target_.reason;
 }
 
 std::optional<std::string> ClientRegistry::RegistryPath(const std::string& path) {
@@ -78,5 +99,8 @@ std::int32_t ClientRegistry::EnumValue(HKEY key, std::uint32_t index, std::strin
 }
 std::int32_t ClientRegistry::DeleteKey(HKEY key, std::string_view subKey) {
   return Backend().DeleteKey(key, subKey);
+}
+std::int32_t ClientRegistry::DeleteValue(HKEY key, std::string_view name) {
+  return Backend().DeleteValue(key, name);
 }
 std::int32_t ClientRegistry::CloseKey(HKEY key) { return Backend().CloseKey(key); }

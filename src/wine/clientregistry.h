@@ -13,6 +13,18 @@ struct ClientRegistryOptions {
   std::string wineHelper;  // the Win32 helper program; empty: no Wine registry
 };
 
+// Where the registrations of a client folder go: the Wine prefix whose registry serves them,
+// or, when none can, "" and why the tool's own store serves instead.
+struct RegistryTarget {
+  std::string winePrefix;
+  PrivateStoreReason reason = PrivateStoreReason::None;
+  bool operator==(const RegistryTarget&) const = default;
+};
+// Asks nothing of Wine: only what is on disk and on PATH. Without a helper configured the Wine
+// registry is not used at all and the reason is NoHelper.
+RegistryTarget RegistryTargetOf(const std::string& clientFolder,
+                                const ClientRegistryOptions& options);
+
 // Chooses its backend from the client folder when it is first used and at every StartBatch():
 // the Wine store of the folder's prefix when wine is on PATH, the helper exists and the prefix
 // has been set up by Wine (system.reg); otherwise the SQLite store, which is opened only when
@@ -29,6 +41,8 @@ class ClientRegistry : public RegistryStore {
   // How a registry value names a file path: its Windows form in the prefix under Wine (none
   // when no drive of the prefix holds it), the path itself in the SQLite store.
   std::optional<std::string> RegistryPath(const std::string& path) override;
+  // Why the SQLite store serves the present client folder; None under Wine.
+  PrivateStoreReason PrivateReason() override;
 
   std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
                          HKEY* result) override;
@@ -42,6 +56,7 @@ class ClientRegistry : public RegistryStore {
   std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
                          std::string* data) override;
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override;
   std::int32_t CloseKey(HKEY key) override;
   void StartBatch() override;
 
@@ -51,8 +66,8 @@ class ClientRegistry : public RegistryStore {
   std::function<std::string()> clientFolder_;
   ClientRegistryOptions options_;
   std::unique_ptr<RegistryStore> backend_;
-  std::string winePrefix_;  // of backend_, "" for SQLite
+  RegistryTarget target_;  // of backend_
 };
 
-// True when the tool can use the Wine registry of the prefix with this helper.
-bool WineRegistryAvailable(const std::string& prefix, const std::string& helper);
+// Why the tool cannot use the Wine registry of the prefix with this helper; None when it can.
+PrivateStoreReason WineRegistryUnavailable(const std::string& prefix, const std::string& helper);

@@ -116,7 +116,10 @@ std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::s
 std::string WineLoader() {
   std::string wine = FindOnPath("wine");
   if (!wine.empty()) return wine;
-  return ::access(kDebianWineLoader, X_OK) == 0 ? kDebianWineLoader : std::string();
+  // TAVICUST_WINE_LOADER names another loader in place of Debian's; set empty, none.
+  const char* other = std::getenv("TAVICUST_WINE_LOADER");
+  const std::string loader = other ? other : kDebianWineLoader;
+  return !loader.empty() && ::access(loader.c_str(), X_OK) == 0 ? loader : std::string();
 }
 
 std::vector<std::pair<std::string, std::string>> WineEnvironment(const std::string& prefix) {

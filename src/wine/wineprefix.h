@@ -35,8 +35,8 @@ std::vector<WineDrive> WineDrives(const std::string& prefix);
 std::optional<std::string> WindowsPathIn(const std::string& prefix, const std::string& path);
 
 // The program that runs Windows programs: `wine` on PATH, else Debian's loader
-// /usr/lib/wine/wine64 (the wine64 package alone has no `wine` command). Empty when neither is
-// there.
+// /usr/lib/wine/wine64 (the wine64 package alone has no `wine` command), or the loader that
+// $TAVICUST_WINE_LOADER names instead (set empty: no loader). Empty when neither is there.
 std::string WineLoader();
 
 // The environment settings a program started in the prefix gets: WINEPREFIX, WINEDEBUG=-all

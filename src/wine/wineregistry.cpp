@@ -260,6 +260,12 @@ std::int32_t WineRegistryStore::DeleteKey(HKEY key, std::string_view subKey) {
   return Result(a, 1);
 }
 
+std::int32_t WineRegistryStore::DeleteValue(HKEY key, std::string_view name) {
+  std::vector<std::string> a;
+  if (!Ask("R " + Num(key) + " " + HexField(name), &a)) return ERROR_REGISTRY_IO_FAILED;
+  return Result(a, 1);
+}
+
 std::int32_t WineRegistryStore::CloseKey(HKEY key) {
   std::vector<std::string> a;
   if (!Ask("X " + Num(key), &a)) return ERROR_REGISTRY_IO_FAILED;

@@ -42,6 +42,7 @@ class WineRegistryStore : public RegistryStore {
   std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
                          std::string* data) override;
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override;
   std::int32_t CloseKey(HKEY key) override;
   void StartBatch() override;
 

@@ -160,7 +160,7 @@ TEST_F(ControllerTest, FolderIsReadAtEveryClick) {
   comApps0->click();
   std::int32_t type = -1;
   EXPECT_EQ(ReadValue(*reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "", type),
-            other + "Tavi.exe");
+            other + "Tavi.exe" + '\0');
 }
 
 TEST_F(ControllerTest, ResetUndoesEverythingAndShowsOnlyItsMessage) {
@@ -180,9 +180,10 @@ TEST_F(ControllerTest, ResetUndoesEverythingAndShowsOnlyItsMessage) {
 
   comUnInstall->click();
   StoreSnapshot after = Snapshot(*reg);
-  // The mailto key keeps the "EditFlags" the registration wrote; the rest is as before.
-  ASSERT_TRUE(after[kMailtoKey].count("EditFlags"));
-  after[kMailtoKey].erase("EditFlags");
+  // The mailto key loses the values and the keys the registration wrote where it had none.
+  EXPECT_EQ(after[kMailtoKey], before[kMailtoKey]);
+  for (const char* sub : {"\\DefaultIcon", "\\shell"})
+    EXPECT_FALSE(after.count(kMailtoKey + std::string(sub))) << sub;
   for (const char* k : {"", "Software", "Software\\Clients", "Software\\CLASSES"}) {
     EXPECT_EQ(after[k], before[k]) << k;
   }

@@ -56,15 +56,14 @@ struct SqliteWorld {
         EXPECT_EQ(MailKeys(store), before) << where;
       };
     } else {
-      // Nothing was there to save: the undo leaves the values registering wrote, and only
-      // those.
-      world.check = [this](RegistryStore& store, const std::string& where) {
-        const auto allowed = RegistrationLeftovers(world.folder);
-        for (const auto& [key, values] : MailKeys(store))
-          for (const auto& [name, value] : values)
-            EXPECT_NE(std::find(allowed.begin(), allowed.end(), std::pair(key + "|" + name, value)),
-                      allowed.end())
-                << where << ": " << key << " \"" << name << "\" " << value;
+      // Nothing was there to save: the undo removes everything registering wrote, and every
+      // key it made but the client key's parents when a kill fell between the client key's
+      // deletion and theirs (they hold nothing then).
+      world.check = [](RegistryStore& store, const std::string& where) {
+        for (const auto& [key, values] : MailKeys(store)) {
+          EXPECT_TRUE(values.empty()) << where << ": " << key << " keeps a value";
+          if (key.rfind(kMailtoKey, 0) == 0) ADD_FAILURE() << where << ": " << key << " stays";
+        }
       };
     }
   }
@@ -99,7 +98,8 @@ TEST(KilledRegistrationTest, AKilledUnregistrationKeepsTheBackupUntilEverythingI
   auto store = sqlite.world.open();
   std::vector<std::string> errors;
   Perform(*store, sqlite.world.folder, "", Act::RegisterTavi, &errors);
-  // The mark, six copies back, then the tree: the backup key is the first key deleted.
+  // The mark, six copies back (nothing was missing), then the tree: the backup key is the
+  // first key deleted.
   DyingStore dying(*store, 1 + 6 + 1);
   EXPECT_THROW(Perform(dying, sqlite.world.folder, "", Act::Unregister, &errors), StoreDied);
   store = sqlite.world.open();
@@ -113,7 +113,8 @@ TEST(KilledRegistrationTest, AKilledUnregistrationKeepsTheBackupUntilEverythingI
   EXPECT_TRUE(mail.Buttons(ClientKind::TaviQ).unregisterEnabled);
   // The values were all back before the backup went: TaviQ's registration saves them anew.
   Perform(*store, sqlite.world.folder, "", Act::RegisterTaviQ, &errors);
-  EXPECT_EQ(ReadValue(*store, HKEY_LOCAL_MACHINE, kMailBackupKey, "Name", type), "Outlook Express");
+  EXPECT_EQ(ReadValue(*store, HKEY_LOCAL_MACHINE, kMailBackupKey, "Name", type),
+            std::string("Outlook Express") + '\0');
   ReadValue(*store, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, type);
   EXPECT_EQ(type, -1);
   Perform(*store, sqlite.world.folder, "", Act::Unregister, &errors);

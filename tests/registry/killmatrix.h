@@ -21,7 +21,7 @@
 struct StoreDied {};
 
 // A store that ends the way a killed process does: its first `lifetime` changes (a key
-// created, a value set, a key deleted) reach the real store, the next one ends the run.
+// created, a value set, a value or a key deleted) reach the real store, the next one ends the run.
 // Each change is one transaction of the real store, so what is left is exactly a prefix of
 // the changes. A lifetime of -1 never ends; `changes` then counts what a whole click makes.
 class DyingStore : public ForwardingStore {
@@ -47,6 +47,10 @@ class DyingStore : public ForwardingStore {
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
     Live();
     return Counted(ForwardingStore::DeleteKey(key, subKey));
+  }
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override {
+    Live();
+    return Counted(ForwardingStore::DeleteValue(key, name));
   }
 
  private:
@@ -338,24 +342,6 @@ inline void PutHandler(RegistryStore& reg, const std::vector<HandlerValue>& valu
   for (const auto& v : values)
     ASSERT_TRUE(WriteValue(reg, HKEY_LOCAL_MACHINE, v.key, v.name, v.value.data, v.value.type))
         << v.key << " " << v.name;
-}
-
-// The values a registration of either client writes where the handler had none, as the
-// snapshot names them: an undo leaves those, since it has nothing to put back.
-inline std::vector<std::pair<std::string, StoredValue>> RegistrationLeftovers(
-    const std::string& folder) {
-  const std::string mailto = kMailtoKey;
-  std::vector<std::pair<std::string, StoredValue>> out{
-      {std::string(kMailKey) + "|", {REG_SZ, "Tavi"}},
-      {mailto + "|", {REG_SZ, "URL:MailTo Protocol"}},
-      {mailto + "|EditFlags", {REG_BINARY, std::string("\x02\x00\x00\x00", 4)}},
-      {mailto + "|URL Protocol", {REG_SZ, ""}},
-  };
-  for (const char* exe : {"Tavi.exe", "TaviQ.exe"}) {
-    out.push_back({mailto + "\\shell\\open\\command|", {REG_SZ, MailCommand(folder + exe)}});
-    out.push_back({mailto + "\\DefaultIcon|", {REG_SZ, folder + exe + ",0"}});
-  }
-  return out;
 }
 
 }  // namespace killmatrix

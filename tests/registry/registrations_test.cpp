@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "common/helpers.h"
 #include "registry/registrylayer.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr HKEY HKLM = HKEY_LOCAL_MACHINE;
 const std::string kFlags("\x02\x00\x00\x00", 4);
 const std::string kQuestion = "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用";
+// A list value of the backup key: each entry zero-terminated, then one more zero.
+StoredValue List(const std::vector<std::string>& entries) {
+  std::string bytes;
+  for (const auto& e : entries) bytes += e + '\0';
+  return {REG_MULTI_SZ, bytes + '\0'};
+}
 const std::string kWriteFailed =
     "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります";
 
@@ -69,36 +76,42 @@ TEST_F(RegistrationTest, RegisteringTaviWritesTheFourteenValues) {
       {"", {}},
       {"Software", {}},
       {"Software\\Clients", {}},
-      {"Software\\Clients\\Mail", {{"", {REG_SZ, "Tavi"}}}},
-      {client, {{"", {REG_SZ, "Tavi"}}, {"ExeName", {REG_SZ, "Tavi.exe"}}}},
+      {"Software\\Clients\\Mail", {{"", Sz("Tavi")}}},
+      {client, {{"", Sz("Tavi")}, {"ExeName", Sz("Tavi.exe")}}},
       {client + "\\shell", {}},
       {client + "\\shell\\open", {}},
-      {client + "\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+      {client + "\\shell\\open\\command", {{"", Sz(command)}}},
       {client + "\\Protocols", {}},
       {client + "\\Protocols\\mailto",
-       {{"", {REG_SZ, "URL:MailTo Protocol"}},
+       {{"", Sz("URL:MailTo Protocol")},
         {"EditFlags", {REG_BINARY, kFlags}},
-        {"URL Protocol", {REG_SZ, ""}}}},
-      {client + "\\Protocols\\mailto\\DefaultIcon", {{"", {REG_SZ, icon}}}},
+        {"URL Protocol", Sz("")}}},
+      {client + "\\Protocols\\mailto\\DefaultIcon", {{"", Sz(icon)}}},
       {client + "\\Protocols\\mailto\\shell", {}},
       {client + "\\Protocols\\mailto\\shell\\open", {}},
-      {client + "\\Protocols\\mailto\\shell\\open\\command", {{"", {REG_SZ, command}}}},
+      {client + "\\Protocols\\mailto\\shell\\open\\command", {{"", Sz(command)}}},
       {"Software\\CLASSES", {}},
       {mailto,
-       {{"", {REG_SZ, "URL:MailTo Protocol"}},
+       {{"", Sz("URL:MailTo Protocol")},
         {"EditFlags", {REG_BINARY, kFlags}},
-        {"URL Protocol", {REG_SZ, ""}}}},
-      {mailto + "\\DefaultIcon", {{"", {REG_SZ, icon}}}},
+        {"URL Protocol", Sz("")}}},
+      {mailto + "\\DefaultIcon", {{"", Sz(icon)}}},
       {mailto + "\\shell", {}},
       {mailto + "\\shell\\open", {}},
-      {mailto + "\\shell\\open\\command", {{"", {REG_SZ, command}}}},
-      // Nothing was there to save: the backup key holds its marker alone.
-      {kMailBackupKey, {{kBackupMarker, {REG_SZ, "1"}}}},
+      {mailto + "\\shell\\open\\command", {{"", Sz(command)}}},
+      // Nothing was there to save: the backup key lists every value and key as missing.
+      {kMailBackupKey,
+       {{kBackupAbsentKeys,
+         List({"Software\\Clients", kMailKey, mailto, mailto + "\\shell", mailto + "\\shell\\open",
+               mailto + "\\shell\\open\\command", mailto + "\\DefaultIcon"})},
+        {kBackupAbsentValues,
+         List({"Name", "@", "EditFlags", "URL Protocol", "command", "DefaultIcon"})},
+        {kBackupMarker, Sz("1")}}},
   };
   StoreSnapshot actual = Snapshot(reg);
   EXPECT_EQ(actual, expected);
   EXPECT_EQ(Hex(actual[client + "\\shell\\open\\command"][""].data),
-            Hex("\"" + folder + "Tavi.exe\" %1"));
+            Hex("\"" + folder + "Tavi.exe\" %1" + '\0'));
 
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[0].text, kQuestion);
@@ -121,11 +134,10 @@ TEST_F(RegistrationTest, ChosenIconIsWrittenAsFileCommaIndex) {
   EXPECT_EQ(dialogs.calls[1].icon_in.file, folder + "TaviQ.exe");
   EXPECT_EQ(dialogs.calls[1].icon_in.index, 0);
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\DefaultIcon"][""],
-            (StoredValue{REG_SZ, "/usr/share/icons/mail.ico,3"}));
+  EXPECT_EQ(snap[std::string(kMailtoKey) + "\\DefaultIcon"][""], Sz("/usr/share/icons/mail.ico,3"));
   EXPECT_EQ(snap[std::string(kMailClientKey) + "\\Protocols\\mailto\\DefaultIcon"][""],
-            (StoredValue{REG_SZ, "/usr/share/icons/mail.ico,3"}));
-  EXPECT_EQ(snap[kMailClientKey]["ExeName"], (StoredValue{REG_SZ, "TaviQ.exe"}));
+            Sz("/usr/share/icons/mail.ico,3"));
+  EXPECT_EQ(snap[kMailClientKey]["ExeName"], Sz("TaviQ.exe"));
 }
 
 TEST_F(RegistrationTest, CancelInTheQuestionOrTheIconDialogWritesAndShowsNothingMore) {
@@ -148,14 +160,16 @@ TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
   const auto backup = afterFirst[kMailBackupKey];
   EXPECT_EQ(backup,
             (std::map<std::string, StoredValue>{
-                {"Name", {REG_SZ, "Outlook Express"}},
-                {"", {REG_SZ, "URL:MailTo Protocol"}},
+                {"Name", Sz("Outlook Express")},
+                {"", Sz("URL:MailTo Protocol")},
                 {"EditFlags", {REG_DWORD, std::string("\x00\x00\x20\x00", 4)}},
-                {"URL Protocol", {REG_SZ, ""}},
+                {"URL Protocol", Sz("")},
                 {"command",
                  {REG_EXPAND_SZ, "\"C:\\Program Files\\Outlook Express\\msimn.exe\" /mailurl:%1"}},
-                {"DefaultIcon", {REG_SZ, "msimn.exe,-2"}},
-                {kBackupMarker, {REG_SZ, "1"}},
+                {"DefaultIcon", Sz("msimn.exe,-2")},
+                {kBackupAbsentKeys, List({})},
+                {kBackupAbsentValues, List({})},
+                {kBackupMarker, Sz("1")},
             }));
   ASSERT_TRUE(Register(ClientKind::TaviQ));
   EXPECT_EQ(Snapshot(reg)[kMailBackupKey], backup);
@@ -164,9 +178,10 @@ TEST_F(RegistrationTest, BackupHoldsTheStateBeforeTheFirstRegistrationOnly) {
 TEST_F(RegistrationTest, ABackupCutShortByAKillIsTakenAgainByTheNextRegistration) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  for (int killAt : {1, 3, 6}) {
-    // The process dies after killAt of the six copies: the client key exists, the backup
-    // lacks its marker, and nothing of the registration has been written.
+  for (int killAt : {1, 3, 8}) {
+    // The process dies after killAt of the backup's writes (its two lists, then the six
+    // copies): the client key exists, the backup lacks its marker, and nothing of the
+    // registration has been written.
     EXPECT_EXIT(
         {
           reg.setCalls = 0;
@@ -180,8 +195,8 @@ TEST_F(RegistrationTest, ABackupCutShortByAKillIsTakenAgainByTheNextRegistration
     ASSERT_TRUE(KeyExists(reg, HKLM, kMailClientKey));
     ASSERT_TRUE(Register(ClientKind::TaviQ)) << killAt;
     StoreSnapshot snap = Snapshot(reg);
-    EXPECT_EQ(snap[kMailBackupKey].size(), 7u) << killAt;
-    EXPECT_EQ(snap[kMailBackupKey]["Name"], (StoredValue{REG_SZ, "Outlook Express"})) << killAt;
+    EXPECT_EQ(snap[kMailBackupKey].size(), 9u) << killAt;
+    EXPECT_EQ(snap[kMailBackupKey]["Name"], Sz("Outlook Express")) << killAt;
     dialogs.Clear();
     ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::TaviQ));
     EXPECT_EQ(Snapshot(reg), before) << killAt;
@@ -219,40 +234,69 @@ TEST_F(RegistrationTest, TaviThenTaviQThenUnregisterGivesBackTheStateBefore) {
   EXPECT_EQ(dialogs.calls[0].text, "完了");
 }
 
-TEST_F(RegistrationTest, UndoKeepsWrittenValuesThatHadNoPredecessor) {
-  // No "EditFlags" in the old mailto key, and no default mail program at all.
+TEST_F(RegistrationTest, UndoRemovesTheValuesAndKeysThatHadNoPredecessor) {
+  // No "EditFlags" in the old mailto key, no DefaultIcon and no command key, and no default
+  // mail program at all; and a store that held nothing at all.
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty store" : "mailto key alone");
+    DeleteKeyTree(reg, HKLM, "Software");
+    if (!empty) Put(kMailtoKey, "", REG_SZ, "URL:MailTo Protocol");
+    StoreSnapshot before = Snapshot(reg);
+    ASSERT_TRUE(Register(ClientKind::Tavi));
+    ASSERT_TRUE(Register(ClientKind::TaviQ));
+    ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::Tavi));
+    StoreSnapshot after = Snapshot(reg);
+    // The store's own parents of every key stay, as the registry always has them.
+    if (empty) {
+      for (const char* k : {"Software", "Software\\CLASSES"}) {
+        ASSERT_TRUE(after.count(k)) << k;
+        EXPECT_TRUE(after[k].empty()) << k;
+        after.erase(k);
+      }
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(RegistrationTest, ABackupWithoutListsLeavesWhatHadNoPredecessor) {
+  // A backup written before the lists existed: what it has no copy of keeps the value
+  // registering wrote.
   Put(kMailtoKey, "", REG_SZ, "URL:MailTo Protocol");
   ASSERT_TRUE(Register(ClientKind::Tavi));
+  ASSERT_TRUE(DeleteValue(reg, HKLM, kMailBackupKey, kBackupAbsentKeys));
+  ASSERT_TRUE(DeleteValue(reg, HKLM, kMailBackupKey, kBackupAbsentValues));
   ASSERT_TRUE(mail.Click(RegistrationAction::Unregister, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(snap[kMailtoKey]["EditFlags"], (StoredValue{REG_BINARY, kFlags}));
-  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
+  EXPECT_EQ(snap[kMailKey][""], Sz("Tavi"));
+  EXPECT_EQ(snap[kMailtoKey][""], Sz("URL:MailTo Protocol"));
+  EXPECT_TRUE(snap.count(std::string(kMailtoKey) + "\\DefaultIcon"));
   EXPECT_FALSE(snap.count(kMailClientKey));
-  EXPECT_FALSE(KeyExists(reg, HKLM, kMailClientKey));
 }
 
 TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
   PreviousHandler(true);
   StoreSnapshot before = Snapshot(reg);
-  // Six backup copies and the marker, then the registration's writes: the ninth fails.
+  // Two lists, six backup copies and the marker, then the registration's writes: the ninth
+  // fails.
   reg.setCalls = 0;
-  reg.failSetNumber = 7 + 9;
+  reg.failSetNumber = 9 + 9;
   EXPECT_FALSE(Register(ClientKind::Tavi));
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
   EXPECT_EQ(dialogs.calls[1].title, MakeTitle("エラー"));
   EXPECT_EQ(dialogs.calls[1].icon, MsgIcon::Error);
   EXPECT_EQ(dialogs.calls[1].buttons, MsgButtons::Ok);
-  EXPECT_EQ(reg.setCalls, 7 + 9);
+  EXPECT_EQ(reg.setCalls, 9 + 9);
 
   StoreSnapshot snap = Snapshot(reg);
   const std::string client = kMailClientKey;
-  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
-  EXPECT_EQ(snap[client]["ExeName"], (StoredValue{REG_SZ, "Tavi.exe"}));
+  EXPECT_EQ(snap[kMailKey][""], Sz("Tavi"));
+  EXPECT_EQ(snap[client]["ExeName"], Sz("Tavi.exe"));
   EXPECT_EQ(snap[client + "\\Protocols\\mailto\\shell\\open\\command"][""].type, REG_SZ);
   // The failing write had created its key already, but set no value in it.
   EXPECT_TRUE(snap[client + "\\Protocols\\mailto\\DefaultIcon"].empty());
-  EXPECT_EQ(snap[kMailBackupKey].size(), 7u);
+  EXPECT_EQ(snap[kMailBackupKey].size(), 9u);
   // The mailto key itself was not reached.
   for (const auto& [key, values] : before) {
     if (key.rfind(kMailtoKey, 0) == 0) {
@@ -262,10 +306,10 @@ TEST_F(RegistrationTest, FailingWriteStopsWithItsMessageAndKeepsEarlierWrites) {
 }
 
 TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
-  // After the backup marker and four registration writes the store file loses its write
-  // permission.
+  // After the backup's two lists and its marker (nothing to copy) and four registration
+  // writes the store file loses its write permission.
   reg.afterSet = [this](int n) {
-    if (n == 5) {
+    if (n == 7) {
       ASSERT_EQ(chmod(storePath.c_str(), 0444), 0);
     }
   };
@@ -274,14 +318,13 @@ TEST_F(RegistrationTest, StoreMadeReadOnlyMidwayStopsAtTheNextWrite) {
   ASSERT_EQ(chmod(storePath.c_str(), 0644), 0);
   ASSERT_EQ(dialogs.calls.size(), 2u);
   EXPECT_EQ(dialogs.calls[1].text, kWriteFailed);
-  EXPECT_EQ(reg.setCalls, 5);
+  EXPECT_EQ(reg.setCalls, 7);
   StoreSnapshot snap = Snapshot(reg);
   const std::string client = kMailClientKey;
-  EXPECT_EQ(snap[kMailKey][""], (StoredValue{REG_SZ, "Tavi"}));
-  EXPECT_EQ(snap[client][""], (StoredValue{REG_SZ, "Tavi"}));
-  EXPECT_EQ(snap[client]["ExeName"], (StoredValue{REG_SZ, "Tavi.exe"}));
-  EXPECT_EQ(snap[client + "\\shell\\open\\command"][""],
-            (StoredValue{REG_SZ, "\"" + folder + "Tavi.exe\" %1"}));
+  EXPECT_EQ(snap[kMailKey][""], Sz("Tavi"));
+  EXPECT_EQ(snap[client][""], Sz("Tavi"));
+  EXPECT_EQ(snap[client]["ExeName"], Sz("Tavi.exe"));
+  EXPECT_EQ(snap[client + "\\shell\\open\\command"][""], Sz("\"" + folder + "Tavi.exe\" %1"));
   EXPECT_FALSE(snap.count(client + "\\Protocols"));
   EXPECT_FALSE(snap.count(kMailtoKey));
 }
@@ -377,8 +420,8 @@ TEST_F(RegistrationTest, RunPathOfTaviQHoldsThePathAndItsFolder) {
   const std::string key = std::string(kAppPathsKey) + "\\TaviQ.exe";
   StoreSnapshot snap = Snapshot(reg);
   EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{
-                           {"", {REG_SZ, folder + "TaviQ.exe"}},
-                           {"Path", {REG_SZ, folder.substr(0, folder.size() - 1)}},
+                           {"", Sz(folder + "TaviQ.exe")},
+                           {"Path", Sz(folder.substr(0, folder.size() - 1))},
                        }));
   EXPECT_FALSE(snap.count(std::string(kAppPathsKey) + "\\Tavi.exe"));
   ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -391,9 +434,8 @@ TEST_F(RegistrationTest, RunPathOfAClientAtTheRootHasAnEmptyFolder) {
   folder = "/";
   EXPECT_TRUE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(
-      snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
-      (std::map<std::string, StoredValue>{{"", {REG_SZ, "/Tavi.exe"}}, {"Path", {REG_SZ, ""}}}));
+  EXPECT_EQ(snap[std::string(kAppPathsKey) + "\\Tavi.exe"],
+            (std::map<std::string, StoredValue>{{"", Sz("/Tavi.exe")}, {"Path", Sz("")}}));
 }
 
 TEST_F(RegistrationTest, RunPathsOfBothClientsLiveSideBySide) {
@@ -418,7 +460,7 @@ TEST_F(RegistrationTest, RunPathFailuresShowTheErrorBox) {
   reg.failSetNumber = 2;
   EXPECT_FALSE(apps.Click(RegistrationAction::Register, ClientKind::Tavi));
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{{"", {REG_SZ, folder + "Tavi.exe"}}}));
+  EXPECT_EQ(snap[key], (std::map<std::string, StoredValue>{{"", Sz(folder + "Tavi.exe")}}));
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].text, kWriteFailed);
   EXPECT_EQ(dialogs.calls[0].title, MakeTitle("Error"));

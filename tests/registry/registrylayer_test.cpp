@@ -40,7 +40,7 @@ TEST_F(LayerTest, ReadValueGivesNoneAndMinusOneForWhatItCannotRead) {
     StoredValue expected;
   };
   const Case cases[] = {
-      {"K", "EmptyText", {REG_SZ, ""}},
+      {"K", "EmptyText", Sz("")},
       {"K", "EmptyBinary", {REG_BINARY, ""}},
       {"K", "Missing", {-1, ""}},
       {"Missing", "Full", {-1, ""}},
@@ -53,16 +53,72 @@ TEST_F(LayerTest, ReadValueGivesNoneAndMinusOneForWhatItCannotRead) {
   }
 }
 
-TEST_F(LayerTest, TextIsStoredWithoutZeroOnNtAndWithOneOnTheOtherFamily) {
+TEST_F(LayerTest, TextIsStoredWithItsTerminatingZeroOnBothFamilies) {
   const std::string tavi = TextToBytes("Tavi");
   EXPECT_EQ(tavi, "Tavi");
-  ASSERT_TRUE(WriteValue(reg, HKLM, "K", "Nt", tavi, REG_SZ));
-  ASSERT_TRUE(WriteValueOnFamily(reg, HKLM, "K", "Win9x", tavi, REG_SZ, false));
-  ASSERT_TRUE(WriteValueOnFamily(reg, HKLM, "K", "Bin9x", tavi, REG_BINARY, false));
-  EXPECT_EQ(Read("K", "Nt"), (StoredValue{REG_SZ, "Tavi"}));
-  EXPECT_EQ(Read("K", "Win9x"), (StoredValue{REG_SZ, std::string("Tavi\0", 5)}));
-  EXPECT_EQ(Read("K", "Bin9x"), (StoredValue{REG_BINARY, "Tavi"}));
+  const std::string zeroed("Tavi\0", 5), inner("Ta\0vi", 5);
+  struct Case {
+    const char* name;
+    std::string data;
+    std::int32_t type;
+    bool windowsNT;
+    StoredValue stored;
+  } cases[] = {
+      {"Nt", tavi, REG_SZ, true, {REG_SZ, zeroed}},
+      {"NtZeroed", zeroed, REG_SZ, true, {REG_SZ, zeroed}},
+      {"NtInner", inner, REG_SZ, true, {REG_SZ, inner + '\0'}},
+      {"NtEmpty", "", REG_SZ, true, {REG_SZ, ""}},
+      {"NtBinary", tavi, REG_BINARY, true, {REG_BINARY, tavi}},
+      {"Win9x", tavi, REG_SZ, false, {REG_SZ, zeroed}},
+      {"Win9xInner", inner, REG_SZ, false, {REG_SZ, std::string("Ta\0", 3)}},
+      {"Bin9x", tavi, REG_BINARY, false, {REG_BINARY, tavi}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteValueOnFamily(reg, HKLM, "K", c.name, c.data, c.type, c.windowsNT)) << c.name;
+    EXPECT_EQ(Read("K", c.name), c.stored) << c.name;
+  }
+  ASSERT_TRUE(WriteValue(reg, HKLM, "K", "Plain", tavi, REG_SZ));
+  EXPECT_EQ(Read("K", "Plain"), Sz("Tavi"));
   EXPECT_TRUE(IsWindowsNT());
+}
+
+TEST_F(LayerTest, CopyKeepsATextWithOrWithoutItsZeroAsItWas) {
+  HKEY key = 0;
+  ASSERT_EQ(reg.CreateKeyEx(HKLM, "Source", 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_SUCCESS);
+  const std::string bare = "Tavi", zeroed("Tavi\0", 5);
+  for (const auto& [name, data] : {std::pair{"Bare", bare}, std::pair{"Zeroed", zeroed}})
+    ASSERT_EQ(reg.SetValueEx(key, name, REG_SZ, reinterpret_cast<const unsigned char*>(data.data()),
+                             static_cast<std::uint32_t>(data.size())),
+              ERROR_SUCCESS);
+  reg.CloseKey(key);
+  EXPECT_EQ(CopyValue(reg, HKLM, "Source", "Bare", "Target", "Bare"), REG_SZ);
+  EXPECT_EQ(CopyValue(reg, HKLM, "Source", "Zeroed", "Target", "Zeroed"), REG_SZ);
+  EXPECT_EQ(Read("Target", "Bare"), (StoredValue{REG_SZ, bare}));
+  EXPECT_EQ(Read("Target", "Zeroed"), (StoredValue{REG_SZ, zeroed}));
+}
+
+TEST_F(LayerTest, DeleteValueRemovesOneValueAndReportsWhatItCouldNotDelete) {
+  ASSERT_TRUE(WriteValue(reg, HKLM, "K\\Sub", "", "default", REG_SZ));
+  ASSERT_TRUE(WriteValue(reg, HKLM, "K", "", "default", REG_SZ));
+  ASSERT_TRUE(WriteValue(reg, HKLM, "K", "Named", "x", REG_SZ));
+  EXPECT_TRUE(DeleteValue(reg, HKLM, "K", "named"));  // names compare without letter case
+  EXPECT_FALSE(DeleteValue(reg, HKLM, "K", "Named"));
+  EXPECT_FALSE(DeleteValue(reg, HKLM, "Missing", "Named"));
+  EXPECT_TRUE(DeleteValue(reg, HKLM, "K", ""));
+  EXPECT_EQ(Snapshot(reg), (StoreSnapshot{{"", {}}, {"K", {}}, {"K\\Sub", {{"", Sz("default")}}}}));
+  EXPECT_FALSE(KeyIsEmpty(reg, HKLM, "K"));  // it still has its subkey
+  EXPECT_TRUE(DeleteValue(reg, HKLM, "K\\Sub", ""));
+  EXPECT_TRUE(KeyIsEmpty(reg, HKLM, "K\\Sub"));
+  EXPECT_FALSE(KeyIsEmpty(reg, HKLM, "Missing"));
+
+  // The store's own answers: no value, a handle that is not open, a key deleted meanwhile.
+  HKEY key = 0;
+  ASSERT_EQ(reg.OpenKeyEx(HKLM, "K\\Sub", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(reg.DeleteValue(key, "gone"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg.DeleteValue(0x1234, ""), ERROR_INVALID_HANDLE);
+  ASSERT_EQ(reg.DeleteKey(key, ""), ERROR_SUCCESS);
+  EXPECT_EQ(reg.DeleteValue(key, ""), ERROR_KEY_DELETED);
+  reg.CloseKey(key);
 }
 
 TEST_F(LayerTest, TextToBytesIsCp932WithoutTerminator) {
@@ -75,15 +131,14 @@ TEST_F(LayerTest, WriteWithoutDataCreatesThePathAndAnEmptyValue) {
   ASSERT_TRUE(WriteValue(reg, HKLM, "A\\B\\C", "URL Protocol", "", REG_SZ));
   EXPECT_TRUE(KeyExists(reg, HKLM, "A"));
   EXPECT_TRUE(KeyExists(reg, HKLM, "a\\b"));
-  EXPECT_EQ(Read("A\\B\\C", "url protocol"), (StoredValue{REG_SZ, ""}));
+  EXPECT_EQ(Read("A\\B\\C", "url protocol"), Sz(""));
 }
 
 TEST_F(LayerTest, JapaneseNamesReachTheStoreInCp932) {
   ASSERT_TRUE(WriteValue(reg, HKLM, "Software\\ソフト", "名前", TextToBytes("値"), REG_SZ));
   StoreSnapshot snap = Snapshot(reg);
   ASSERT_TRUE(snap.count("Software\\" + ToCp932("ソフト")));
-  EXPECT_EQ(snap["Software\\" + ToCp932("ソフト")][ToCp932("名前")],
-            (StoredValue{REG_SZ, ToCp932("値")}));
+  EXPECT_EQ(snap["Software\\" + ToCp932("ソフト")][ToCp932("名前")], Sz(ToCp932("値")));
   std::vector<std::string> names;
   EXPECT_EQ(EnumSubKeys(reg, HKLM, "Software", names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"ソフト"});
@@ -94,7 +149,7 @@ TEST_F(LayerTest, CopyFromMissingSourceLeavesTheTarget) {
   EXPECT_EQ(CopyValue(reg, HKLM, "Source", "v", "Target", "v"), -1);
   ASSERT_TRUE(WriteValue(reg, HKLM, "Source", "other", "x", REG_SZ));
   EXPECT_EQ(CopyValue(reg, HKLM, "Source", "v", "Target", "v"), -1);
-  EXPECT_EQ(Read("Target", "v"), (StoredValue{REG_SZ, "keep"}));
+  EXPECT_EQ(Read("Target", "v"), Sz("keep"));
 }
 
 TEST_F(LayerTest, CopyCreatesTheTargetKeyWithTypeAndBytes) {
@@ -104,7 +159,7 @@ TEST_F(LayerTest, CopyCreatesTheTargetKeyWithTypeAndBytes) {
   EXPECT_EQ(CopyValue(reg, HKLM, "Source", "EditFlags", "New\\Target", "Copy"), REG_BINARY);
   EXPECT_EQ(CopyValue(reg, HKLM, "Source", "Empty", "New\\Target", ""), REG_SZ);
   EXPECT_EQ(Read("New\\Target", "Copy"), (StoredValue{REG_BINARY, flags}));
-  EXPECT_EQ(Read("New\\Target", ""), (StoredValue{REG_SZ, ""}));
+  EXPECT_EQ(Read("New\\Target", ""), Sz(""));
 }
 
 TEST_F(LayerTest, EnumSubKeysCountsFromZero) {
@@ -164,7 +219,7 @@ TEST_F(LayerTest, DeleteKeyTreeRemovesThreeLevelsAndNothingElse) {
   ASSERT_TRUE(WriteValue(reg, HKLM, "Top", "", "root value", REG_SZ));
   EXPECT_TRUE(DeleteKeyTree(reg, HKLM, "top"));
   StoreSnapshot snap = Snapshot(reg);
-  EXPECT_EQ(snap, (StoreSnapshot{{"", {}}, {"Keep", {}}, {"Keep\\Me", {{"v", {REG_SZ, "x"}}}}}));
+  EXPECT_EQ(snap, (StoreSnapshot{{"", {}}, {"Keep", {}}, {"Keep\\Me", {{"v", Sz("x")}}}}));
 
   EXPECT_TRUE(DeleteKeyTree(reg, HKLM, "Missing\\Key"));
   EXPECT_EQ(Snapshot(reg), snap);

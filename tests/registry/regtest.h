@@ -28,6 +28,9 @@ inline std::ostream& operator<<(std::ostream& os, const StoredValue& v) {
   return os;
 }
 
+// A text value as the layer writes it: with its terminating zero; the empty text stays none.
+inline StoredValue Sz(const std::string& text) { return {1, text.empty() ? text : text + '\0'}; }
+
 // Every key under the root with its values, keyed by the full path in the spelling stored
 // ("" is the root), so a comparison also sees a change of letter case.
 using StoreSnapshot = std::map<std::string, std::map<std::string, StoredValue>>;
@@ -102,11 +105,15 @@ class ForwardingStore : public RegistryStore {
   std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
     return target_.DeleteKey(key, subKey);
   }
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override {
+    return target_.DeleteValue(key, name);
+  }
   std::int32_t CloseKey(HKEY key) override { return target_.CloseKey(key); }
   void StartBatch() override { target_.StartBatch(); }
   std::optional<std::string> RegistryPath(const std::string& path) override {
     return target_.RegistryPath(path);
   }
+  PrivateStoreReason PrivateReason() override { return target_.PrivateReason(); }
 
  private:
   RegistryStore& target_;

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -140,12 +141,12 @@ TEST_F(RegistryWindowTest, AStoreLockedByAnotherProcessHoldsNeitherTheWindowNorA
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
   StoreSnapshot snap = Store();
-  EXPECT_EQ(snap[kMailKey][""].data, "Outlook Express");
+  EXPECT_EQ(snap[kMailKey][""], Sz("Outlook Express"));
   EXPECT_FALSE(snap.count(kMailClientKey));
   // Once the lock is gone the next action works again.
   install.dialogs.Answer(MsgResult::No);
   controller->comMail_Click(RegistrationAction::Register);
-  EXPECT_EQ(Store()[kMailKey][""].data, "Tavi");
+  EXPECT_EQ(Store()[kMailKey][""], Sz("Tavi"));
 }
 
 TEST_F(RegistryWindowTest, NothingSelectedDisablesBothFrames) {
@@ -165,14 +166,20 @@ TEST_F(RegistryWindowTest, RegistrationsUseTheWindowsClientFolderAndSurviveARest
   const std::string folder = install.ClientFolder();
   StoreSnapshot snap = Store();
   EXPECT_EQ(snap[std::string(kMailtoKey) + "\\shell\\open\\command"][""],
-            (StoredValue{REG_SZ, "\"" + folder + "Tavi.exe\" %1"}));
+            Sz("\"" + folder + "Tavi.exe\" %1"));
   EXPECT_EQ(snap[std::string(kAppPathsKey) + "\\TaviQ.exe"]["Path"],
-            (StoredValue{REG_SZ, folder.substr(0, folder.size() - 1)}));
+            Sz(folder.substr(0, folder.size() - 1)));
   std::vector<std::string> texts;
   for (const auto& c : install.dialogs.Messages()) texts.push_back(c.text);
+  // The tool's own record serves (these windows use no Wine registry): the message says so.
+  const std::string completed =
+      "完了\r\n\r\nWine のレジストリではなく、このツールの記録にだけ反映しました"
+      "（レジストリ補助プログラムがありません）。";
   EXPECT_EQ(texts, (std::vector<std::string>{
-                       "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用", "完了",
-                       "完了"}));
+                       "アイコンを指定しますか？\r\n「いいえ」でTavi(Q)のアイコンを使用", completed,
+                       completed}));
+  EXPECT_EQ(Find<QLabel>("lblRegTarget")->text().toStdString(),
+            "登録先: このツールの記録のみ (レジストリ補助プログラムがありません)");
 
   Close();
   Start("cmbMail=0\r\ncmbApps=1\r\n");
@@ -197,9 +204,9 @@ TEST_F(RegistryWindowTest, AnotherClientFolderIsUsedFromTheNextClickOn) {
   std::int32_t type = -1;
   SqliteRegistryStore reg(storePath);
   EXPECT_EQ(ReadValue(reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "", type),
-            other.path() + "/Tavi.exe");
+            other.path() + "/Tavi.exe" + '\0');
   EXPECT_EQ(ReadValue(reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "Path", type),
-            other.path());
+            other.path() + '\0');
 }
 
 }  // namespace

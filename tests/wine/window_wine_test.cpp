@@ -4,10 +4,12 @@
 #include <signal.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -114,6 +116,13 @@ class WineWindowTest : public ::testing::Test {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
                               static_cast<qsizetype>(bytes.size() / 2))
         .toStdString();
+  }
+  // A key as Wine exports it, the file's bytes unchanged.
+  std::string ExportBytes(const std::string& key) {
+    std::string file = elsewhere.File("export-bytes.reg");
+    fs::remove(file);
+    RunInPrefix("wine", {"reg", "export", key, "Z:" + file});
+    return ReadBytes(file);
   }
   // The keys the mail registration touches.
   std::string ExportMailKeys() {
@@ -236,6 +245,125 @@ TEST_F(WineWindowTest, RegisteringWritesTheFourteenValuesAndWindowsAndLinuxProgr
   EXPECT_EQ(ReadBytes(MimeAppsListPath()), mimeBefore);
   EXPECT_FALSE(fs::exists(DesktopApplicationsFolder() + "/" + kMailHandlerEntry));
   EndWineSession();
+}
+
+// From the state wineboot leaves (no mailto default, EditFlags, "URL Protocol" or DefaultIcon
+// key) and from a full previous handler: registering both clients and undoing them, by
+// "はずす" or by the reset, leaves the two keys' export as it was, byte for byte.
+TEST_F(WineWindowTest, UndoingGivesTheMailKeysBackByteForByteAndTheValuesShowWhole) {
+  const std::string mail = "HKLM\\Software\\Clients\\Mail";
+  const std::string mailto = "HKLM\\Software\\Classes\\mailto";
+  struct Case {
+    const char* state;
+    bool fullHandler;
+    bool reset;
+  } cases[] = {
+      {"fresh prefix, はずす", false, false},
+      {"fresh prefix, reset", false, true},
+      {"full previous handler, はずす", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    RestoreFreshMailKeys();
+    if (c.fullHandler) {
+      PreviousMailtoHandler();
+      RunInPrefix("wine", {"reg", "add", mailto, "/v", "URL Protocol", "/d", "", "/f"});
+      RunInPrefix("wine", {"reg", "add", mailto + "\\shell\\open\\command", "/ve", "/t",
+                           "REG_EXPAND_SZ", "/d", "winebrowser.exe %1", "/f"});
+    }
+    const std::string before = ExportBytes(mail) + ExportBytes(mailto);
+    EXPECT_EQ(ExportKey(mailto).find("EditFlags") == std::string::npos, !c.fullHandler);
+
+    RegisterMail(0);
+    // Wine's export takes a text's last character for its terminator: a text stored without
+    // one would show cut short ("Tav", "Tavi.ex").
+    const std::string client = ExportKey(mail + "\\Tavi");
+    EXPECT_NE(client.find("@=\"Tavi\"\r\n"), std::string::npos) << client;
+    EXPECT_NE(client.find("\"ExeName\"=\"Tavi.exe\"\r\n"), std::string::npos) << client;
+    EXPECT_NE(ExportKey(mail).find("\r\n@=\"Tavi\"\r\n"), std::string::npos);
+    EXPECT_NE(ExportKey(mailto).find("@=\"URL:MailTo Protocol\"\r\n"), std::string::npos);
+    RegisterMail(1);
+    dialogs.Clear();
+    if (c.reset)
+      Control<QPushButton>(window.get(), "comUnInstall")->click();
+    else
+      Button("comMail", 1)->click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, c.reset ? "元に戻しました" : "完了");
+    EXPECT_EQ(ExportBytes(mail) + ExportBytes(mailto), before);
+  }
+  RestoreFreshMailKeys();
+}
+
+// The line below the registration frames names the prefix, or the tool's own record and why;
+// it follows the client folder and what the system offers at that moment.
+TEST_F(WineWindowTest, ThePageNamesWhereTheRegistrationsGoAndThePrivateRecordIsReported) {
+  auto* line = Control<QLabel>(window.get(), "lblRegTarget");
+  ASSERT_NE(line, nullptr);
+  const std::string outside = elsewhere.path() + "/client/";
+  const std::string systemPath = std::getenv("PATH");
+  fs::create_directories(outside);
+  struct Case {
+    const char* name;
+    std::string folder;
+    bool wine;         // wine on PATH or a loader
+    bool prefixKnown;  // $WINEPREFIX names the test prefix
+    std::string text;
+  } cases[] = {
+      {"in the prefix", folder, true, true, "登録先: Wine プレフィックス " + TestPrefix()},
+      {"outside, default prefix", outside, true, true,
+       "登録先: Wine プレフィックス " + TestPrefix()},
+      {"no wine", folder, false, true, "登録先: このツールの記録のみ (Wine が見つかりません)"},
+      {"outside, no prefix", outside, true, false,
+       "登録先: このツールの記録のみ (Wine プレフィックスがありません)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvVar path("PATH", c.wine ? systemPath : std::string("/nonexistent"));
+    EnvVar loader("TAVICUST_WINE_LOADER", c.wine ? nullptr : "");
+    EnvVar prefix("WINEPREFIX", c.prefixKnown ? TestPrefix() : elsewhere.File("none"));
+    window->SetClientFolder(c.folder);
+    EXPECT_EQ(line->toolTip().toStdString(), c.text);
+    EXPECT_EQ(line->text(),
+              line->fontMetrics().elidedText(line->toolTip(), Qt::ElideMiddle, line->width()));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    // The store the clicks use agrees with the line.
+    ClientRegistry registry([&c] { return c.folder; },
+                            {elsewhere.File("registry.sqlite"), HelperPath()});
+    EXPECT_EQ(registry.WinePrefix(), c.wine && c.prefixKnown ? TestPrefix() : "");
+    EXPECT_EQ(registry.PrivateReason() == PrivateStoreReason::None, c.wine && c.prefixKnown);
+  }
+  // Without the helper the Wine registry is not used either.
+  EXPECT_EQ(RegistryTargetOf(folder, {"", HelperPath() + ".missing"}),
+            (RegistryTarget{"", PrivateStoreReason::NoHelper}));
+  EXPECT_EQ(RegistryTargetOf(folder, {"", HelperPath()}),
+            (RegistryTarget{TestPrefix(), PrivateStoreReason::None}));
+  ClientRegistry noHelper([this] { return folder; },
+                          {elsewhere.File("r.sqlite"), HelperPath() + ".x"});
+  EXPECT_EQ(noHelper.PrivateReason(), PrivateStoreReason::NoHelper);
+
+  // A registration that only the tool's own record took says so after "完了", and so does
+  // its undo; the prefix's registry is untouched.
+  const std::string before = ExportBytes("HKLM\\Software\\Clients\\Mail");
+  {
+    EnvVar path("PATH", "/nonexistent");
+    EnvVar loader("TAVICUST_WINE_LOADER", "");
+    window->SetClientFolder(folder);
+    const std::string reported =
+        "完了\r\n\r\nWine のレジストリではなく、このツールの記録にだけ反映しました"
+        "（Wine が見つかりません）。";
+    RegisterMail(0);
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].text, reported);
+    EXPECT_EQ(States("comMail"), "-U");
+    dialogs.Clear();
+    Button("comMail", 1)->click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, reported);
+  }
+  EXPECT_EQ(ExportBytes("HKLM\\Software\\Clients\\Mail"), before);
+  window->SetClientFolder(folder);
+  EXPECT_EQ(line->toolTip().toStdString(), "登録先: Wine プレフィックス " + TestPrefix());
 }
 
 TEST_F(WineWindowTest, TheRunPathStartsTheClientByItsNameAndTheResetUndoesAll) {

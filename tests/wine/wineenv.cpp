@@ -39,6 +39,14 @@ class PrefixEnvironment : public ::testing::Environment {
     RunInPrefix("wineboot", {"-i"}, &code);
     RunInPrefix("wineserver", {"-w"}, &code);
     ASSERT_TRUE(WinePrefixUsable(gPrefix)) << "wineboot -i made no prefix in " << gPrefix;
+    for (const auto& [key, file] : FreshExports()) {
+      RunInPrefix("wine", {"reg", "export", key, "Z:" + file, "/y"}, &code);
+      ASSERT_EQ(code, 0) << key;
+    }
+  }
+  static std::vector<std::pair<std::string, std::string>> FreshExports() {
+    return {{"HKLM\\Software\\Clients\\Mail", gPrefix + "-mail.reg"},
+            {"HKLM\\Software\\Classes\\mailto", gPrefix + "-mailto.reg"}};
   }
   void TearDown() override {
     RunInPrefix("wineserver", {"-k"});
@@ -100,5 +108,14 @@ std::string WaitForFile(const std::string& path, int ms) {
     if (bytes != "<missing>" && bytes.find('\n') != std::string::npos) return bytes;
     if (clock.elapsed() > ms) return bytes;
     QThread::msleep(100);
+  }
+}
+
+void RestoreFreshMailKeys() {
+  for (const auto& [key, file] : PrefixEnvironment::FreshExports()) {
+    RunInPrefix("wine", {"reg", "delete", key, "/f"});
+    int code = -1;
+    RunInPrefix("wine", {"reg", "import", "Z:" + file}, &code);
+    EXPECT_EQ(code, 0) << key;
   }
 }

@@ -17,3 +17,6 @@ std::string RunInPrefix(const std::string& program, const std::vector<std::strin
 std::string RegQuery(const std::string& key, const std::string* name);
 // Waits up to the given milliseconds for the file to have a line; its bytes then.
 std::string WaitForFile(const std::string& path, int ms);
+// Puts HKLM\Software\Clients\Mail and HKLM\Software\Classes\mailto back as wineboot made
+// them (exported when the prefix was made).
+void RestoreFreshMailKeys();

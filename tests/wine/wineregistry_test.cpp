@@ -41,12 +41,12 @@ TEST_F(WineStoreTest, ValuesKeepTypeAndBytesAndMissingOrLongValuesReadAsNone) {
   } cases[] = {
       {key, "Empty", "", REG_SZ, "", REG_SZ},
       {key, "EmptyBinary", "", REG_BINARY, "", REG_BINARY},
-      {key, "NoZero", TextToBytes("Tavi"), REG_SZ, "Tavi", REG_SZ},
+      {key, "Text", TextToBytes("Tavi"), REG_SZ, std::string("Tavi\0", 5), REG_SZ},
       {key, "WithZero", std::string("Tavi\0", 5), REG_SZ, std::string("Tavi\0", 5), REG_SZ},
       {key, "Binary", binary, REG_BINARY, binary, REG_BINARY},
       {key, "Exact", exact, REG_BINARY, exact, REG_BINARY},
       {key, "Big", big, REG_BINARY, "", -1},
-      {japaneseKey, "名前", TextToBytes("表示ソ"), REG_SZ, ToCp932("表示ソ"), REG_SZ},
+      {japaneseKey, "名前", TextToBytes("表示ソ"), REG_SZ, ToCp932("表示ソ") + '\0', REG_SZ},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteValue(store, HKLM, c.path, c.name, c.data, c.type)) << c.name;
@@ -54,7 +54,16 @@ TEST_F(WineStoreTest, ValuesKeepTypeAndBytesAndMissingOrLongValuesReadAsNone) {
     EXPECT_EQ(ReadValue(store, HKLM, c.path, c.name, type), c.readBack) << c.name;
     EXPECT_EQ(type, c.readType) << c.name;
   }
+  // A text stored without its zero (by another program) is read and copied as it is.
+  HKEY handle = 0;
+  ASSERT_EQ(store.OpenKeyEx(HKLM, key, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
+  ASSERT_EQ(
+      store.SetValueEx(handle, "NoZero", REG_SZ, reinterpret_cast<const unsigned char*>("Tavi"), 4),
+      ERROR_SUCCESS);
+  store.CloseKey(handle);
+  EXPECT_EQ(CopyValue(store, HKLM, key, "NoZero", key, "Copied"), REG_SZ);
   std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, key, "Copied", type), "Tavi");
   EXPECT_EQ(ReadValue(store, HKLM, key, "Missing", type), "");
   EXPECT_EQ(type, -1);
   EXPECT_EQ(ReadValue(store, HKLM, key + "\\Missing", "", type), "");
@@ -62,7 +71,7 @@ TEST_F(WineStoreTest, ValuesKeepTypeAndBytesAndMissingOrLongValuesReadAsNone) {
 
   // Wine's own tool sees what the client will see (it takes its arguments in the locale's
   // UTF-8 and answers in the ANSI code page).
-  std::string name = "NoZero";
+  std::string name = "Text";
   EXPECT_NE(RegQuery("HKLM\\" + key, &name).find("REG_SZ    Tavi\r\n"), std::string::npos);
   name = "名前";
   EXPECT_NE(RegQuery("HKLM\\" + japaneseKey, &name).find(ToCp932("表示ソ") + "\r\n"),
@@ -96,7 +105,19 @@ TEST_F(WineStoreTest, SubKeysTreesAndCopies) {
   EXPECT_EQ(ReadValue(store, HKLM, key + "\\New\\Deep", "Flags", type), flags);
   EXPECT_EQ(type, REG_BINARY);
   EXPECT_EQ(CopyValue(store, HKLM, key + "\\Source", "Missing", key + "\\Target", "Kept"), -1);
-  EXPECT_EQ(ReadValue(store, HKLM, key + "\\Target", "Kept", type), "old");
+  EXPECT_EQ(ReadValue(store, HKLM, key + "\\Target", "Kept", type), std::string("old\0", 4));
+
+  // Values go one by one; a missing one, or one in a missing key, is reported.
+  EXPECT_TRUE(DeleteValue(store, HKLM, key + "\\Target", "kept"));
+  EXPECT_FALSE(DeleteValue(store, HKLM, key + "\\Target", "Kept"));
+  EXPECT_FALSE(DeleteValue(store, HKLM, key + "\\Missing", "Kept"));
+  ReadValue(store, HKLM, key + "\\Target", "Kept", type);
+  EXPECT_EQ(type, -1);
+  EXPECT_TRUE(KeyIsEmpty(store, HKLM, key + "\\Target"));
+  EXPECT_EQ(CopyValue(store, HKLM, key + "\\New\\Deep", "Flags", key + "\\New\\Deep", ""),
+            REG_BINARY);
+  EXPECT_TRUE(DeleteValue(store, HKLM, key + "\\New\\Deep", ""));
+  EXPECT_EQ(ReadValue(store, HKLM, key + "\\New\\Deep", "Flags", type), flags);
 }
 
 TEST_F(WineStoreTest, AHelperThatEndsOrStopsAnsweringFailsTheCallAndTheRestOfTheAction) {
@@ -131,7 +152,7 @@ TEST(WineStoreStartTest, WithoutWineOnPathDebiansLoaderServes) {
   WineRegistryStore store(TestPrefix(), HelperPath());
   ASSERT_TRUE(WriteValue(store, HKLM, kBase, "ByLoader", "1", REG_SZ));
   std::int32_t type = -1;
-  EXPECT_EQ(ReadValue(store, HKLM, kBase, "ByLoader", type), "1");
+  EXPECT_EQ(ReadValue(store, HKLM, kBase, "ByLoader", type), std::string("1\0", 2));
   EXPECT_EQ(type, REG_SZ);
 }
 

@@ -103,6 +103,8 @@ TEST(WinePrefixTest, WineOnPathElseDebiansLoader) {
     EnvVar path("PATH", tmp.File("bin"));
     ASSERT_EQ(::access("/usr/lib/wine/wine64", X_OK), 0) << "the wine64 package is missing";
     EXPECT_EQ(WineLoader(), "/usr/lib/wine/wine64");
+    EnvVar none("TAVICUST_WINE_LOADER", "");
+    EXPECT_EQ(WineLoader(), "");
   }
   WriteBytes(tmp.File("bin/wine"), "#!/bin/sh\n");
   fs::permissions(tmp.File("bin/wine"), fs::perms::owner_all);

@@ -11,6 +11,7 @@
  *   E key index size                   RegEnumKeyA             -> rc name
  *   V key index                        RegEnumValueA           -> rc name type data
  *   D key subkey                       RegDeleteKeyA           -> rc
+ *   R key name                         RegDeleteValueA         -> rc
  *   X key                              RegCloseKey             -> rc
  *   P                                  ready check             -> 0
  * Keys are the numbers this helper hands out; the predefined roots keep their 32-bit values.
@@ -167,6 +168,9 @@ static void answer(char *line, unsigned char *data) {
     puthex(data, rc == ERROR_SUCCESS ? size : 0);
   } else if (n == 3 && strcmp(f[0], "D") == 0 && key_of(f[1], &key) && unhex(f[2]) >= 0) {
     rc = RegDeleteKeyA(key, f[2]);
+    printf("%ld", rc);
+  } else if (n == 3 && strcmp(f[0], "R") == 0 && key_of(f[1], &key) && unhex(f[2]) >= 0) {
+    rc = RegDeleteValueA(key, f[2]);
     printf("%ld", rc);
   } else if (n == 2 && strcmp(f[0], "X") == 0 && key_of(f[1], &key)) {
     unsigned long id = strtoul(f[1], NULL, 10);
