@@ -6,10 +6,21 @@
 #include "platform/process.h"
 #include "wine/wineprefix.h"
 #include "wine/wineregistry.h"
+#include "wine/wineregistryfile.h"
 
 bool WineRegistryAvailable(const std::string& prefix, const std::string& helper) {
   return !helper.empty() && ::access(helper.c_str(), R_OK) == 0 && !WineLoader().empty() &&
          WinePrefixUsable(prefix);
+}
+
+std::unique_ptr<RegistryStore> StartupRegistryStore(const std::string& folder,
+                                                    const ClientRegistryOptions& options) {
+  std::string prefix = WinePrefixOf(folder);
+  // A running wineserver may hold changes it has not saved yet: it is asked instead.
+  if (WineRegistryAvailable(prefix, options.wineHelper) && !WineServerRunning(prefix)) {
+    if (auto files = WineRegistryFileStore::Open(prefix)) return files;
+  }
+  return std::make_unique<ClientRegistry>([folder] { return folder; }, options);
 }
 
 ClientRegistry::ClientRegistry(std::function<std::string()> clientFolder,
