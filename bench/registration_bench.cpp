@@ -43,8 +43,8 @@
 #include "platform/atomicfile.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrations.h"
-#include "wine/clientregistry.h"
 #include "registry/registrylayer.h"
+#include "wine/clientregistry.h"
 #include "wine/wineprefix.h"
 #include "wine/wineregistry.h"
 

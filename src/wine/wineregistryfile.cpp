@@ -87,7 +87,11 @@ void Append(std::u16string& out, char32_t cp) {
 // One UTF-8 character at pos (Wine writes only ASCII, but reads UTF-8 as well).
 bool Utf8Char(std::string_view s, std::size_t& pos, char32_t* cp) {
   unsigned char c = static_cast<unsigned char>(s[pos]);
-  int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+  int extra = c < 0x80             ? 0
+              : (c & 0xE0) == 0xC0 ? 1
+              : (c & 0xF0) == 0xE0 ? 2
+              : (c & 0xF8) == 0xF0 ? 3
+                                   : -1;
   if (extra < 0 || pos + static_cast<std::size_t>(extra) >= s.size()) return false;
   char32_t value = extra == 0 ? c : c & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
@@ -245,8 +249,8 @@ std::vector<std::u16string_view> Split(std::u16string_view path) {
   std::size_t start = 0;
   for (;;) {
     std::size_t slash = path.find(u'\\', start);
-    parts.push_back(path.substr(start, slash == std::u16string_view::npos ? path.npos
-                                                                           : slash - start));
+    parts.push_back(
+        path.substr(start, slash == std::u16string_view::npos ? path.npos : slash - start));
     if (slash == std::u16string_view::npos) break;
     start = slash + 1;
   }

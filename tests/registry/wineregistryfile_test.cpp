@@ -56,8 +56,8 @@ TEST(WineRegistryFile, ValuesReadAsTheAnsiCallsGiveThem) {
        "Software\\A", "N", ToCp932("ソA") + z, REG_SZ},
       {"character outside code page 932", R"([Software\\A] 1)", R"("N"="\x263a")", "Software\\A",
        "N", "?" + z, REG_SZ},
-      {"str(2)", R"([Software\\A] 1)", R"("P"=str(2):"%ProgramFiles%\\Tavi")", "Software\\A",
-       "P", "%ProgramFiles%\\Tavi" + z, REG_EXPAND_SZ},
+      {"str(2)", R"([Software\\A] 1)", R"("P"=str(2):"%ProgramFiles%\\Tavi")", "Software\\A", "P",
+       "%ProgramFiles%\\Tavi" + z, REG_EXPAND_SZ},
       {"str(7) with octal zeros", R"([Software\\A] 1)", R"("M"=str(7):"a\0b\0")", "Software\\A",
        "M", "a" + z + "b" + z + z, 7},
       {"text without its zero", R"([Software\\A] 1)", R"("ExeName"=hex(1):54,00,61,00,76,00)",
@@ -72,8 +72,8 @@ TEST(WineRegistryFile, ValuesReadAsTheAnsiCallsGiveThem) {
        "a\\b\"c", "x" + z, REG_SZ},
       {"names in another case", R"([Software\\Clients\\Mail\\Tavi] 1)", R"("ExeName"="TaviQ.exe")",
        "SOFTWARE\\clients\\MAIL\\tavi", "exename", "TaviQ.exe" + z, REG_SZ},
-      {"non-ASCII key with a 0x5C trail byte", R"([Software\\\x30bd\x30d5\x30c8] 1)",
-       R"(@="x")", "Software\\ソフト", "", "x" + z, REG_SZ},
+      {"non-ASCII key with a 0x5C trail byte", R"([Software\\\x30bd\x30d5\x30c8] 1)", R"(@="x")",
+       "Software\\ソフト", "", "x" + z, REG_SZ},
       {"CR LF lines", "[Software\\\\A] 1\r\n#time=1d9\r", "\"N\"=\"v\"\r", "Software\\A", "N",
        "v" + z, REG_SZ},
   };
@@ -96,7 +96,8 @@ TEST(WineRegistryFile, KeysExistWithTheirParentsAndLinksLeadToTheirTargets) {
 @="through the link"
 [Software\\Link] 1
 #link
-"SymbolicLinkValue"=hex(6):)" + target + "\n");
+"SymbolicLinkValue"=hex(6):)" +
+                       target + "\n");
   EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients"));  // no section of its own
   EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\Tavi\\"));
   EXPECT_FALSE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\TaviQ"));

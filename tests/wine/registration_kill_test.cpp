@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "wine/clientregistry.h"
 #include "desktop/desktopentry.h"
 #include "registry/killmatrix.h"
 #include "support/tempdir.h"
+#include "wine/clientregistry.h"
 #include "wine/wineenv.h"
 
 namespace {

@@ -54,16 +54,26 @@ TEST(WineRegistryFilesTest, ButtonsFromTheFilesEqualButtonsThroughTheHelperInEve
     ButtonRead tavi, taviQ;  // the reads with both lists on Tavi, and both on TaviQ
   } steps[] = {
       {"nothing registered", [] { return true; }, {none, none}, {none, none}},
-      {"Tavi as mail program", [&] { return click(true, 0, 0); }, {registered, none},
+      {"Tavi as mail program",
+       [&] { return click(true, 0, 0); },
+       {registered, none},
        {other, none}},
-      {"TaviQ as mail program", [&] { return click(true, 0, 1); }, {other, none},
+      {"TaviQ as mail program",
+       [&] { return click(true, 0, 1); },
+       {other, none},
        {registered, none}},
-      {"run path of Tavi", [&] { return click(false, 0, 0); }, {other, registered},
+      {"run path of Tavi",
+       [&] { return click(false, 0, 0); },
+       {other, registered},
        {registered, none}},
-      {"run paths of both", [&] { return click(false, 0, 1); }, {other, registered},
+      {"run paths of both",
+       [&] { return click(false, 0, 1); },
+       {other, registered},
        {registered, registered}},
       {"an unregistration cut short", markUndo, {undoing, registered}, {registered, registered}},
-      {"mail program removed", [&] { return click(true, 1, 1); }, {none, registered},
+      {"mail program removed",
+       [&] { return click(true, 1, 1); },
+       {none, registered},
        {none, registered}},
       {"run paths removed",
        [&] { return click(false, 1, 0) && click(false, 1, 1); },
@@ -88,7 +98,8 @@ TEST(WineRegistryFilesTest, ButtonsFromTheFilesEqualButtonsThroughTheHelperInEve
       fromFiles[kind] = RegistrationController::ReadButtons(files, folder, dialogs, kind, kind);
     EXPECT_FALSE(WineServerRunning(TestPrefix())) << step.state;  // nothing started Wine
     for (ClientKind kind : {0, 1}) {
-      throughHelper[kind] = RegistrationController::ReadButtons(helper, folder, dialogs, kind, kind);
+      throughHelper[kind] =
+          RegistrationController::ReadButtons(helper, folder, dialogs, kind, kind);
       EXPECT_EQ(fromFiles[kind], throughHelper[kind]) << step.state << ", kind " << kind;
       EXPECT_EQ(fromFiles[kind], kind == 0 ? step.tavi : step.taviQ)
           << step.state << ", kind " << kind;
@@ -119,9 +130,9 @@ TEST(WineRegistryFilesTest, AnUnreadableSystemRegFallsBackToTheHelper) {
             nullptr);
   WriteBytes(prefix + "/system.reg", bytes + "[Software\\\\Cut\n");
   EXPECT_EQ(WineRegistryFileStore::Open(prefix), nullptr);
-  EXPECT_NE(dynamic_cast<ClientRegistry*>(
-                StartupRegistryStore(prefix + "/drive_c/Tavi/", options).get()),
-            nullptr);
+  EXPECT_NE(
+      dynamic_cast<ClientRegistry*>(StartupRegistryStore(prefix + "/drive_c/Tavi/", options).get()),
+      nullptr);
 }
 
 }  // namespace
