@@ -93,11 +93,11 @@ bool Utf8Char(std::string_view s, std::size_t& pos, char32_t* cp) {
               : (c & 0xF8) == 0xF0 ? 3
                                    : -1;
   if (extra < 0 || pos + static_cast<std::size_t>(extra) >= s.size()) return false;
-  char32_t value = extra == 0 ? c : c & (0x3F >> extra);
+  auto value = static_cast<char32_t>(extra == 0 ? c : c & (0x3F >> extra));
   for (int k = 1; k <= extra; ++k) {
     unsigned char t = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(k)]);
     if ((t & 0xC0) != 0x80) return false;
-    value = value << 6 | (t & 0x3F);
+    value = value << 6 | static_cast<char32_t>(t & 0x3F);
   }
   pos += static_cast<std::size_t>(extra) + 1;
   *cp = value;
