@@ -5,9 +5,11 @@
 //   helper. Goal: 1 s per click.
 // - BM_StartupReadColdWineserver: the start-up read of the four button states (mail program
 //   and run path) as the window's worker thread does it, a fresh store per read, with the
-//   prefix's wineserver ended before each read (`wineserver -k`, then `wineserver -w`), so
-//   wine starts it afresh. Only the read is timed. Goal: 2 s per read; `worst_ms` is the
-//   slowest read of the run.
+//   prefix's wineserver ended before each read (`wineserver -k`, then `wineserver -w`): the
+//   prefix's registry files answer, Wine is not started. Only the read is timed. Goal:
+//   100 ms per read.
+// - BM_StartupReadWarmWineserver: the same read while a wineserver runs for the prefix: the
+//   helper answers. Goal: 300 ms per read. Both report min_ms, median_ms and max_ms.
 //
 // Build: cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVICUST_BENCH=ON
 //        ninja -C build-bench
@@ -35,13 +37,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/unattendeddialogs.h"
 #include "platform/atomicfile.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrations.h"
+#include "registry/registrylayer.h"
 #include "wine/clientregistry.h"
 #include "wine/wineprefix.h"
+#include "wine/wineregistry.h"
 
 namespace {
 
@@ -222,48 +227,70 @@ bool ClickBoth(Prefix& p, RegistrationAction action) {
   return mail && apps;
 }
 
-void BM_StartupReadColdWineserver(benchmark::State& state) {
+// The start-up read as the window makes it (StartupRegistryStore, a fresh store per read),
+// with the prefix's wineserver ended before each read (cold: the registry files answer) or
+// left running (warm: the helper answers). Reports min, median and max of the reads.
+void StartupRead(benchmark::State& state, bool coldServer) {
   Prefix* p = SharedPrefix(state);
   if (!p) return;
-  state.SetLabel("goal: 2 s per read");
+  state.SetLabel(coldServer ? "goal: 100 ms per read" : "goal: 300 ms per read");
   const ClientRegistryOptions options{p->sqlite, HelperPath()};
-  // The window's factory: a store of the worker's own for the client folder.
   const RegistrationController::StoreFactory makeStore = [options](const std::string& folder) {
-    return std::make_unique<ClientRegistry>([folder] { return folder; }, options);
+    return StartupRegistryStore(folder, options);
   };
   if (ClientRegistry([p] { return p->folder; }, options).WinePrefix().empty()) {
     state.SkipWithError("wine or the helper is missing");
     return;
   }
-  // Both registered, so a read whose helper gave no answer (seen as "not registered") shows.
+  // Both registered, so a read that found nothing (seen as "not registered") shows.
   if (!ClickBoth(*p, RegistrationAction::Register)) {
     state.SkipWithError("the registrations before the reads failed");
     return;
   }
   const RegistrationController::ButtonRead registered{{false, true}, {false, true}};
   UnattendedDialogs dialogs;
-  double worst = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     std::string error;
-    if (!p->EndServer(&error)) {
+    state.PauseTiming();
+    if (coldServer && !p->EndServer(&error)) {
       state.SkipWithError(error.c_str());
       break;
     }
+    // A warm read finds the wineserver running: a helper of its own keeps it up.
+    std::unique_ptr<WineRegistryStore> keepUp;
+    if (!coldServer) {
+      keepUp = std::make_unique<WineRegistryStore>(WinePrefixOf(p->folder), HelperPath());
+      KeyExists(*keepUp, HKEY_LOCAL_MACHINE, "Software");
+    }
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     RegistrationController::ButtonRead read = RegistrationController::ReadButtons(
         makeStore, p->folder, dialogs, ClientKind::Tavi, ClientKind::Tavi);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
-    worst = std::max(worst, took.count());
+    times.push_back(took.count() * 1000);
     if (read != registered) {
-      state.SkipWithError("a read with a cold wineserver did not see the registrations");
+      state.SkipWithError("a start-up read did not see the registrations");
       break;
     }
   }
-  state.counters["worst_ms"] = worst * 1000;
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["min_ms"] = times.front();
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
+  }
   ClickBoth(*p, RegistrationAction::Unregister);
 }
+
+void BM_StartupReadColdWineserver(benchmark::State& state) { StartupRead(state, true); }
+void BM_StartupReadWarmWineserver(benchmark::State& state) { StartupRead(state, false); }
 BENCHMARK(BM_StartupReadColdWineserver)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupReadWarmWineserver)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

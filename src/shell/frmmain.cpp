@@ -121,7 +121,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
                                              [wine] { return wine->WinePrefix(); });
   // Start-up reads the button states on a worker thread with a store of its own.
   registration_->HoldUntilBackgroundRefresh([options](const std::string& clientFolder) {
-    return std::make_unique<ClientRegistry>([clientFolder] { return clientFolder; }, options);
+    return StartupRegistryStore(clientFolder, options);
   });
 
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);

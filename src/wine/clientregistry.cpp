@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "wine/wineprefix.h"
 #include "wine/wineregistry.h"
+#include "wine/wineregistryfile.h"
 
 PrivateStoreReason WineRegistryUnavailable(const std::string& prefix, const std::string& helper) {
   if (WineLoader().empty()) return PrivateStoreReason::NoWine;
@@ -23,6 +24,18 @@ RegistryTarget RegistryTargetOf(const std::string& clientFolder,
                       : WineRegistryUnavailable(target.winePrefix, options.wineHelper);
   if (target.reason != PrivateStoreReason::None) target.winePrefix.clear();
   return target;
+}
+
+std::unique_ptr<RegistryStore> StartupRegistryStore(const std::string& folder,
+                                                    const ClientRegistryOptions& options) {
+  std::string prefix = WinePrefixOf(folder);
+  // A running wineserver may hold changes it has not saved yet: it is asked instead.
+  if (!options.wineHelper.empty() &&
+      WineRegistryUnavailable(prefix, options.wineHelper) == PrivateStoreReason::None &&
+      !WineServerRunning(prefix)) {
+    if (auto files = WineRegistryFileStore::Open(prefix)) return files;
+  }
+  return std::make_unique<ClientRegistry>([folder] { return folder; }, options);
 }
 
 ClientRegistry::ClientRegistry(std::function<std::string()> clientFolder,

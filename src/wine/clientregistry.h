@@ -71,3 +71,10 @@ class ClientRegistry : public RegistryStore {
 
 // Why the tool cannot use the Wine registry of the prefix with this helper; None when it can.
 PrivateStoreReason WineRegistryUnavailable(const std::string& prefix, const std::string& helper);
+
+// The store for the start-up read of the registration buttons of the client folder: under
+// Wine, while no wineserver runs for the prefix, the prefix's registry files read directly
+// (starting Wine would take seconds); a ClientRegistry otherwise, and when the files cannot be
+// read. Registrations always go through a ClientRegistry.
+std::unique_ptr<RegistryStore> StartupRegistryStore(const std::string& folder,
+                                                    const ClientRegistryOptions& options);

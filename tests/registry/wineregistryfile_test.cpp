@@ -1,0 +1,147 @@
+// Wine's registry text form read without Wine: values of every form Wine writes, key lookups,
+// and files that must give no answer at all.
+#include "wine/wineregistryfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+#include "registry/registrylayer.h"
+
+namespace {
+
+constexpr HKEY HKLM = HKEY_LOCAL_MACHINE;
+
+std::string RegFile(const std::string& body) {
+  return "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win64\n\n" +
+         body;
+}
+
+// ASCII text as the comma-separated UTF-16LE bytes of hex data.
+std::string Utf16Hex(const std::string& text) {
+  std::string out;
+  char hex[8];
+  for (char c : text) {
+    std::snprintf(hex, sizeof hex, "%02x,00", static_cast<unsigned char>(c));
+    out += (out.empty() ? "" : ",") + std::string(hex);
+  }
+  return out;
+}
+
+WineRegistryFileStore StoreOf(const std::string& body) {
+  auto file = WineRegistryFile::Parse(RegFile(body));
+  EXPECT_TRUE(file.has_value()) << body;
+  return WineRegistryFileStore(file ? std::move(*file) : *WineRegistryFile::Parse(RegFile("")));
+}
+
+TEST(WineRegistryFile, ValuesReadAsTheAnsiCallsGiveThem) {
+  const std::string z(1, '\0');
+  struct Case {
+    const char* what;
+    std::string section, line;
+    std::string key, name;  // UTF-8, as the layer takes them
+    std::string data;       // CP932 bytes
+    std::int32_t type;
+  } cases[] = {
+      {"default text", R"([Software\\Clients\\Mail\\Tavi] 1700000000)", R"(@="Tavi")",
+       "Software\\Clients\\Mail\\Tavi", "", "Tavi" + z, REG_SZ},
+      {"escaped backslashes", R"([Software\\A] 1)", R"("ExeName"="C:\\Program Files\\Tavi.exe")",
+       "Software\\A", "ExeName", "C:\\Program Files\\Tavi.exe" + z, REG_SZ},
+      {"quote and C escapes", R"([Software\\A] 1)", R"("Q"="a\"b\tc")", "Software\\A", "Q",
+       "a\"b\tc" + z, REG_SZ},
+      {"non-ASCII through \\x", R"([Software\\A] 1)", R"("Name"="\x8868\x793a\x30bd")",
+       "Software\\A", "Name", ToCp932("表示ソ") + z, REG_SZ},
+      {"\\x with four digits before a hex letter", R"([Software\\A] 1)", R"("N"="\x30bdA")",
+       "Software\\A", "N", ToCp932("ソA") + z, REG_SZ},
+      {"character outside code page 932", R"([Software\\A] 1)", R"("N"="\x263a")", "Software\\A",
+       "N", "?" + z, REG_SZ},
+      {"str(2)", R"([Software\\A] 1)", R"("P"=str(2):"%ProgramFiles%\\Tavi")", "Software\\A", "P",
+       "%ProgramFiles%\\Tavi" + z, REG_EXPAND_SZ},
+      {"str(7) with octal zeros", R"([Software\\A] 1)", R"("M"=str(7):"a\0b\0")", "Software\\A",
+       "M", "a" + z + "b" + z + z, 7},
+      {"text without its zero", R"([Software\\A] 1)", R"("ExeName"=hex(1):54,00,61,00,76,00)",
+       "Software\\A", "ExeName", "Tav", REG_SZ},
+      {"empty text", R"([Software\\A] 1)", R"("URL Protocol"=hex(1):)", "Software\\A",
+       "URL Protocol", "", REG_SZ},
+      {"binary over two lines", R"([Software\\A] 1)", "\"EditFlags\"=hex:02,00,\\\n  00,00",
+       "Software\\A", "EditFlags", std::string("\x02\x00\x00\x00", 4), REG_BINARY},
+      {"dword", R"([Software\\A] 1)", R"("D"=dword:00000102)", "Software\\A", "D",
+       std::string("\x02\x01\x00\x00", 4), REG_DWORD},
+      {"value name with escapes", R"([Software\\A] 1)", R"("a\\b\"c"="x")", "Software\\A",
+       "a\\b\"c", "x" + z, REG_SZ},
+      {"names in another case", R"([Software\\Clients\\Mail\\Tavi] 1)", R"("ExeName"="TaviQ.exe")",
+       "SOFTWARE\\clients\\MAIL\\tavi", "exename", "TaviQ.exe" + z, REG_SZ},
+      {"non-ASCII key with a 0x5C trail byte", R"([Software\\\x30bd\x30d5\x30c8] 1)", R"(@="x")",
+       "Software\\ソフト", "", "x" + z, REG_SZ},
+      {"CR LF lines", "[Software\\\\A] 1\r\n#time=1d9\r", "\"N\"=\"v\"\r", "Software\\A", "N",
+       "v" + z, REG_SZ},
+  };
+  for (const auto& c : cases) {
+    auto store = StoreOf(c.section + "\n#time=1d90c720994614\n" + c.line + "\n");
+    std::int32_t type = 0;
+    EXPECT_EQ(ReadValue(store, HKLM, c.key, c.name, type), c.data) << c.what;
+    EXPECT_EQ(type, c.type) << c.what;
+    EXPECT_EQ(store.OpenHandleCount(), 0u) << c.what;
+  }
+}
+
+TEST(WineRegistryFile, KeysExistWithTheirParentsAndLinksLeadToTheirTargets) {
+  const std::string target = Utf16Hex("\\Registry\\Machine\\Software\\Target");
+  auto store = StoreOf(R"([Software\\Clients\\Mail\\Tavi\\Backup] 1
+"Name"="Mail"
+[Software\\Clients\\Mail\\Tavi] 1
+"ExeName"="Tavi.exe"
+[Software\\Target\\Sub] 1
+@="through the link"
+[Software\\Link] 1
+#link
+"SymbolicLinkValue"=hex(6):)" +
+                       target + "\n");
+  EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients"));  // no section of its own
+  EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\Tavi\\"));
+  EXPECT_FALSE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\TaviQ"));
+  EXPECT_FALSE(KeyExists(store, HKLM, "Software\\\\Clients"));
+  std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, "Software\\Link\\Sub", "", type),
+            std::string("through the link\0", 17));
+  std::vector<std::string> names;
+  EXPECT_EQ(EnumSubKeys(store, HKLM, "Software\\Clients\\Mail\\Tavi", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"Backup"});
+  // A store of the files takes no writes.
+  EXPECT_FALSE(WriteValue(store, HKLM, "Software\\A", "N", "x", REG_SZ));
+  EXPECT_FALSE(DeleteKey(store, HKLM, "Software\\Clients\\Mail\\Tavi\\Backup"));
+  EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\Tavi\\Backup"));
+  EXPECT_EQ(store.OpenHandleCount(), 0u);
+}
+
+TEST(WineRegistryFile, MalformedFilesGiveNoAnswer) {
+  const std::string good = "[Software\\\\A] 1\n\"N\"=\"v\"\n";
+  ASSERT_TRUE(WineRegistryFile::Parse(RegFile(good)));
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty file", ""},
+      {"another header", "WINE REGISTRY Version 1\n" + good},
+      {"value before any key", RegFile("\"N\"=\"v\"\n" + good)},
+      {"unterminated text", RegFile("[Software\\\\A] 1\n\"N\"=\"abc\n")},
+      {"unterminated name", RegFile("[Software\\\\A] 1\n\"N=\"abc\"\n")},
+      {"unterminated section", RegFile("[Software\\\\A 1\n\"N\"=\"v\"\n")},
+      {"section with text after it", RegFile("[Software\\\\A] 1 x\n")},
+      {"empty key name", RegFile("[Software\\\\\\\\A] 1\n")},
+      {"no equals sign", RegFile("[Software\\\\A] 1\n\"N\" \"v\"\n")},
+      {"unknown data form", RegFile("[Software\\\\A] 1\n\"N\"=qword:01\n")},
+      {"bad hex digit", RegFile("[Software\\\\A] 1\n\"N\"=hex:0g\n")},
+      {"hex without commas", RegFile("[Software\\\\A] 1\n\"N\"=hex:01 02\n")},
+      {"continuation at the end", RegFile("[Software\\\\A] 1\n\"N\"=hex:01,\\\n")},
+      {"text followed by more", RegFile("[Software\\\\A] 1\n\"N\"=\"v\" x\n")},
+      {"dword without digits", RegFile("[Software\\\\A] 1\n\"N\"=dword:\n")},
+      {"str() without a number", RegFile("[Software\\\\A] 1\n\"N\"=str():\"v\"\n")},
+      {"invalid UTF-8", RegFile("[Software\\\\A] 1\n\"N\"=\"\xff\"\n")},
+      {"stray line", RegFile(good + "garbage\n")},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(WineRegistryFile::Parse(c.text)) << c.what;
+}
+
+}  // namespace
