@@ -94,6 +94,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
+  AddSearchAndMarks();
 }
 
 frmMain::~frmMain() = default;

@@ -19,6 +19,9 @@ class RegistrationController;
 class InfoPage;
 class ProfileDocument;
 class ZoneIdLookup;
+class QAction;
+class SettingSearch;
+class DefaultMarks;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -45,6 +48,17 @@ class frmMain : public QWidget, public TargetWindow {
   void SetTabOrder(int page);  // keyboard order of a page (0 ... 9)
 
   Dialogs& dialogs() const { return *context_.dialogs; }
+
+  // The setting search (Ctrl+F), its index built from the pages at the first use.
+  void OpenSettingSearch();
+  SettingSearch* settingSearch() const { return search_; }
+  // Shows the page of a page control as a user's tab change does and gives the control the
+  // focus; entry: the check list's entry to make current.
+  void ShowControl(QWidget* control, int entry);
+  // The marks of the values that differ from the defaults, switched by differsAction
+  // (Ctrl+Shift+D).
+  DefaultMarks* defaultMarks() const { return marks_; }
+  QAction* differsAction = nullptr;
 
   // State owned by the window.
   const std::string ToolVersion = kToolVersion;
@@ -78,6 +92,7 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowFirstPage();
   void cmbShell_Click();
   void comShell_Click();
+  void AddSearchAndMarks();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -89,4 +104,6 @@ class frmMain : public QWidget, public TargetWindow {
   EditorsController* editors_ = nullptr;
   RegistrationController* registration_ = nullptr;
   InfoPage* info_ = nullptr;
+  SettingSearch* search_ = nullptr;
+  DefaultMarks* marks_ = nullptr;
 };
