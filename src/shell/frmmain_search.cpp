@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <algorithm>
 
 #include "settings/settingseditor.h"
 #include "shell/defaultmarks.h"
@@ -32,8 +34,15 @@ void frmMain::OpenSettingSearch() {
     search_ = new SettingSearch(
         this, BuildSearchIndex(pages, *settings_, pages.sendReceive->cmbAccount),
         [this](const SearchHit& hit) { ShowControl(hit.control, hit.entry); }, differsAction);
-    // Beside the window's top right corner, over the tab strip, where it hides no field.
-    search_->move(mapToGlobal(QPoint(width() - search_->width() / 2, 0)));
+    // Right of the window, where it hides none of its fields; inside the screen when there
+    // is no room there.
+    QPoint at = mapToGlobal(QPoint(width() + 8, 0));
+    if (const QScreen* screen = this->screen()) {
+      const QRect free = screen->availableGeometry();
+      at.setX(std::max(free.left(), std::min(at.x(), free.right() - search_->width())));
+      at.setY(std::max(free.top(), std::min(at.y(), free.bottom() - search_->height())));
+    }
+    search_->move(at);
   }
   search_->show();
   search_->raise();
