@@ -95,6 +95,24 @@ std::string NormalizeNfkc(std::string_view utf8) {
   return out;
 }
 
+std::string FoldForSearch(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  const std::string repaired = RepairUtf8(utf8);
+  if (U_FAILURE(status)) return repaired;
+  icu::UnicodeString text = fold->normalize(icu::UnicodeString::fromUTF8(repaired), status);
+  if (U_FAILURE(status)) return repaired;
+  // Katakana U+30A1 ... U+30F6 have their hiragana 0x60 code points below; the few without
+  // one (ヷ ... ヺ, the long vowel mark) stay. Half-width katakana are full-width after NFKC.
+  for (int32_t i = 0; i < text.length(); ++i) {
+    const char16_t c = text.charAt(i);
+    if (c >= 0x30A1 && c <= 0x30F6) text.setCharAt(i, static_cast<char16_t>(c - 0x60));
+  }
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
 std::optional<std::string> DecodeCharset(std::string_view bytes, std::string_view charset) {
   if (OneOf(charset, kCp932Names)) return FromCp932(bytes);
   if (OneOf(charset, kUtf8Names)) return RepairUtf8(bytes);

@@ -455,6 +455,158 @@ std::string SettingsEditor::SavedValue(std::size_t row) const {
   return {};
 }
 
+std::string SettingsEditor::SaveText(std::size_t row) const {
+  if (kCatalogue[row].form != ValueForm::BitSet) return SavedValue(row);
+  const auto [style, styleEx] = GetListViewStyles();
+  if (row == kLvStyleExRow) return std::to_string(styleEx);  // the ticks alone
+  // No view was ever selected: LvStyle goes back as it was.
+  if (!cmbLvStyle_ || cmbLvStyle_->currentIndex() < 0) return loaded_[row].text;
+  return std::to_string(style);
+}
+
+namespace {
+
+// The style numbers as SetListViewStyles and GetListViewStyles pass them through the
+// controls: bits no entry carries are dropped, LvStyle keeps its view.
+std::pair<std::uint32_t, std::uint32_t> StylesThroughControls(std::uint32_t style,
+                                                              std::uint32_t styleEx) {
+  std::uint32_t shownStyle = 0, shownEx = 0;
+  for (std::size_t i = 0; i < kStyleExEntries.size(); ++i) {
+    const auto code = static_cast<std::uint32_t>(kStyleExEntries[i].code);
+    const bool first = static_cast<int>(i) < kFirstLvStyleEntry;
+    if (((first ? styleEx : style) & code) == code) (first ? shownEx : shownStyle) |= code;
+  }
+  return {shownStyle | (style & 3u), shownEx};
+}
+
+}  // namespace
+
+std::optional<std::string> SettingsEditor::DefaultSaveText(std::size_t row,
+                                                           const ProfileDocument& defaults) const {
+  const CatalogueEntry& e = kCatalogue[row];
+  auto read = [&defaults](const CatalogueEntry& entry) {
+    return ReadIni(defaults, "Default", std::string(entry.key), "");
+  };
+  const std::string value = read(e);
+  switch (e.form) {
+    case ValueForm::Flag: {
+      bool on = value == "1";
+      if (!e.alsoRequires.empty()) {
+        // The other check box shows its own row's default: a flag, or an optional text's mark.
+        for (const CatalogueEntry& other : kCatalogue) {
+          if (other.control != e.alsoRequires || other.entry >= 0) continue;
+          const std::string v = read(other);
+          on = on && (other.form == ValueForm::OptionalText ? !v.empty() : v == "1");
+        }
+      }
+      return on ? "1" : "0";
+    }
+    case ValueForm::OptionalText:
+    case ValueForm::Text:
+    case ValueForm::ComboText:
+      return value;
+    case ValueForm::NumberText:
+      return IsNumber(value) ? value : std::string();
+    case ValueForm::Index: {
+      const auto n = ToNumber(value);
+      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
+      if (!n || !box) return std::nullopt;
+      return *n >= 0 && *n < box->count() ? std::to_string(*n) : "-1";
+    }
+    case ValueForm::Code: {
+      auto n = ToNumber(value);
+      if (!n && e.missingAsZero) n = 0;
+      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
+      if (!n || !box) return std::nullopt;
+      for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toInt() == *n) return std::to_string(*n);
+      return std::nullopt;
+    }
+    case ValueForm::BitSet: {
+      const auto style = ToNumber(read(kCatalogue[kLvStyleRow]));
+      const auto styleEx = ToNumber(read(kCatalogue[kLvStyleExRow]));
+      if (!style || !styleEx) return std::nullopt;
+      const auto [s, x] = StylesThroughControls(static_cast<std::uint32_t>(*style),
+                                                static_cast<std::uint32_t>(*styleEx));
+      return std::to_string(static_cast<std::int32_t>(row == kLvStyleRow ? s : x));
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<SettingsEditor::ControlPart> SettingsEditor::PartsOf(std::size_t row) const {
+  const CatalogueEntry& e = kCatalogue[row];
+  const Bound& b = bound_[row];
+  if (e.form != ValueForm::BitSet) {
+    std::vector<ControlPart> parts{{b.control, e.entry}};
+    if (b.textBox) parts.push_back({b.textBox, -1});
+    return parts;
+  }
+  std::vector<ControlPart> parts;
+  if (row == kLvStyleRow) parts.push_back({cmbLvStyle_, -1});
+  const int first = row == kLvStyleRow ? kFirstLvStyleEntry : 0;
+  const int end =
+      row == kLvStyleRow ? static_cast<int>(kStyleExEntries.size()) : kFirstLvStyleEntry;
+  for (int i = first; i < end; ++i) parts.push_back({lstLvStyleEx_, i});
+  return parts;
+}
+
+SettingsEditor::ControlPart SettingsEditor::KeyControl(std::size_t row) const {
+  return PartsOf(row).front();
+}
+
+std::vector<SettingsEditor::ControlPart> SettingsEditor::PartsDifferingFromDefault(
+    std::size_t row, const ProfileDocument& defaults) const {
+  const std::optional<std::string> def = DefaultSaveText(row, defaults);
+  if (!def || *def == SaveText(row)) return {};
+  if (kCatalogue[row].form != ValueForm::BitSet) return PartsOf(row);
+  // The style numbers: the view and each entry on their own.
+  const auto shown = static_cast<std::uint32_t>(ToNumber(SaveText(row)).value_or(0));
+  const auto wanted = static_cast<std::uint32_t>(ToNumber(*def).value_or(0));
+  std::vector<ControlPart> parts;
+  for (const ControlPart& part : PartsOf(row)) {
+    const std::uint32_t mask =
+        part.entry < 0 ? 3u
+                       : static_cast<std::uint32_t>(
+                             kStyleExEntries[static_cast<std::size_t>(part.entry)].code);
+    if ((shown & mask) != (wanted & mask)) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::optional<std::size_t> SettingsEditor::RowOf(ControlPart part) const {
+  for (std::size_t row = 0; row < kCatalogueSize; ++row)
+    for (const ControlPart& p : PartsOf(row))
+      if (p == part) return row;
+  return std::nullopt;
+}
+
+void SettingsEditor::ResetRowToDefault(std::size_t row) {
+  const ProfileDocument defaults(host_.DefinitionFilePath);
+  if (kCatalogue[row].form == ValueForm::BitSet) {
+    // The load shows the two numbers only when both are numbers; this row's controls then
+    // take its number as SetListViewStyles shows it, the other row's keep their state.
+    auto number = [&defaults](std::size_t r) {
+      return ToNumber(ReadIni(defaults, "Default", std::string(kCatalogue[r].key), ""));
+    };
+    const auto style = number(kLvStyleRow);
+    const auto styleEx = number(kLvStyleExRow);
+    if (!style || !styleEx) return;
+    const auto bits = static_cast<std::uint32_t>(row == kLvStyleRow ? *style : *styleEx);
+    for (const ControlPart& part : PartsOf(row)) {
+      if (part.entry < 0) {
+        cmbLvStyle_->setCurrentIndex(static_cast<int>(bits & 3u));
+        continue;
+      }
+      QListWidgetItem* item = lstLvStyleEx_->item(part.entry);
+      const auto code = static_cast<std::uint32_t>(item->data(Qt::UserRole).toInt());
+      item->setCheckState((bits & code) == code ? Qt::Checked : Qt::Unchecked);
+    }
+    return;
+  }
+  ApplyValue(row, ReadIni(defaults, "Default", std::string(kCatalogue[row].key), ""));
+}
+
 void SettingsEditor::LoadListViewStyles(const ProfileDocument& file, const std::string& section) {
   const IniValue style = ReadIniValue(file, section, std::string(kCatalogue[kLvStyleRow].key), "");
   const IniValue styleEx =
@@ -580,20 +732,9 @@ void SettingsEditor::RepairZeroColumnWidths(ProfileDocument& ini) const {
   }
 }
 
-std::string SettingsEditor::WrittenValue(std::size_t row) const {
-  if (kCatalogue[row].form != ValueForm::BitSet) return SavedValue(row);
-  const auto [style, styleEx] = GetListViewStyles();
-  // The ticks alone make LvStyleEx, whether or not a load set them; while no view was ever
-  // selected LvStyle goes back as it was.
-  if (row == kLvStyleExRow) return std::to_string(styleEx);
-  if (!cmbLvStyle_ || cmbLvStyle_->currentIndex() < 0) return loaded_[row].text;
-  return std::to_string(style);
-}
-
 void SettingsEditor::WriteSettingsInto(ProfileDocument& ini) const {
   for (const std::size_t row : kSaveOrder)
-    WriteIniKeeping(ini, "GENERAL", std::string(kCatalogue[row].key), WrittenValue(row),
-                    loaded_[row]);
+    WriteIniKeeping(ini, "GENERAL", std::string(kCatalogue[row].key), SaveText(row), loaded_[row]);
   SaveAccounts(ini);
   RepairZeroColumnWidths(ini);
 }
@@ -621,7 +762,7 @@ std::vector<std::string> SettingsEditor::AccountValues() const {
 }
 
 void SettingsEditor::TakeBaseline() {
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) baseline_[row] = WrittenValue(row);
+  for (std::size_t row = 0; row < kCatalogueSize; ++row) baseline_[row] = SaveText(row);
   accountBaseline_ = AccountValues();
   haveBaseline_ = true;
   NotePossibleEdit();
@@ -634,7 +775,7 @@ std::array<bool, pages::kPageCount> SettingsEditor::PagesWithEdits() const {
     if (page >= 0 && page < pages::kPageCount) edited[static_cast<std::size_t>(page)] = true;
   };
   for (std::size_t row = 0; row < kCatalogueSize; ++row)
-    if (WrittenValue(row) != baseline_[row]) mark(rowPage_[row]);
+    if (SaveText(row) != baseline_[row]) mark(rowPage_[row]);
   if (AccountValues() != accountBaseline_) mark(accountPage_);
   return edited;
 }
@@ -686,7 +827,7 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
   };
   for (const std::size_t row : kSaveOrder)
     compare("GENERAL", std::string(kCatalogue[row].key), CaptionOf(row),
-            WrittenValue(row) != baseline_[row]);
+            SaveText(row) != baseline_[row]);
   const std::vector<std::string> accounts = AccountValues();
   const std::string replyTo = CaptionText(chkReplyTo_);
   for (std::size_t n = 0; n < accounts.size(); ++n) {

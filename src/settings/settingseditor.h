@@ -4,6 +4,7 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,35 @@ class SettingsEditor : public QObject {
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();
 
+  // A control that shows part of a setting: the control itself, or one entry of a check list.
+  struct ControlPart {
+    QWidget* control = nullptr;
+    int entry = -1;
+    friend bool operator==(const ControlPart&, const ControlPart&) = default;
+  };
+  // The control a catalogue row is edited with: its check box, check list entry, text box or
+  // list (the style list for LvStyleEx, the view list for LvStyle).
+  ControlPart KeyControl(std::size_t row) const;
+  // Every control part of a row: its controls; the style numbers' entries one by one.
+  std::vector<ControlPart> PartsOf(std::size_t row) const;
+  // What a save writes for the row now.
+  std::string SaveText(std::size_t row) const;
+  // What a save would write for the row after the reset loaded defaults (the definition
+  // file's "Default" section), worked out without touching a control; nullopt when the reset
+  // would leave the row's controls as they are (an index or code that is no number).
+  std::optional<std::string> DefaultSaveText(std::size_t row,
+                                             const ProfileDocument& defaults) const;
+  // The controls of a row whose state differs from what the reset would show: every control
+  // of the row when its value differs, for the style numbers only the view list and the
+  // entries whose ticks differ. Empty when the row is at its default.
+  std::vector<ControlPart> PartsDifferingFromDefault(std::size_t row,
+                                                     const ProfileDocument& defaults) const;
+  // The row a control part shows, or nullopt.
+  std::optional<std::size_t> RowOf(ControlPart part) const;
+  // Sets the row's controls to the default as the reset does for all; their interlocks run
+  // as for a user's change.
+  void ResetRowToDefault(std::size_t row);
+
   // True when the settings were written; false when the running client refused the write or
   // the write failed (its message shown).
   bool comOK_Click();
@@ -107,8 +137,6 @@ class SettingsEditor : public QObject {
   void Connect(const pages::BottomBar& bar);
   void ApplyValue(std::size_t row, const std::string& value);
   std::string SavedValue(std::size_t row) const;
-  // The text a write stores for a row, the two style numbers included.
-  std::string WrittenValue(std::size_t row) const;
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
   std::vector<std::string> AccountValues() const;  // the Reply-To each account would get

@@ -143,6 +143,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   }
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
+  AddSearchAndMarks();
 }
 
 frmMain::~frmMain() = default;

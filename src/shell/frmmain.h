@@ -22,6 +22,9 @@ class RegistrationController;
 class InfoPage;
 class ProfileDocument;
 class ZoneIdLookup;
+class QAction;
+class SettingSearch;
+class DefaultMarks;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -55,6 +58,17 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowChangeReview();
 
   Dialogs& dialogs() const { return *context_.dialogs; }
+
+  // The setting search (Ctrl+F), its index built from the pages at the first use.
+  void OpenSettingSearch();
+  SettingSearch* settingSearch() const { return search_; }
+  // Shows the page of a page control as a user's tab change does and gives the control the
+  // focus; entry: the check list's entry to make current.
+  void ShowControl(QWidget* control, int entry);
+  // The marks of the values that differ from the defaults, switched by differsAction
+  // (Ctrl+Shift+D).
+  DefaultMarks* defaultMarks() const { return marks_; }
+  QAction* differsAction = nullptr;
 
   // State owned by the window.
   const std::string ToolVersion = kToolVersion;
@@ -95,6 +109,7 @@ class frmMain : public QWidget, public TargetWindow {
   bool SettleEditsBeforeClose();
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
+  void AddSearchAndMarks();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -110,4 +125,6 @@ class frmMain : public QWidget, public TargetWindow {
   QAction* saveAction_ = nullptr;    // Ctrl+S: the write of comOK
   QAction* reviewAction_ = nullptr;  // Ctrl+D: the list of what a write would change
   std::string caption_;              // the caption SetClientFolder made, without a mark
+  SettingSearch* search_ = nullptr;
+  DefaultMarks* marks_ = nullptr;
 };

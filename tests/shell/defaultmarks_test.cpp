@@ -1,0 +1,152 @@
+// The marks of values that differ from the definition file's defaults: exactly the differing
+// rows are marked, the marks follow edits and go without a trace, and a per-value reset
+// changes that key's line alone.
+#include "shell/defaultmarks.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "dump/pages_dump.h"
+#include "pages_fixture.h"
+#include "profile/ini.h"
+#include "settings/catalogue.h"
+
+namespace {
+
+// Each key's default from the shipped definition file, with these values instead.
+const std::pair<const char*, const char*> kDifferences[] = {
+    {"SaveMsg", "0"},               // a check list entry
+    {"SendHelo", "example.jp"},     // an optional text: check box and text box
+    {"LvAutoSort", "2"},            // an index
+    {"LvStyle", "9"},               // the view stays; entry 9 gains its tick
+    {"HeadEncoding", "3"},          // a code
+    {"FontCharset", "163"},         // a code no entry carries: the client's text is saved
+    {"DefViewApp", "1"},            // saved as 0 while chkViewApp is off: not a difference
+    {"PopBeforeSmtpWait", "300x"},  // not a number: loads empty, the default is 300
+};
+
+using Mark = std::pair<std::string, int>;  // objectName, entry
+
+class Marks : public PagesTest {
+ protected:
+  void PrepareClient() override {
+    const ProfileDocument definition(std::string(TAVI_BINARY_DIR) + "/TaviCust.opt");
+    std::string text = "[GENERAL]\n";
+    for (const CatalogueEntry& e : kCatalogue) {
+      const std::string key(e.key);
+      std::string value = ReadIni(definition, "Default", key, "");
+      for (const auto& [k, v] : kDifferences)
+        if (key == k) value = v;
+      text += key + "=" + value + "\n";
+    }
+    text += "ClientOwnKey=残す\n[MAILBOX-0]\nName=main\n";
+    WriteBytes(install.clientDir.File("Tavi.ini"), Cp932Lines(text));
+  }
+  std::set<Mark> Marked() const {
+    std::set<Mark> marks;
+    for (const auto& part : window->defaultMarks()->Marked())
+      marks.insert({part.control->objectName().toStdString(), part.entry});
+    return marks;
+  }
+  void Toggle() {
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+  std::string Bytes() const { return ReadBytes(install.clientDir.File("Tavi.ini")); }
+  void ResetFromMenu(const char* control, int entry) {
+    std::unique_ptr<QMenu> menu(window->defaultMarks()->MenuFor({Find(control), entry}));
+    ASSERT_NE(menu, nullptr) << control;
+    QAction* reset = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromUtf8("標準に戻す")) reset = a;
+    ASSERT_NE(reset, nullptr);
+    reset->trigger();
+  }
+  int Overlays() const {
+    return static_cast<int>(window->findChildren<QWidget*>("taviDefaultMarks").size());
+  }
+};
+
+TEST_F(Marks, ExactlyTheDifferingRowsAreMarkedAndTheMarksGoWithoutATrace) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const QByteArray before = QJsonDocument(pages::DumpPages(*window)).toJson();
+  EXPECT_EQ(Overlays(), 0);
+  Toggle();
+  ASSERT_TRUE(window->differsAction->isChecked());
+  EXPECT_EQ(Marked(), (std::set<Mark>{{"lstSave", 0},
+                                      {"chkSendHelo", -1},
+                                      {"txtSendHelo", -1},
+                                      {"cmbLvAutoSort", -1},
+                                      {"lstLvStyleEx", 9},
+                                      {"cmbHeadEncoding", -1},
+                                      {"cmbFontCharset", -1},
+                                      {"txtPopBeforeSmtpWait", -1}}));
+  EXPECT_EQ(Overlays(), pages::kPageCount);
+
+  // The marks follow an edit, and an edit back to the default takes its mark away.
+  Find<QCheckBox>("chkTrayIconToggle")->setChecked(true);
+  Find<QLineEdit>("txtPopBeforeSmtpWait")->setText("300");
+  QApplication::processEvents();
+  EXPECT_TRUE(Marked().count({"chkTrayIconToggle", -1}));
+  EXPECT_FALSE(Marked().count({"txtPopBeforeSmtpWait", -1}));
+  Find<QCheckBox>("chkTrayIconToggle")->setChecked(false);
+  Find<QLineEdit>("txtPopBeforeSmtpWait")->setText("300x");  // digits only: "300" stays
+  QApplication::processEvents();
+
+  Toggle();
+  EXPECT_FALSE(window->differsAction->isChecked());
+  EXPECT_TRUE(window->defaultMarks()->Marked().empty());
+  EXPECT_EQ(Overlays(), 0);
+  Find<QLineEdit>("txtPopBeforeSmtpWait")->setText("");  // as loaded
+  EXPECT_EQ(QJsonDocument(pages::DumpPages(*window)).toJson(), before);
+}
+
+TEST_F(Marks, APerValueResetChangesThatKeysLineAloneByteForByte) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* save = Find<QPushButton>("comOK");
+  save->click();  // the file as a save writes it
+  std::string expected = Bytes();
+  window->differsAction->setChecked(true);
+  EXPECT_EQ(window->defaultMarks()->MenuFor({Find("chkTrayIconToggle"), -1}), nullptr)
+      << "an unmarked control has no reset";
+  EXPECT_EQ(window->defaultMarks()->MenuFor({Find("lstSave"), 1}), nullptr);
+
+  struct Case {
+    const char* control;
+    int entry;
+    const char* before;  // the key's line before and after the reset
+    const char* after;
+  } cases[] = {
+      {"txtSendHelo", -1, "SendHelo=example.jp", "SendHelo="},
+      {"lstSave", 0, "SaveMsg=0", "SaveMsg=1"},
+      {"lstLvStyleEx", 9, "LvStyle=9", "LvStyle=1"},
+      {"cmbFontCharset", -1, "FontCharset=163", "FontCharset=128"},
+      {"cmbHeadEncoding", -1, "HeadEncoding=3", "HeadEncoding=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ResetFromMenu(c.control, c.entry);
+    QApplication::processEvents();
+    save->click();
+    const std::string line = std::string(c.before) + "\r\n";
+    const std::size_t at = expected.find(line);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, line.size(), std::string(c.after) + "\r\n");
+    EXPECT_EQ(Bytes(), expected);
+    EXPECT_FALSE(Marked().count({c.control, c.entry}));
+  }
+  // The reset ran the interlock as a user's change does.
+  EXPECT_FALSE(Find<QCheckBox>("chkSendHelo")->isChecked());
+  EXPECT_FALSE(Find("txtSendHelo")->isEnabled());
+  EXPECT_EQ(Marked(), (std::set<Mark>{{"cmbLvAutoSort", -1}, {"txtPopBeforeSmtpWait", -1}}));
+}
+
+}  // namespace
