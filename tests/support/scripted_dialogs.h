@@ -2,10 +2,16 @@
 #pragma once
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/dialogs.h"
+
+// Readable test failures.
+inline void PrintTo(const OfferedFolder& o, std::ostream* out) {
+  *out << "{" << o.folder << " | " << o.kind << " | " << o.place << " | " << o.openIn << "}";
+}
 
 struct DialogCall {
   std::string kind;   // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont",
@@ -16,6 +22,7 @@ struct DialogCall {
   MsgButtons buttons = MsgButtons::Ok;
   FileDialogRequest file;
   FolderDialogRequest folder;
+  std::vector<OfferedFolder> offered;  // BrowseFolder: the folders offered, once the search ended
   FontRequest font;
   std::string defaultText;  // InputText default
   IconChoice icon_in;       // PickIcon arguments
@@ -23,9 +30,10 @@ struct DialogCall {
 
 // One scripted answer; kind says which of the fields holds it.
 struct DialogAnswer {
-  enum Kind { Message, Text, Input, Font, Icon } kind = Message;
+  enum Kind { Message, Text, Offered, Input, Font, Icon } kind = Message;
   MsgResult message = MsgResult::Cancel;
   std::string text;
+  std::size_t offered = 0;  // Offered: the row chosen
   std::optional<std::string> input;
   std::optional<FontResponse> font;
   std::optional<IconChoice> icon;
@@ -37,6 +45,9 @@ class ScriptedDialogs : public Dialogs {
   // (an unscripted Message with Ok buttons answers Ok) and is recorded all the same.
   void Answer(MsgResult r) { Push(DialogAnswer::Message).message = r; }
   void AnswerText(const std::string& s) { Push(DialogAnswer::Text).text = s; }  // file, folder
+  // BrowseFolder: the row of the offered folders that the user clicks (none: a test failure and
+  // a cancelled dialog).
+  void AnswerOffered(std::size_t row) { Push(DialogAnswer::Offered).offered = row; }
   void AnswerInput(std::optional<std::string> s) { Push(DialogAnswer::Input).input = std::move(s); }
   void AnswerFont(std::optional<FontResponse> f) { Push(DialogAnswer::Font).font = std::move(f); }
   void AnswerIcon(std::optional<IconChoice> i) { Push(DialogAnswer::Icon).icon = std::move(i); }
@@ -63,6 +74,7 @@ class ScriptedDialogs : public Dialogs {
  private:
   // The next answer when it is of the given kind; a wrong kind fails the test.
   std::optional<DialogAnswer> Next(DialogAnswer::Kind kind);
+  std::optional<DialogAnswer> Next(std::initializer_list<DialogAnswer::Kind> kinds);
   DialogAnswer& Push(DialogAnswer::Kind kind) {
     answers_.emplace_back();
     answers_.back().kind = kind;
