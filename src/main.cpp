@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "common/dialogs.h"
 #include "platform/fontconfiguration.h"
@@ -20,22 +22,64 @@ struct CommandLine {
   std::string clientFolder;  // --client-folder; empty when not given
 };
 
+// True when the messages locale (LC_ALL, else LC_MESSAGES, else LANG) is a Japanese one.
+bool JapaneseMessages() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::string_view(value).starts_with("ja");
+  }
+  return false;
+}
+
+// What the command line tells the user, in English or in Japanese.
+struct CommandLineTexts {
+  const char* description;
+  const char* help;
+  const char* version;
+  const char* folder;
+  const char* unexpected;  // %s: the argument
+  const char* noFolder;    // %s: what was typed, %s: why it names no folder
+  const char* noIni;       // %s: the folder
+};
+
+constexpr CommandLineTexts kEnglish = {
+    "Tavi カスタマイザ: edits the settings of the Tavi / TaviQ mail client (Tavi.ini), "
+    "converts its address book to and from CSV and registers it as the mail program.",
+    "Displays this help.",
+    "Displays the version.",
+    "Opens the client installation in <DIR> (a folder holding Tavi.ini).",
+    "tavicust: unexpected argument '%s'\n\n%s",
+    "tavicust: %s: %s; choose the client folder instead\n",
+    "tavicust: %s holds no Tavi.ini; choose the client folder instead\n",
+};
+
+constexpr CommandLineTexts kJapanese = {
+    "Tavi カスタマイザ: メールソフト Tavi / TaviQ の設定 (Tavi.ini) を変更し、アドレス帳を "
+    "CSV と相互に変換し、既定のメールソフトとして登録します。",
+    "このヘルプを表示します。",
+    "バージョンを表示します。",
+    "<DIR> にあるクライアントのインストール (Tavi.ini のあるフォルダ) を開きます。",
+    "tavicust: 余分な引数 '%s' があります\n\n%s",
+    "tavicust: %s: %s。クライアントのフォルダを選択してください\n",
+    "tavicust: %s に Tavi.ini がありません。クライアントのフォルダを選択してください\n",
+};
+
 // Parses the command line with a core application only, so --help, --version and a wrong
 // option are answered without a display. Returns the exit code when the tool ends here.
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   QCoreApplication core(argc, argv);
+  const bool japanese = JapaneseMessages();
+  const CommandLineTexts& texts = japanese ? kJapanese : kEnglish;
+  // Qt's own parts of the help and its error texts follow the same language.
+  if (japanese) InstallJapaneseQtTexts(core);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromUtf8(
-      "Tavi カスタマイザ: edits the settings of the Tavi / TaviQ mail client (Tavi.ini), "
-      "converts its address book to and from CSV and registers it as the mail program."));
+  parser.setApplicationDescription(QString::fromUtf8(texts.description));
   // Qt's own options (-platform, -style, ...) are read by QApplication later; accept them
   // here in the single-dash form Qt documents.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({"h", "help"}, "Displays this help.");
-  const QCommandLineOption version({"v", "version"}, "Displays the version.");
-  const QCommandLineOption folder(
-      "client-folder", "Opens the client installation in <DIR> (a folder holding Tavi.ini).",
-      "DIR");
+  const QCommandLineOption help({"h", "help"}, QString::fromUtf8(texts.help));
+  const QCommandLineOption version({"v", "version"}, QString::fromUtf8(texts.version));
+  const QCommandLineOption folder("client-folder", QString::fromUtf8(texts.folder), "DIR");
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(folder);
@@ -58,8 +102,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     return 2;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    std::fprintf(stderr, "tavicust: unexpected argument '%s'\n\n%s",
-                 qPrintable(parser.positionalArguments().first()), qPrintable(parser.helpText()));
+    std::fprintf(stderr, texts.unexpected, qPrintable(parser.positionalArguments().first()),
+                 qPrintable(parser.helpText()));
     return 2;
   }
   if (parser.isSet(help)) {
@@ -74,16 +118,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
     const QString typed = parser.value(folder);
     const TypedPath given = ResolveTypedPath(typed.toStdString(), TypedPathBase::FromEnvironment());
     if (given.path.empty()) {
-      std::fprintf(stderr, "tavicust: %s: %s; choose the client folder instead\n",
-                   qPrintable(typed), given.reason.c_str());
+      std::fprintf(stderr, texts.noFolder, qPrintable(typed),
+                   (japanese ? given.reasonJa : given.reason).c_str());
       // The text read as a plain path names no folder with a Tavi.ini, so start-up asks for
       // the folder as it does for any such folder.
       out.clientFolder = QFileInfo(typed).absoluteFilePath().toStdString();
     } else {
       out.clientFolder = given.path;
       if (!QFileInfo::exists(QString::fromStdString(given.path) + "/Tavi.ini"))
-        std::fprintf(stderr, "tavicust: %s holds no Tavi.ini; choose the client folder instead\n",
-                     given.path.c_str());
+        std::fprintf(stderr, texts.noIni, given.path.c_str());
     }
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 // Every modal interaction of the tool goes through Dialogs, so tests can script the answers.
 #pragma once
+#include <QFuture>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ struct FileDialogRequest {
   int filterIndex = 1;  // 1-based entry of the filter selected when the dialog opens
 };
 
+// A folder the folder dialog offers for one click, with what the user reads beside it.
+struct OfferedFolder {
+  std::string folder;
+  std::string kind;    // what the folder holds ("Tavi, TaviQ")
+  std::string place;   // where it was found (a Wine prefix)
+  std::string openIn;  // where the tree opens when no start folder is given; may be empty
+  bool operator==(const OfferedFolder&) const = default;
+};
+
 struct FolderDialogRequest {
   std::string caption;
   std::string prompt;
@@ -31,6 +41,9 @@ struct FolderDialogRequest {
   int extraWidth = 0;
   int extraHeight = 0;
   std::string requiredFile;  // OK is enabled only while the folder holds this file; empty: always
+  // Folders found by a search that may still run when the dialog opens: they are listed when
+  // the answer comes, and the dialog never waits for it. Not valid: nothing is offered.
+  QFuture<std::vector<OfferedFolder>> offered;
 };
 
 // What the font dialog starts from and returns, in the terms of the Windows logical font:

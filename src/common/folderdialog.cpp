@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/helpers.h"
@@ -35,6 +37,23 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
   auto* prompt = new QLabel(Q(request.prompt).replace("\r\n", "\n").trimmed(), this);
   prompt->setWordWrap(true);
   layout->addWidget(prompt);
+
+  offeredLabel_ = new QLabel("見つかったインストール:", this);
+  layout->addWidget(offeredLabel_);
+  offeredList_ = new QTreeWidget(this);
+  offeredList_->setObjectName("offered");
+  offeredList_->setHeaderLabels({"フォルダ", "種類", "プレフィックス"});
+  offeredList_->setRootIsDecorated(false);
+  offeredList_->setMaximumHeight(110);
+  offeredLabel_->setBuddy(offeredList_);
+  layout->addWidget(offeredList_);
+  offeredLabel_->hide();
+  offeredList_->hide();
+  auto choose = [this](QTreeWidgetItem* item) {
+    if (item) ChooseOffered(item->data(0, Qt::UserRole).toString());
+  };
+  connect(offeredList_, &QTreeWidget::itemClicked, this, choose);
+  connect(offeredList_, &QTreeWidget::itemActivated, this, choose);
 
   status_ = new QLabel(this);
   status_->setObjectName("status");
@@ -67,6 +86,17 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
 
   QString start = WithoutTrailingSlash(Q(request.startFolder));
   SelectFolder(start.isEmpty() ? QDir::homePath() : start);
+  opened_ = current_;
+  // The search's answer, now or when it comes; a dialog closed before then drops it.
+  if (request.offered.isFinished()) {
+    if (request.offered.resultCount() > 0) ShowOffered(request.offered.result());
+  } else {
+    auto* watcher = new QFutureWatcher<std::vector<OfferedFolder>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+      if (watcher->future().resultCount() > 0) ShowOffered(watcher->future().result());
+    });
+    watcher->setFuture(request.offered);
+  }
 
   // Keep the taller dialog inside the work area: grow upwards when the bottom would pass it.
   if (auto* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
@@ -110,6 +140,29 @@ void FolderDialog::EditChanged() {
   base.currentFolder = QFileInfo(current_).dir().absolutePath().toStdString();
   const QString candidate = Q(ResolveTypedPath(edit_->text().toStdString(), base).path);
   if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) SelectFolder(candidate);
+}
+
+void FolderDialog::ShowOffered(const std::vector<OfferedFolder>& offered) {
+  for (const OfferedFolder& o : offered) {
+    auto* row = new QTreeWidgetItem(offeredList_, {Q(o.folder), Q(o.kind), Q(o.place)});
+    row->setData(0, Qt::UserRole, Q(o.folder));
+    row->setToolTip(0, Q(o.folder));
+  }
+  if (offered.empty()) return;
+  for (int c = 0; c < offeredList_->columnCount(); ++c) offeredList_->resizeColumnToContents(c);
+  offeredLabel_->show();
+  offeredList_->show();
+  // Without a start folder the tree opens where the first found folder lies, unless the user
+  // has moved away from where it opened.
+  const QString openIn = Q(offered.front().openIn);
+  if (request_.startFolder.empty() && current_ == opened_ && !openIn.isEmpty() &&
+      QFileInfo(openIn).isDir())
+    SelectFolder(openIn);
+}
+
+void FolderDialog::ChooseOffered(const QString& folder) {
+  SelectFolder(folder);
+  if (current_ == folder && ok_->isEnabled()) accept();
 }
 
 std::string FolderDialog::SelectedFolder() const { return current_.toStdString(); }

@@ -6,8 +6,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 InstanceLockFile::InstanceLockFile(const std::string& ownIniPath) {
   std::string primary = ownIniPath + ".lock";
@@ -23,6 +25,23 @@ InstanceLockFile::InstanceLockFile(const std::string& ownIniPath) {
   }
   // Without any lock file at all the tool still runs: refusing to start would be worse.
   acquired_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  // The holder's process id, so that a second start can find the running window.
+  if (acquired_ && fd_ >= 0) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid.data(), pid.size(), 0) < 0) {
+      // The id is a convenience: the lock holds without it.
+    }
+  }
+}
+
+int InstanceLockFile::HolderProcessId() const {
+  if (acquired_ || fd_ < 0) return 0;
+  char text[32] = {};
+  const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  return pid > 0 && pid <= INT_MAX && (*end == '\n' || *end == '\0') ? static_cast<int>(pid) : 0;
 }
 
 InstanceLockFile::~InstanceLockFile() {

@@ -12,6 +12,8 @@ class InstanceLockFile {
   InstanceLockFile& operator=(const InstanceLockFile&) = delete;
   // False when another process holds the lock.
   bool Acquired() const { return acquired_; }
+  // The process that holds the lock, as it wrote its id into the file; 0 when unknown.
+  int HolderProcessId() const;
 
  private:
   int fd_ = -1;

@@ -169,6 +169,37 @@ int WindowLookup::WindowProcessId(unsigned long window) {
   return pid;
 }
 
+unsigned long WindowLookup::FindWindowOfProcess(int pid, const std::string& titlePrefix) {
+  if (pid <= 0) return 0;
+  if (!state_->read) state_->ReadTopLevels();
+  unsigned long any = 0;
+  for (const State::TopLevel& top : state_->topLevels) {
+    if (!top.titled || WindowProcessId(top.window) != pid) continue;
+    if (top.title.starts_with(titlePrefix)) return top.window;
+    if (!any) any = top.window;
+  }
+  return any;
+}
+
+bool WindowLookup::ActivateWindow(unsigned long window) {
+  Display* d = state_->display;
+  if (!window || !d) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // source: a pager, which window managers obey at once
+  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[2] = 0;
+  auto old = XSetErrorHandler(IgnoreXError);
+  const Status sent = XSendEvent(d, DefaultRootWindow(d), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return sent != 0;
+}
+
 std::string ProcessExeName(int pid) {
   if (pid <= 0) return {};
   std::string base = "/proc/" + std::to_string(pid);

@@ -22,6 +22,13 @@ class WindowLookup {
   unsigned long FindWindowByTitle(const std::string& title);
   // Process id that owns the window (_NET_WM_PID), or 0.
   int WindowProcessId(unsigned long window);
+  // The top-level window of the process (_NET_WM_PID) whose title starts with titlePrefix,
+  // else its first top-level window with a title at all (top of the stacking order first);
+  // 0 when the process shows none.
+  unsigned long FindWindowOfProcess(int pid, const std::string& titlePrefix);
+  // Asks the window manager to bring the window to the front and give it the focus
+  // (_NET_ACTIVE_WINDOW, as a pager asks for it). False without a display or window.
+  bool ActivateWindow(unsigned long window);
 
  private:
   struct State;

@@ -22,6 +22,7 @@
 #include "settings/settingseditor.h"
 #include "shell/frmmain.h"
 #include "shell/infopage.h"
+#include "wine/discovery.h"
 #include "wine/wineprefix.h"
 
 namespace {
@@ -49,6 +50,25 @@ std::string FreshOwnSettings() {
 }
 
 int NumberOr(const std::string& text, int fallback) { return ToNumber(text).value_or(fallback); }
+
+// The installations found in the user's Wine prefixes, as the folder dialog lists them: the
+// programs each holds and its prefix ("~/.wine" for one in the home folder); the tree opens in
+// the prefix's drive_c.
+std::vector<OfferedFolder> OfferedInstallations(const std::vector<ClientInstallation>& found,
+                                                const std::string& home) {
+  std::vector<OfferedFolder> offered;
+  for (const ClientInstallation& i : found) {
+    OfferedFolder o;
+    o.folder = i.folder;
+    o.kind = i.tavi && i.taviQ ? "Tavi, TaviQ" : i.taviQ ? "TaviQ" : "Tavi";
+    o.place = i.prefix;
+    if (!home.empty() && home != "/" && o.place.starts_with(AddBackslash(home)))
+      o.place = "~" + o.place.substr(home.size());
+    o.openIn = i.prefix + "/drive_c";
+    offered.push_back(std::move(o));
+  }
+  return offered;
+}
 
 }  // namespace
 
@@ -90,6 +110,10 @@ bool frmMain::AdmitSingleInstance() {
   if (instanceLock_->Acquired()) return true;
   dialogs().Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
   SuppressOwnSave = true;
+  // The running instance's window comes to the front once the message is closed.
+  WindowLookup screen;
+  screen.ActivateWindow(
+      screen.FindWindowOfProcess(instanceLock_->HolderProcessId(), "カスタマイズ対象 "));
   return false;
 }
 
@@ -129,23 +153,28 @@ void frmMain::ReadOwnSettings(const ProfileDocument& own) {
 }
 
 bool frmMain::TakeClientFolder(const ProfileDocument& own) {
-  std::string folder = ReadIni(own, "General", "TaviDir", "");
+  auto existing = [](std::string folder) {
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return FileExists(folder) ? folder : std::string();
+  };
+  const std::string stored = existing(ReadIni(own, "General", "TaviDir", ""));
+  std::string folder = stored;
   std::string browseFrom;
+  bool givenWithoutIni = false;
   if (!context_.clientFolder.empty()) {
     // A folder named on the command line replaces the stored one; without a Tavi.ini it
     // is only where the folder dialog opens.
-    folder = context_.clientFolder;
-    if (!FileExists(AddBackslash(folder) + "Tavi.ini")) {
-      if (FileExists(folder)) browseFrom = folder;
+    folder = existing(context_.clientFolder);
+    if (!FileExists(AddBackslash(context_.clientFolder) + "Tavi.ini")) {
+      browseFrom = folder;
       folder.clear();
+      givenWithoutIni = true;
     }
-  }
-  if (!folder.empty()) {
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!FileExists(folder)) folder.clear();
   }
   if (folder.empty()) {
     folder = SelectClientFolder(browseFrom);
+    // Cancelling the choice that a wrong command-line folder asked for keeps the stored one.
+    if (folder.empty() && givenWithoutIni) folder = stored;
     if (folder.empty()) {
       dialogs().Message("当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。",
                         MakeTitle("Error"), MsgIcon::Error, MsgButtons::Ok);
@@ -255,6 +284,12 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
   r.extraWidth = 0;
   r.extraHeight = 100;
   r.requiredFile = "Tavi.ini";
+  // The search runs while the dialog is up; its rows appear when it ends.
+  const DiscoveryPlaces places = DiscoveryPlaces::FromEnvironment();
+  r.offered = FindClientInstallationsInBackground(places).then(
+      [home = places.home](const std::vector<ClientInstallation>& found) {
+        return OfferedInstallations(found, home);
+      });
   return dialogs().BrowseFolder(r);
 }
 

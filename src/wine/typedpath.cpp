@@ -17,12 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TypedPath Fails(std::string reason) { return {{}, std::move(reason)}; }
+TypedPath Fails(std::string reason, std::string reasonJa) {
+  return {{}, std::move(reason), std::move(reasonJa)};
+}
 
 TypedPath Found(const fs::path& path) {
   std::string p = path.lexically_normal().string();
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return {p, {}};
+  return {p, {}, {}};
 }
 
 // The home folder of the account that lookup (getpwnam_r or getpwuid_r with its key bound)
@@ -46,10 +48,12 @@ TypedPath FromHome(std::string_view typed, const TypedPathBase& base) {
   if (!name.empty()) {
     std::optional<std::string> account =
         AccountHome([&name](auto... out) { return ::getpwnam_r(name.c_str(), out...); });
-    if (!account) return Fails("there is no user named " + name);
+    if (!account)
+      return Fails("there is no user named " + name, "ユーザー " + name + " はいません");
     home = *account;
   }
-  if (home.empty() || home.front() != '/') return Fails("the home folder is not known");
+  if (home.empty() || home.front() != '/')
+    return Fails("the home folder is not known", "ホームフォルダが分かりません");
   return Found(fs::path(home + rest));
 }
 
@@ -74,7 +78,10 @@ TypedPath FromDrive(std::string_view typed, const TypedPathBase& base) {
   for (const WineDrive& drive : WineDrives(base.winePrefix))
     if (drive.letter == letter) root = drive.root;
   const std::string driveName = std::string(1, static_cast<char>(letter - 'a' + 'A')) + ":";
-  if (!root) return Fails("the Wine prefix " + base.winePrefix + " has no drive " + driveName);
+  if (!root)
+    return Fails(
+        "the Wine prefix " + base.winePrefix + " has no drive " + driveName,
+        "Wine のプレフィックス " + base.winePrefix + " にドライブ " + driveName + " がありません");
   // The names below the drive, with "." and ".." applied: ".." at the drive's root stays there.
   std::vector<std::string> names;
   std::string_view rest = typed.substr(2);
@@ -118,13 +125,18 @@ TypedPathBase TypedPathBase::FromEnvironment() {
 }
 
 TypedPath ResolveTypedPath(std::string_view typed, const TypedPathBase& base) {
-  if (typed.empty()) return Fails("no folder was given");
+  if (typed.empty()) return Fails("no folder was given", "フォルダが指定されていません");
   if (typed.front() == '~') return FromHome(typed, base);
   const bool letter = (typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z');
   if (typed.size() >= 2 && letter && typed[1] == ':') return FromDrive(typed, base);
-  if (typed.starts_with("\\\\")) return Fails("a network path has no folder on this computer");
-  if (typed.front() == '\\') return Fails("a Windows path needs its drive letter");
+  if (typed.starts_with("\\\\"))
+    return Fails("a network path has no folder on this computer",
+                 "ネットワークパスはこのコンピュータのフォルダではありません");
+  if (typed.front() == '\\')
+    return Fails("a Windows path needs its drive letter",
+                 "Windows のパスにはドライブ文字が必要です");
   if (typed.front() == '/') return Found(fs::path(typed));
-  if (base.currentFolder.empty()) return Fails("the current folder is not known");
+  if (base.currentFolder.empty())
+    return Fails("the current folder is not known", "カレントフォルダが分かりません");
   return Found(fs::path(base.currentFolder) / typed);
 }

@@ -15,10 +15,12 @@ struct TypedPathBase {
   static TypedPathBase FromEnvironment();
 };
 
-// The Linux path, or an empty path and the reason (one English phrase) why there is none.
+// The Linux path, or an empty path and the reason why there is none, as one English phrase
+// and as the same phrase in Japanese.
 struct TypedPath {
   std::string path;
   std::string reason;
+  std::string reasonJa;
 };
 
 // Resolves a typed folder:

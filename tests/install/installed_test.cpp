@@ -85,6 +85,43 @@ TEST(CommandLine, AnswersWithoutADisplay) {
   EXPECT_EQ(RunTool(kBuiltTool, {"--version"}, NoDisplay()).out, "TaviCust 01.04.02\n");
 }
 
+// The messages locale decides the language of the help and of the command line's notes: the
+// first of LC_ALL, LC_MESSAGES and LANG that is set.
+TEST(CommandLine, SpeaksJapaneseInAJapaneseLocale) {
+  struct Case {
+    std::map<QString, QString> env;
+    bool japanese;
+  } cases[] = {
+      {{{"LANG", "ja_JP.UTF-8"}}, true},
+      {{{"LANG", "C"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, true},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "C"}}, false},
+      {{{"LANG", "C"}}, false},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment env = NoDisplay();
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) env.remove(name);
+    QString trace;
+    for (const auto& [name, value] : c.env)
+      env.insert(name, value), trace += name + "=" + value + " ";
+    SCOPED_TRACE(trace.toStdString());
+    const ToolRun help = RunTool(kBuiltTool, {"--help"}, env);
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    const QStringList expected =
+        c.japanese ? QStringList{"使い方:", "このヘルプを表示します。", "バージョンを表示します。",
+                                 "--client-folder <DIR>  <DIR> にあるクライアントのインストール"}
+                   : QStringList{"Usage:", "Displays this help.", "Displays the version.",
+                                 "--client-folder <DIR>  Opens the client installation in <DIR>"};
+    for (const QString& text : expected)
+      EXPECT_TRUE(help.out.contains(text)) << text.toStdString() << "\n" << help.out.toStdString();
+    const ToolRun stray = RunTool(kBuiltTool, {"stray"}, env);
+    EXPECT_EQ(stray.exitCode, 2);
+    EXPECT_TRUE(stray.err.startsWith(c.japanese ? "tavicust: 余分な引数 'stray' があります\n"
+                                                : "tavicust: unexpected argument 'stray'\n"))
+        << stray.err.toStdString();
+  }
+}
+
 namespace {
 
 // A copy installed with cmake --install into a temporary prefix, run by an ordinary user: as
@@ -147,6 +184,10 @@ class InstalledCopy : public ::testing::Test {
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_ + "/.config"));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home_ + "/runtime"));
     if (!winePrefix_.empty()) env.insert("WINEPREFIX", QString::fromStdString(winePrefix_));
+    if (!locale_.isEmpty()) {
+      for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"}) env.remove(name);
+      env.insert("LANG", locale_);
+    }
     return env;
   }
 
@@ -225,6 +266,7 @@ class InstalledCopy : public ::testing::Test {
   bool asRoot_ = false;
   std::string prefix_, appFolder_, home_, client_;
   std::string winePrefix_;  // WINEPREFIX of the runs when not empty
+  QString locale_;          // LANG of the runs; the tests' own locale when empty
   std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> before_;
 };
 
@@ -296,15 +338,25 @@ TEST_F(InstalledCopy, AFolderWithoutTaviIniOnTheCommandLineAsksForTheFolder) {
   const std::string empty = root_.File("empty");
   fs::create_directories(empty);
   winePrefix_ = root_.File("wine");  // a prefix without drives
+  const QString prefix = QString::fromStdString(winePrefix_);
   const struct {
-    QString given, note;
+    QString locale, given, note;
   } cases[] = {
-      {QString::fromStdString(empty), QString::fromStdString(empty) + " holds no Tavi.ini"},
-      {"Q:\\Tavi", "Q:\\Tavi: the Wine prefix " + QString::fromStdString(winePrefix_) +
-                       " has no drive Q:; choose the client folder instead"},
+      {"C.UTF-8", QString::fromStdString(empty),
+       QString::fromStdString(empty) + " holds no Tavi.ini; choose the client folder instead\n"},
+      {"C.UTF-8", "Q:\\Tavi",
+       "Q:\\Tavi: the Wine prefix " + prefix +
+           " has no drive Q:; choose the client folder instead\n"},
+      {"ja_JP.UTF-8", QString::fromStdString(empty),
+       QString::fromStdString(empty) +
+           " に Tavi.ini がありません。クライアントのフォルダを選択してください\n"},
+      {"ja_JP.UTF-8", "Q:\\Tavi",
+       "Q:\\Tavi: Wine のプレフィックス " + prefix +
+           " にドライブ Q: がありません。クライアントのフォルダを選択してください\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.given.toStdString());
+    SCOPED_TRACE((c.locale + " " + c.given).toStdString());
+    locale_ = c.locale;
     QProcess tool;
     Start(tool, {"--client-folder", c.given});
     const QString dialog = WaitForWindow("^Tavi カスタマイザ \\[フォルダ選択\\]$");
@@ -315,9 +367,72 @@ TEST_F(InstalledCopy, AFolderWithoutTaviIniOnTheCommandLineAsksForTheFolder) {
     KeyIn(message, "Return");
     Finish(tool);
     const QString err = QString::fromUtf8(tool.readAllStandardError());
-    EXPECT_TRUE(err.contains(c.note)) << err.toStdString();
+    EXPECT_TRUE(err.contains("tavicust: " + c.note)) << err.toStdString();
   }
   // Giving up writes no own settings.
   EXPECT_FALSE(fs::exists(OwnIni()));
   EXPECT_EQ(Listing(prefix_), before_);
+}
+
+// A second start shows its message and, once it is closed, asks the window manager to bring
+// the running window to the front, taking the focus from whatever window had it.
+TEST_F(InstalledCopy, ASecondStartBringsTheRunningWindowToTheFront) {
+  QProcess wm;
+  wm.setProcessEnvironment(UserEnv());
+  wm.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(wm.waitForStarted()) << "openbox is needed for this test";
+  // The window manager is there once it names its check window on the root.
+  QElapsedTimer clock;
+  bool managed = false;
+  for (clock.start(); !managed && clock.elapsed() < 20000; QThread::msleep(100)) {
+    QProcess p;
+    p.setProcessEnvironment(UserEnv());
+    p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    p.waitForFinished(5000);
+    managed = QString::fromUtf8(p.readAllStandardOutput()).contains("window id");
+  }
+  ASSERT_TRUE(managed) << "openbox did not start";
+  auto press = [this](const QString& window, const char* key) {
+    Xdo({"windowactivate", "--sync", window});
+    QThread::msleep(200);
+    Xdo({"key", "--clearmodifiers", key});
+  };
+
+  QProcess tool;
+  Start(tool, {"--client-folder", QString::fromStdString(client_)});
+  const QString question = WaitForWindow("^Tavi カスタマイザ \\[設定ファイル\\]$");
+  ASSERT_FALSE(question.isEmpty()) << "no first-start question";
+  press(question, "Return");
+  const QString window =
+      WaitForWindow(QString::fromStdString("^カスタマイズ対象 " + client_ + "/Tavi.ini$"));
+  ASSERT_FALSE(window.isEmpty()) << "the main window was never shown";
+
+  // Another program's window has the focus when the second start comes.
+  QProcess other;
+  other.setProcessEnvironment(UserEnv());
+  other.start("xmessage", {"-title", "other-program", "another program"});
+  const QString otherWindow = WaitForWindow("^other-program$");
+  ASSERT_FALSE(otherWindow.isEmpty()) << "xmessage showed no window";
+  Xdo({"windowactivate", "--sync", otherWindow});
+  EXPECT_EQ(Xdo({"getactivewindow"}), otherWindow);
+
+  QProcess second;
+  Start(second, {});
+  const QString message = WaitForWindow("^Tavi カスタマイザ \\[二重起動\\]$");
+  ASSERT_FALSE(message.isEmpty()) << "the second start showed no message";
+  press(message, "Return");
+  Finish(second);
+  QString active;
+  for (clock.restart(); clock.elapsed() < 10000; QThread::msleep(100)) {
+    active = Xdo({"getactivewindow"});
+    if (active == window) break;
+  }
+  EXPECT_EQ(active.toStdString(), window.toStdString()) << "the running window is not active";
+
+  ClickExit(window);
+  Finish(tool);
+  other.kill();
+  other.waitForFinished();
+  wm.terminate();
+  if (!wm.waitForFinished(5000)) wm.kill(), wm.waitForFinished();
 }

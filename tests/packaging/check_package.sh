@@ -25,6 +25,17 @@ man_out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -P cat -l "$src/dat
 [ -s "$work/man.err" ] && fail "man page warnings: $(cat "$work/man.err")"
 grep -q 'tavicust - edit the settings of the Tavi and TaviQ mail clients' <<<"$man_out" || fail "man page NAME"
 grep -q -- '--client-folder DIR' <<<"$man_out" || fail "man page lacks --client-folder"
+# The Japanese page, rendered as a Japanese reader gets it and as lintian renders it.
+for locale in ja_JP.UTF-8 C.UTF-8; do
+  ja_out=$(LC_ALL=$locale MANWIDTH=80 man --warnings -E UTF-8 -P cat -l "$src/data/tavicust.ja.1" 2>"$work/man.ja.err")
+  [ -s "$work/man.ja.err" ] && fail "Japanese man page warnings ($locale): $(cat "$work/man.ja.err")"
+  grep -q 'tavicust - メールソフト Tavi と TaviQ の設定を変更する' <<<"$ja_out" || fail "Japanese man page NAME ($locale)"
+  grep -q -- '--client-folder DIR' <<<"$ja_out" || fail "Japanese man page lacks --client-folder ($locale)"
+done
+# The menu entry speaks Japanese to a Japanese desktop, and is found by English words too.
+for key in 'GenericName\[ja\]=.*設定' 'Keywords\[ja\]=.*メール;設定;アドレス帳;' 'Keywords=.*mail;settings;address book;'; do
+  grep -q "^$key" "$src/data/tavicust.desktop" || fail "the desktop file lacks $key"
+done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack"; exit 1; }
@@ -42,7 +53,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 for f in ./usr/lib/tavicust/TaviCust ./usr/lib/tavicust/TaviCust.opt ./usr/bin/tavicust \
   ./usr/share/applications/tavicust.desktop ./usr/share/metainfo/org.tavicust.TaviCust.metainfo.xml \
   ./usr/share/icons/hicolor/scalable/apps/tavicust.svg ./usr/share/icons/hicolor/64x64/apps/tavicust.png \
-  ./usr/share/man/man1/tavicust.1.gz ./usr/share/doc/tavicust/copyright \
+  ./usr/share/man/man1/tavicust.1.gz ./usr/share/man/ja/man1/tavicust.1.gz \
+  ./usr/share/doc/tavicust/copyright \
   ./usr/share/doc/tavicust/changelog.Debian.gz; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done

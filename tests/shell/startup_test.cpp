@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "support/child.h"
+#include "support/envvar.h"
 #include "support/install.h"
 
 namespace {
@@ -291,3 +292,94 @@ TEST_F(Startup, LaunchButtonFollowsTheExecutableOfTheKind) {
 }
 
 }  // namespace
+
+// The installations the search finds in the user's Wine prefixes are offered by the folder
+// choice of the first start and of "設定読み直し"; choosing one makes it the client folder.
+TEST_F(Startup, FoundInstallationsAreOfferedAtFirstStartAndOnReload) {
+  TempDir home;
+  const std::string root = std::filesystem::canonical(home.path()).string();
+  const std::string first = root + "/.wine/drive_c/Program Files/Maker/Tavi";
+  const std::string second = root + "/.local/share/wineprefixes/mail/drive_c/TaviQ";
+  for (const auto& [folder, exe] : {std::pair{first, "TAVI.EXE"}, std::pair{second, "TaviQ.exe"}}) {
+    std::filesystem::create_directories(folder);
+    WriteBytes(folder + "/Tavi.ini", "[GENERAL]\r\n");
+    WriteBytes(folder + "/" + exe, "");
+  }
+  WriteBytes(first + "/TaviQ.exe", "");
+  EnvVar homeVar("HOME", root);
+  EnvVar data("XDG_DATA_HOME", nullptr);
+  EnvVar config("XDG_CONFIG_HOME", nullptr);
+  EnvVar prefix("WINEPREFIX", nullptr);
+  // In folder order.
+  const std::vector<OfferedFolder> offered = {
+      {second, "TaviQ", "~/.local/share/wineprefixes/mail",
+       root + "/.local/share/wineprefixes/mail/drive_c"},
+      {first, "Tavi, TaviQ", "~/.wine", root + "/.wine/drive_c"}};
+
+  auto window = install.MakeWindow();
+  dialogs.AnswerOffered(1);
+  dialogs.Answer(MsgResult::Yes);
+  ASSERT_EQ(window->Startup(), StartupResult::Ready);
+  ASSERT_EQ(dialogs.calls[0].kind, "BrowseFolder");
+  EXPECT_EQ(dialogs.calls[0].folder.startFolder, "");
+  EXPECT_EQ(dialogs.calls[0].offered, offered);
+  EXPECT_EQ(dialogs.calls[1].text, "初回起動です。設定ファイルを作成しますか？");
+  EXPECT_EQ(window->Target.ClientFolder, first + "/");
+  EXPECT_EQ(window->windowTitle().toStdString(), "カスタマイズ対象 " + first + "/Tavi.ini");
+
+  dialogs.Clear();
+  dialogs.AnswerOffered(0);
+  window->bar->comDir->click();
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].folder.startFolder, first);
+  EXPECT_EQ(dialogs.calls[0].offered, offered);
+  EXPECT_EQ(window->Target.ClientFolder, second + "/");
+  window->bar->comExit->click();
+  EXPECT_NE(ReadBytes(install.OwnIni()).find("\r\nTaviDir=" + second + "/\r\n"), std::string::npos);
+}
+
+// A command-line folder without Tavi.ini asks for the folder; cancelling that keeps the stored
+// folder when there is one, and ends the tool as any cancelled first choice does otherwise.
+TEST_F(Startup, CancellingTheChoiceAfterAWrongCommandLineFolderKeepsTheStoredOne) {
+  TempDir empty;
+  struct Case {
+    const char* what;
+    std::string ownIni;  // "" : none
+    std::string given;
+    StartupResult result;
+    std::string browseFrom, messages;
+  } cases[] = {
+      {"stored folder, given one without Tavi.ini", "stored", empty.path(), StartupResult::Ready,
+       empty.path(), ""},
+      {"stored folder, given one that does not exist", "stored", empty.File("gone"),
+       StartupResult::Ready, "", ""},
+      {"stored folder gone", "gone", empty.path(), StartupResult::GaveUp, empty.path(),
+       "当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。"},
+      {"nothing stored", "", empty.path(), StartupResult::GaveUp, empty.path(),
+       "当ソフトはTavi(Q)を持っていることを前提としたソフトウェアです。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.Clear();
+    std::filesystem::remove(install.OwnIni());
+    if (c.ownIni == "stored") install.WriteReadyOwnIni();
+    if (c.ownIni == "gone")
+      WriteBytes(install.OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=/nonexistent/tavi/\r\n");
+    AppContext context{install.exeDir.path(), "TaviCust", &dialogs,
+                       install.exeDir.File("registry.sqlite"), c.given};
+    frmMain window(context);
+    dialogs.AnswerText("");
+    EXPECT_EQ(window.Startup(), c.result);
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls[0].kind, "BrowseFolder");
+    EXPECT_EQ(dialogs.calls[0].folder.startFolder, c.browseFrom);
+    std::string messages;
+    for (const DialogCall& call : dialogs.Messages()) messages += call.text;
+    EXPECT_EQ(messages, c.messages);
+    if (c.result == StartupResult::Ready) {
+      EXPECT_EQ(window.Target.ClientFolder, install.ClientFolder());
+    }
+    window.SuppressOwnSave = true;
+    window.close();
+  }
+}

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
-std::optional<DialogAnswer> ScriptedDialogs::Next(DialogAnswer::Kind kind) {
+#include <algorithm>
+
+std::optional<DialogAnswer> ScriptedDialogs::Next(DialogAnswer::Kind kind) { return Next({kind}); }
+
+std::optional<DialogAnswer> ScriptedDialogs::Next(std::initializer_list<DialogAnswer::Kind> kinds) {
   if (answers_.empty()) return std::nullopt;
   DialogAnswer a = std::move(answers_.front());
   answers_.pop_front();
-  if (a.kind != kind) {
+  if (std::find(kinds.begin(), kinds.end(), a.kind) == kinds.end()) {
     ADD_FAILURE() << "scripted answer of the wrong kind for " << calls.back().kind;
     return std::nullopt;
   }
@@ -62,8 +66,16 @@ std::string ScriptedDialogs::BrowseFolder(const FolderDialogRequest& request) {
   c.text = request.prompt;
   c.title = request.caption;
   c.folder = request;
+  // The search runs on a pool thread; a test may wait for it where the real dialog does not.
+  QFuture<std::vector<OfferedFolder>> offered = request.offered;
+  offered.waitForFinished();
+  if (offered.resultCount() > 0) c.offered = offered.result();
   calls.push_back(c);
-  if (auto r = Next(DialogAnswer::Text)) return r->text;
+  auto r = Next({DialogAnswer::Text, DialogAnswer::Offered});
+  if (!r) return {};
+  if (r->kind == DialogAnswer::Text) return r->text;
+  if (r->offered < c.offered.size()) return c.offered[r->offered].folder;
+  ADD_FAILURE() << "no offered folder in row " << r->offered << " of " << c.offered.size();
   return {};
 }
 

@@ -2,10 +2,16 @@
 #pragma once
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/dialogs.h"
+
+// Readable test failures.
+inline void PrintTo(const OfferedFolder& o, std::ostream* out) {
+  *out << "{" << o.folder << " | " << o.kind << " | " << o.place << " | " << o.openIn << "}";
+}
 
 struct DialogCall {
   std::string kind;   // "Message", "OpenFile", "SaveFile", "BrowseFolder", "ChooseFont",
@@ -17,6 +23,7 @@ struct DialogCall {
   MsgDefault defaultButton = MsgDefault::Button1;
   FileDialogRequest file;
   FolderDialogRequest folder;
+  std::vector<OfferedFolder> offered;  // BrowseFolder: the folders offered, once the search ended
   FontRequest font;
   std::string defaultText;         // InputText default
   IconChoice icon_in;              // PickIcon arguments
@@ -26,11 +33,12 @@ struct DialogCall {
 
 // One scripted answer; kind says which of the fields holds it.
 struct DialogAnswer {
-  enum Kind { Message, Text, Input, Font, Icon, Review, Preview } kind = Message;
+  enum Kind { Message, Text, Offered, Input, Font, Icon, Review, Preview } kind = Message;
   MsgResult message = MsgResult::Cancel;
   std::string text;
-  int filterIndex = 0;  // the file dialog's chosen filter entry; 0: the one it opened with
-  bool accept = false;  // the import preview
+  int filterIndex = 0;      // the file dialog's chosen filter entry; 0: the one it opened with
+  bool accept = false;      // the import preview
+  std::size_t offered = 0;  // Offered: the row chosen
   std::optional<std::string> input;
   std::optional<FontResponse> font;
   std::optional<IconChoice> icon;
@@ -50,6 +58,9 @@ class ScriptedDialogs : public Dialogs {
     a.filterIndex = filterIndex;
   }
   void AnswerPreview(bool accept) { Push(DialogAnswer::Preview).accept = accept; }
+  // BrowseFolder: the row of the offered folders that the user clicks (none: a test failure and
+  // a cancelled dialog).
+  void AnswerOffered(std::size_t row) { Push(DialogAnswer::Offered).offered = row; }
   void AnswerInput(std::optional<std::string> s) { Push(DialogAnswer::Input).input = std::move(s); }
   void AnswerFont(std::optional<FontResponse> f) { Push(DialogAnswer::Font).font = std::move(f); }
   void AnswerIcon(std::optional<IconChoice> i) { Push(DialogAnswer::Icon).icon = std::move(i); }
@@ -81,6 +92,7 @@ class ScriptedDialogs : public Dialogs {
   std::string FileDialog(const char* kind, const FileDialogRequest& request, int* chosenFilter);
   // The next answer when it is of the given kind; a wrong kind fails the test.
   std::optional<DialogAnswer> Next(DialogAnswer::Kind kind);
+  std::optional<DialogAnswer> Next(std::initializer_list<DialogAnswer::Kind> kinds);
   DialogAnswer& Push(DialogAnswer::Kind kind) {
     answers_.emplace_back();
     answers_.back().kind = kind;

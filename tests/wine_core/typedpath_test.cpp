@@ -90,20 +90,26 @@ TEST(TypedPathTest, WhatNamesNoFolderHereGivesTheReason) {
   struct Case {
     std::string typed;
     const TypedPathBase& base;
-    std::string reason;
+    std::string reason, reasonJa;
   } cases[] = {
-      {"", t.base, "no folder was given"},
-      {"E:\\Tavi", t.base, "the Wine prefix " + t.prefix + " has no drive E:"},
-      {"C:\\Tavi", noPrefix, "the Wine prefix " + t.root + "/nothing has no drive C:"},
-      {"\\\\server\\share\\Tavi", t.base, "a network path has no folder on this computer"},
-      {"\\Program Files\\Tavi", t.base, "a Windows path needs its drive letter"},
-      {"~tavi-no-such-user/x", t.base, "there is no user named tavi-no-such-user"},
-      {"~/Tavi", noHome, "the home folder is not known"},
+      {"", t.base, "no folder was given", "フォルダが指定されていません"},
+      {"E:\\Tavi", t.base, "the Wine prefix " + t.prefix + " has no drive E:",
+       "Wine のプレフィックス " + t.prefix + " にドライブ E: がありません"},
+      {"C:\\Tavi", noPrefix, "the Wine prefix " + t.root + "/nothing has no drive C:",
+       "Wine のプレフィックス " + t.root + "/nothing にドライブ C: がありません"},
+      {"\\\\server\\share\\Tavi", t.base, "a network path has no folder on this computer",
+       "ネットワークパスはこのコンピュータのフォルダではありません"},
+      {"\\Program Files\\Tavi", t.base, "a Windows path needs its drive letter",
+       "Windows のパスにはドライブ文字が必要です"},
+      {"~tavi-no-such-user/x", t.base, "there is no user named tavi-no-such-user",
+       "ユーザー tavi-no-such-user はいません"},
+      {"~/Tavi", noHome, "the home folder is not known", "ホームフォルダが分かりません"},
   };
   for (const Case& c : cases) {
     const TypedPath r = ResolveTypedPath(c.typed, c.base);
     EXPECT_EQ(r.path, "") << c.typed;
     EXPECT_EQ(r.reason, c.reason) << c.typed;
+    EXPECT_EQ(r.reasonJa, c.reasonJa) << c.typed;
   }
 }
 
