@@ -158,11 +158,10 @@ class InstalledCopy : public ::testing::Test {
     tool.setProcessEnvironment(UserEnv());
     const QString exe = QString::fromStdString(prefix_ + "/bin/tavicust");
     if (asRoot_)
-      tool.start("setpriv",
-                 QStringList{"--reuid=" + QString::number(kUnprivilegedId),
-                             "--regid=" + QString::number(kUnprivilegedId), "--clear-groups",
-                             "--", exe} +
-                     args);
+      tool.start("setpriv", QStringList{"--reuid=" + QString::number(kUnprivilegedId),
+                                        "--regid=" + QString::number(kUnprivilegedId),
+                                        "--clear-groups", "--", exe} +
+                                args);
     else
       tool.start(exe, args);
     ASSERT_TRUE(tool.waitForStarted());

@@ -38,9 +38,9 @@ std::string SuppressionsOf(const std::string& text) {
 // The options tavi_lsan_options of scripts/setup.sh gives ./test for a suppressions file.
 std::string ShellOptions(const std::string& file, const std::string& spare) {
   QProcess shell;
-  shell.start("bash", {"-c", "source \"$1/scripts/setup.sh\" && tavi_lsan_options \"$2\" \"$3\"",
-                       "bash", TAVI_SOURCE_DIR, QString::fromStdString(file),
-                       QString::fromStdString(spare)});
+  shell.start("bash",
+              {"-c", "source \"$1/scripts/setup.sh\" && tavi_lsan_options \"$2\" \"$3\"", "bash",
+               TAVI_SOURCE_DIR, QString::fromStdString(file), QString::fromStdString(spare)});
   if (!shell.waitForFinished(10000) || shell.exitCode() != 0) return "<shell failed>";
   return shell.readAllStandardOutput().toStdString();
 }

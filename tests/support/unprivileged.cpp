@@ -96,10 +96,9 @@ std::optional<std::string> FormatSanitizerOptions(const std::vector<SanitizerOpt
   for (const SanitizerOption& option : options) {
     if (!text.empty()) text += ':';
     text += option.name + '=';
-    const bool plain =
-        option.value.empty() || (option.value.front() != '\'' && option.value.front() != '"' &&
-                                 std::none_of(option.value.begin(), option.value.end(),
-                                              IsOptionSeparator));
+    const bool plain = option.value.empty() ||
+                       (option.value.front() != '\'' && option.value.front() != '"' &&
+                        std::none_of(option.value.begin(), option.value.end(), IsOptionSeparator));
     if (plain) {
       text += option.value;
       continue;
