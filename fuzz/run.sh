@@ -4,6 +4,7 @@
 # Usage: fuzz/run.sh [seconds per target, default 5] [target ...]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/setup.sh"
 BUILD=${TAVI_FUZZ_BUILD:-$ROOT/build-fuzz}
 SECONDS_EACH=${1:-5}
 shift || true
@@ -77,7 +78,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "== $t (${SECONDS_EACH}s) =="
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions="$ROOT/scripts/lsan.supp":print_suppressions=0 \
+    LSAN_OPTIONS=$(tavi_lsan_options "$ROOT/scripts/lsan.supp" "$BUILD") \
     QT_QPA_PLATFORM=offscreen "$BUILD/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=10 \
     -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$BUILD/artifacts/$t-" "$corpus" "$SEEDS/$t" 2>"$BUILD/$t.log"; then

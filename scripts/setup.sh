@@ -27,6 +27,20 @@ tavi_install_packages() {
         apt-get install -y --no-install-recommends "${missing[@]}"; }
 }
 
+# tavi_lsan_options <suppressions file> <spare folder>: LeakSanitizer's options for the runs
+# under the sanitizers. The sanitizers read a value up to the next blank, colon or comma unless
+# it is in single or double quotes, so the file's path is quoted; a path that holds both quote
+# characters is copied into the spare folder first.
+tavi_lsan_options() {
+  local file=$1 q="'"
+  [[ $file == *"'"* ]] && q='"'
+  if [[ $file == *"$q"* ]]; then
+    cp "$file" "$2/lsan.supp"
+    file=$2/lsan.supp
+  fi
+  printf 'suppressions=%s%s%s:print_suppressions=0' "$q" "$file" "$q"
+}
+
 # tavi_build <build dir> [extra cmake arguments...]
 tavi_build() {
   local dir=$1

@@ -314,7 +314,7 @@ void ProfileDocument::Set(const std::string& sectionArg, const std::string& keyA
     }
   } else {
     if (d.last != kNone && d.lines[d.last].end.empty()) d.lines[d.last].end = kCrLf;
-    d.texts.push_back("[" + std::string(section) + "]");
+    d.texts.push_back('[' + std::string(section) + ']');
     d.Index(d.Append(d.texts.back(), kCrLf));
     d.texts.push_back(keyLine);
     const std::uint32_t i = d.Append(d.texts.back(), kCrLf);

@@ -146,7 +146,7 @@ void frmMain::ReadOwnSettings(const ProfileDocument& own) {
   Own.OpenExe = ReadIni(own, "General", "OpenExe", "NotePad.exe");
   std::string fontName = ReadIni(own, "General", "FontName", "ＭＳ Ｐゴシック");
   std::string fontSize = ReadIni(own, "General", "FontSize", "9");
-  if (!IsNumber(fontSize)) fontSize = "9";
+  if (!IsNumber(fontSize)) fontSize = '9';
   ApplyUiFont(fontName, fontSize);
   Own.Host = ReadIni(own, "General", "Host", "");
   Own.Port = NumberOr(ReadIni(own, "General", "Port", ""), -1);

@@ -323,7 +323,7 @@ void frmVerCheck::comSetup_Click() {
   std::string current;
   if (!own_.Host.empty()) {
     current = own_.Host;
-    if (own_.Port > 0) current += ":" + std::to_string(own_.Port);
+    if (own_.Port > 0) current += ':' + std::to_string(own_.Port);
   }
   const std::string prompt =
       "Proxyを入力（未使用時は空白に）してください\r\n\r\n\t指定書式　Proxy:ポート "

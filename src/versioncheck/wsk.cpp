@@ -401,7 +401,7 @@ std::intptr_t WskSocketLayer::WskWindowProc(QObject* window, int message, std::u
 std::string WskErrorText(int code) {
   for (const ErrorEntry& e : kErrorTexts)
     if (e.code == code) return e.text;
-  return "(" + std::to_string(code) + ")";
+  return '(' + std::to_string(code) + ')';
 }
 
 int WsaErrorFromErrno(int err) {

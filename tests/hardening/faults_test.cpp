@@ -27,7 +27,8 @@ struct Prepared {
 
 struct Operation {
   const char* name;
-  std::function<Prepared(const std::string& folder)> prepare;
+  // The files in folder; definition is the TaviCust.opt the operation reads when it runs.
+  std::function<Prepared(const std::string& folder, const std::string& definition)> prepare;
   const char* message;
   const char* title;
   std::size_t sizeLimit;  // below every file the operation writes (above the import's backup)
@@ -41,7 +42,7 @@ std::string MessagesOf(const ScriptedDialogs& dialogs) {
   return out;
 }
 
-std::string Definition() { return std::string(TAVI_BINARY_DIR) + "/TaviCust.opt"; }
+std::string BuiltDefinition() { return std::string(TAVI_BINARY_DIR) + "/TaviCust.opt"; }
 
 // A small book (its backup fits under the size limit below), a CSV whose book does not.
 void WriteBookAndCsv(const std::string& folder) {
@@ -54,7 +55,7 @@ void WriteBookAndCsv(const std::string& folder) {
   WriteBytes(folder + "/in.csv", csv);
 }
 
-Prepared PrepareSave(const std::string& folder) {
+Prepared PrepareSave(const std::string& folder, const std::string&) {
   auto install = std::make_shared<TestInstall>();
   WriteBytes(folder + "/Tavi.ini", ToCp932("[GENERAL]\r\nSaveMsg=1\r\nOther=値\r\n"));
   WriteBytes(install->OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=" + folder + "/\r\n");
@@ -75,36 +76,36 @@ Prepared PrepareSave(const std::string& folder) {
           {}};
 }
 
-Prepared PrepareExport(const std::string& folder) {
+Prepared PrepareExport(const std::string& folder, const std::string& definition) {
   WriteBookAndCsv(folder);
   WriteBytes(folder + "/out.csv", "previous export\r\n");
   return {folder + "/out.csv",
-          [folder] {
+          [folder, definition] {
             ScriptedDialogs dialogs;
             dialogs.AnswerText(folder + "/out.csv");
-            ExportAddressBook({folder + "/", false, Definition(), &dialogs});
+            ExportAddressBook({folder + "/", false, definition, &dialogs});
             return MessagesOf(dialogs);
           },
           nullptr,
           {}};
 }
 
-Prepared PrepareImport(const std::string& folder) {
+Prepared PrepareImport(const std::string& folder, const std::string& definition) {
   WriteBookAndCsv(folder);
   return {folder + "/Address.lst",
-          [folder] {
+          [folder, definition] {
             ScriptedDialogs dialogs;
             dialogs.Answer(MsgResult::Yes);
             dialogs.AnswerText(folder + "/in.csv");
             dialogs.AnswerPreview(true);
-            ImportAddressBook({folder + "/", false, Definition(), &dialogs});
+            ImportAddressBook({folder + "/", false, definition, &dialogs});
             return MessagesOf(dialogs);
           },
           nullptr,
           {}};
 }
 
-Prepared PrepareRegistration(const std::string& folder) {
+Prepared PrepareRegistration(const std::string& folder, const std::string&) {
   const std::string path = folder + "/registry.sqlite";
   {
     // Something registered before, so that there is a store to keep.
@@ -161,7 +162,7 @@ class Faults : public ::testing::TestWithParam<Operation> {};
 TEST_P(Faults, FullDiskShowsTheFailureAndKeepsThePreviousFile) {
   const Operation& op = GetParam();
   TempDir dir;
-  Prepared prepared = op.prepare(dir.path());
+  Prepared prepared = op.prepare(dir.path(), BuiltDefinition());
   const std::string before = Content(prepared);
   const std::string beforeBytes = ReadBytes(prepared.file);
   ChildOutcome outcome =
@@ -176,7 +177,7 @@ TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
   const Operation& op = GetParam();
   ReadOnlyFolder folder;
   if (!folder.Usable()) GTEST_SKIP() << "no way to make a folder read-only here";
-  Prepared prepared = op.prepare(folder.path());
+  Prepared prepared = op.prepare(folder.path(), BuiltDefinition());
   const std::string beforeBytes = ReadBytes(prepared.file);
   ASSERT_TRUE(folder.MakeReadOnly());
   EXPECT_EQ(prepared.run(), std::string(op.message) + "|" + op.title + "\n");
@@ -186,18 +187,22 @@ TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
 // A writable file in a folder that takes no new file, as a user meets it (root ignores mode
 // bits, so the operation runs as an unprivileged user): the file is rewritten in place with the
 // bytes the same operation writes in an open folder, and the same messages are shown.
-// The registry store is left out: its journal needs the folder.
+// The registry store is left out: its journal needs the folder. The unprivileged user reads
+// a copy of the definition file in the shared folder: the build folder may be closed to it.
 class InPlace : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(InPlace, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
   const Operation& op = GetParam();
   SharedTempDir shared;
   ASSERT_FALSE(shared.path().empty());
+  const std::string definition = shared.File("TaviCust.opt");
+  std::filesystem::copy_file(BuiltDefinition(), definition);
+  ASSERT_EQ(::chmod(definition.c_str(), 0644), 0);
   std::string bytes[2], messages[2], names[2];
   for (int readOnly = 0; readOnly < 2; ++readOnly) {
     const std::string folder = shared.File(readOnly ? "closed" : "open");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    Prepared prepared = op.prepare(folder);
+    Prepared prepared = op.prepare(folder, definition);
     const std::string beforeBytes = ReadBytes(prepared.file);
     messages[readOnly] = RunUnprivileged({folder}, [&] {
       if (readOnly && ::chmod(folder.c_str(), 0555) != 0) return std::string("chmod failed");

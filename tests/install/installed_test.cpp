@@ -13,13 +13,12 @@
 #include <map>
 
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 struct ToolRun {
   int exitCode = -1;
@@ -126,7 +125,10 @@ namespace {
 
 // A copy installed with cmake --install into a temporary prefix, run by an ordinary user: as
 // root the runs drop to the nobody user (setpriv), since root writes through any mode bits;
-// otherwise the install folder is made read-only for the user running the tests.
+// otherwise the install folder is made read-only for the user running the tests. Everything the
+// runs need is in a folder of their own that the other user can read (the source and build
+// folders may be closed to them): the install, the client folder, the home, and a copy of the
+// leak checker's suppressions file.
 class InstalledCopy : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,15 +137,15 @@ class InstalledCopy : public ::testing::Test {
     asRoot_ = ::geteuid() == 0;
     if (asRoot_ && QProcess::execute("setpriv", {"--version"}) != 0)
       GTEST_SKIP() << "running as root without setpriv";
-    fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
     prefix_ = root_.File("prefix");
     ASSERT_EQ(QProcess::execute("cmake", {"--install", TAVI_BINARY_DIR, "--prefix",
                                           QString::fromStdString(prefix_)}),
               0);
     appFolder_ = prefix_ + "/lib/tavicust";
     ASSERT_TRUE(fs::exists(appFolder_ + "/TaviCust.opt"));
+    const std::optional<std::string> leakOptions = LeakOptionsForOtherUser(root_.path());
+    ASSERT_TRUE(leakOptions) << "LSAN_OPTIONS cannot be given to another user";
+    leakOptions_ = QString::fromStdString(*leakOptions);
     if (!asRoot_) {
       for (const std::string& dir : {appFolder_, prefix_ + "/bin"})
         fs::permissions(dir,
@@ -157,7 +159,7 @@ class InstalledCopy : public ::testing::Test {
     fs::permissions(home_ + "/runtime", fs::perms::owner_all);
     if (asRoot_) {
       for (const std::string& dir : {home_, home_ + "/runtime", client_, client_ + "/Tavi.ini"})
-        ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0) << dir;
+        ASSERT_EQ(::chown(dir.c_str(), kUnprivilegedId, kUnprivilegedId), 0) << dir;
     }
     before_ = Listing(prefix_);
   }
@@ -179,6 +181,9 @@ class InstalledCopy : public ::testing::Test {
   QProcessEnvironment UserEnv() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
+    // The installed copy finds its own font configuration, not the build folder's.
+    env.remove("FONTCONFIG_FILE");
+    if (!leakOptions_.isEmpty()) env.insert("LSAN_OPTIONS", leakOptions_);
     env.insert("DISPLAY", QString::fromStdString(x_.Display()));
     env.insert("HOME", QString::fromStdString(home_));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home_ + "/.config"));
@@ -195,8 +200,10 @@ class InstalledCopy : public ::testing::Test {
     tool.setProcessEnvironment(UserEnv());
     const QString exe = QString::fromStdString(prefix_ + "/bin/tavicust");
     if (asRoot_)
-      tool.start("setpriv",
-                 QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", exe} + args);
+      tool.start("setpriv", QStringList{"--reuid=" + QString::number(kUnprivilegedId),
+                                        "--regid=" + QString::number(kUnprivilegedId),
+                                        "--clear-groups", "--", exe} +
+                                args);
     else
       tool.start(exe, args);
     ASSERT_TRUE(tool.waitForStarted());
@@ -262,11 +269,12 @@ class InstalledCopy : public ::testing::Test {
   std::string OwnIni() const { return home_ + "/.config/tavicust/TaviCust.ini"; }
 
   XvfbServer x_;
-  TempDir root_;
+  SharedTempDir root_;
   bool asRoot_ = false;
   std::string prefix_, appFolder_, home_, client_;
   std::string winePrefix_;  // WINEPREFIX of the runs when not empty
   QString locale_;          // LANG of the runs; the tests' own locale when empty
+  QString leakOptions_;
   std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> before_;
 };
 

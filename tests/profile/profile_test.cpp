@@ -10,6 +10,7 @@
 #include "profile/ini.h"
 #include "profile/privateprofile.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -154,14 +155,18 @@ TEST(ProfileWriteFailure, MissingOrUnwritableFolderCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
   // A folder nobody can create files in, root included.
   EXPECT_FALSE(WriteIni("/proc/tavicust-test.ini", "S", "a", "1"));
-  if (::geteuid() != 0) {
-    std::string ro = dir.File("ro");
-    std::filesystem::create_directory(ro);
-    WriteBytes(ro + "/Tavi.ini", "[S]\r\na=1\r\n");
-    ::chmod(ro.c_str(), 0555);
-    EXPECT_FALSE(WriteIni(ro + "/Tavi.ini", "S", "a", "2"));
-    EXPECT_EQ(ReadBytes(ro + "/Tavi.ini"), "[S]\r\na=1\r\n");
-  }
+  // A folder its user cannot create files in (root's powers would ignore the mode bits); a
+  // file already there would be written in place, a new one cannot be made.
+  SharedTempDir shared;
+  ASSERT_FALSE(shared.path().empty());
+  const std::string ro = shared.File("ro");
+  std::filesystem::create_directory(ro);
+  const std::string answer = RunUnprivileged({ro}, [&] {
+    if (::chmod(ro.c_str(), 0555) != 0) return std::string("chmod failed");
+    return std::string(WriteIni(ro + "/Tavi.ini", "S", "a", "1") ? "written" : "refused");
+  });
+  EXPECT_EQ(answer, "refused");
+  EXPECT_TRUE(std::filesystem::is_empty(ro));
 }
 
 TEST(ProfileWriteFile, KeepsModeAndWritesThroughSymlink) {

@@ -181,7 +181,7 @@ TEST_F(LayerTest, EnumSubKeysStopsAtANameOf80Bytes) {
   ASSERT_TRUE(WriteValue(reg, HKLM, "K\\D", "", "", REG_SZ));
   std::vector<std::string> names;
   EXPECT_EQ(EnumSubKeys(reg, HKLM, "K", names), 1);
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "B" + std::string(78, 'x')}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", 'B' + std::string(78, 'x')}));
 }
 
 // Counts enumeration steps, so a queued event can tell when it ran.

@@ -279,7 +279,7 @@ bool WriteMany(const std::string& path, const std::string& prefix, int count) {
     std::string sub = "Software\\" + prefix + "\\K" + std::to_string(i % 7);
     if (reg.CreateKeyEx(HKEY_LOCAL_MACHINE, sub, 0, KEY_ALL_ACCESS, &key, nullptr)) return false;
     std::string data = prefix + std::to_string(i);
-    if (reg.SetValueEx(key, "v" + std::to_string(i), REG_SZ,
+    if (reg.SetValueEx(key, 'v' + std::to_string(i), REG_SZ,
                        reinterpret_cast<const unsigned char*>(data.data()),
                        static_cast<std::uint32_t>(data.size())))
       return false;
@@ -295,7 +295,7 @@ TEST_F(StoreTest, ValuesWrittenByAnEndedProcessAreAllThere) {
   int found = 0;
   for (int i = 0; i < 30; ++i) {
     auto& values = snap["Software\\Child\\K" + std::to_string(i % 7)];
-    EXPECT_EQ(values["v" + std::to_string(i)], (StoredValue{REG_SZ, "Child" + std::to_string(i)}));
+    EXPECT_EQ(values['v' + std::to_string(i)], (StoredValue{REG_SZ, "Child" + std::to_string(i)}));
     ++found;
   }
   EXPECT_EQ(found, 30);

@@ -2,7 +2,9 @@
 // mode bits, so a test of what a user may write must not run as root.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The user the child becomes when the tests run as root ("nobody").
@@ -38,3 +40,20 @@ class SharedTempDir {
  private:
   std::string path_;
 };
+
+// The sanitizers' options as their parser reads them ("name=value" items apart by blanks, colons
+// or commas; a value in single or double quotes may hold those). Null when the text does not
+// parse.
+struct SanitizerOption {
+  std::string name, value;
+  bool operator==(const SanitizerOption&) const = default;
+};
+std::optional<std::vector<SanitizerOption>> ParseSanitizerOptions(std::string_view text);
+// The options joined by colons; a value that holds a separator or a quote is quoted. Null when
+// a value holds both quote characters, which no form of the options can carry.
+std::optional<std::string> FormatSanitizerOptions(const std::vector<SanitizerOption>& options);
+// LeakSanitizer's options ($LSAN_OPTIONS) for a program run as another user, who may not be able
+// to read the suppressions file they name: the file is copied into folder (which that user can
+// read) and the options name the copy. Without a suppressions file the options are returned as
+// they are; null when the file cannot be copied or the options do not parse.
+std::optional<std::string> LeakOptionsForOtherUser(const std::string& folder);

@@ -17,7 +17,7 @@ XvfbServer::XvfbServer() {
       static_cast<unsigned>(::getpid()) ^
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
-    std::string name = ":" + std::to_string(200 + rng() % 5000);
+    std::string name = ':' + std::to_string(200 + rng() % 5000);
     int fds[2];
     if (::pipe(fds) != 0) return;
     pid_t pid = ::fork();
