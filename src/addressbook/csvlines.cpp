@@ -5,36 +5,13 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 constexpr bool IsUtf8Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80                 ? 1
-                    : c >= 0xC2 && c <= 0xDF ? 2
-                    : c >= 0xE0 && c <= 0xEF ? 3
-                    : c >= 0xF0 && c <= 0xF4 ? 4
-                                             : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if (!IsUtf8Continuation(static_cast<unsigned char>(s[i + k]))) return false;
-    if (n >= 3) {
-      auto c1 = static_cast<unsigned char>(s[i + 1]);
-      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-          (c == 0xF4 && c1 > 0x8F))
-        return false;
-    }
-    i += n;
-  }
-  return true;
-}
 
 // Where UTF-8 bytes may be cut so that both parts are read (checked or converted) as the
 // whole would be: before the last byte that is not a continuation byte, unless that byte's
