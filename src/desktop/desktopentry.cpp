@@ -64,18 +64,45 @@ std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
+// The script's lines: the comment names the client, the last line runs it.
+constexpr const char* kScriptHead = "#!/bin/sh\n# Written by TaviCust: ";
+constexpr const char* kScriptComment =
+    " run through Wine in its prefix, with a Japanese locale (code page 932).\n"
+    "wine=$(command -v wine || echo /usr/lib/wine/wine64)\n"
+    "WINEPREFIX=";
+constexpr const char* kScriptRun =
+    " WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec \"$wine\" ";
+constexpr const char* kScriptTail = " \"$@\"\n";
+
 bool WriteScript(const std::string& path, const ClientLaunch& client) {
-  std::string text = "#!/bin/sh\n# Written by TaviCust: " + client.name +
-                     " run through Wine in its prefix, with a Japanese locale (code page 932).\n"
-                     "wine=$(command -v wine || echo /usr/lib/wine/wine64)\n"
-                     "WINEPREFIX=" +
-                     ShellQuote(client.prefix) +
-                     " WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec \"$wine\" " +
-                     ShellQuote(client.program) + " \"$@\"\n";
+  std::string text = kScriptHead + client.name + kScriptComment + ShellQuote(client.prefix) +
+                     kScriptRun + ShellQuote(client.program) + kScriptTail;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (!WriteFileAtomic(path, text)) return false;
   return ::chmod(path.c_str(), 0755) == 0;
+}
+
+// Reads the text ShellQuote made at bytes[at]; at moves past it.
+std::optional<std::string> ShellUnquote(const std::string& bytes, std::size_t& at) {
+  if (at >= bytes.size() || bytes[at] != '\'') return std::nullopt;
+  std::string out;
+  for (;;) {
+    std::size_t close = bytes.find('\'', at + 1);
+    if (close == std::string::npos) return std::nullopt;
+    out += bytes.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (bytes.compare(at, 3, "\\''") != 0) return out;
+    out += '\'';
+    at += 2;  // on the quote that opens the next piece
+  }
+}
+
+// True when bytes[at] starts with text; at moves past it.
+bool Skip(const std::string& bytes, std::size_t& at, const std::string& text) {
+  if (bytes.compare(at, text.size(), text) != 0) return false;
+  at += text.size();
+  return true;
 }
 
 std::string Entry(const ClientLaunch& client, const std::string& script, bool mailHandler) {
@@ -102,6 +129,10 @@ std::string LauncherFile(const std::string& name) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return "tavicust-" + lower + ".desktop";
+}
+
+std::string LauncherScript(const std::string& name) {
+  return ScriptFolder() + "/" + name + "-client";
 }
 
 bool SetMimeDefault(const std::optional<std::string>& value) {
@@ -233,12 +264,57 @@ bool RestoreDesktopMailHandler(const std::optional<std::string>& previous) {
 }
 
 bool AddDesktopLauncher(const ClientLaunch& client) {
-  std::string script = ScriptFolder() + "/" + client.name + "-client";
+  std::string script = LauncherScript(client.name);
   return WriteScript(script, client) &&
          WriteEntry(LauncherFile(client.name), Entry(client, script, false));
 }
 
 bool RemoveDesktopLauncher(const std::string& name) {
-  bool ok = RemoveFile(DesktopApplicationsFolder() + "/" + LauncherFile(name));
-  return RemoveFile(ScriptFolder() + "/" + name + "-client") && ok;
+  return RemoveOwnDesktopEntry({LauncherFile(name), LauncherScript(name), false});
+}
+
+std::string DesktopLauncherFile(const std::string& name) { return LauncherFile(name); }
+
+std::vector<OwnDesktopEntry> OwnDesktopEntries() {
+  std::vector<OwnDesktopEntry> out{{kMailHandlerEntry, ScriptFolder() + "/mailto-client", true}};
+  for (const char* name : {"Tavi", "TaviQ"})
+    out.push_back({LauncherFile(name), LauncherScript(name), false});
+  return out;
+}
+
+bool DesktopEntryRuns(const std::string& entryBytes, const std::string& script) {
+  const std::string exec = DesktopExecArgument(script);
+  for (const auto& line : Lines(entryBytes)) {
+    if (KeyOf(line) != "Exec") continue;
+    std::string t = Trimmed(line);
+    std::string value = Trimmed(t.substr(t.find('=') + 1));
+    return value == exec || value == exec + " %u";
+  }
+  return false;
+}
+
+std::optional<ClientLaunch> ParseLaunchScript(const std::string& bytes) {
+  ClientLaunch client;
+  std::size_t at = 0;
+  if (!Skip(bytes, at, kScriptHead)) return std::nullopt;
+  std::size_t nameEnd = bytes.find(kScriptComment, at);
+  if (nameEnd == std::string::npos) return std::nullopt;
+  client.name = bytes.substr(at, nameEnd - at);
+  at = nameEnd + std::string(kScriptComment).size();
+  auto prefix = ShellUnquote(bytes, at);
+  if (!prefix || !Skip(bytes, at, kScriptRun)) return std::nullopt;
+  auto program = ShellUnquote(bytes, at);
+  if (!program || !Skip(bytes, at, kScriptTail) || at != bytes.size()) return std::nullopt;
+  if (client.name.empty() || client.name.find('\n') != std::string::npos || prefix->empty() ||
+      program->empty())
+    return std::nullopt;
+  client.prefix = *prefix;
+  client.program = *program;
+  return client;
+}
+
+bool RemoveOwnDesktopEntry(const OwnDesktopEntry& entry) {
+  if (entry.mailHandler) return RestoreDesktopMailHandler(std::nullopt);
+  bool ok = RemoveFile(DesktopApplicationsFolder() + "/" + entry.file);
+  return RemoveFile(entry.script) && ok;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // The folders of the desktop's per-user files: $XDG_DATA_HOME/applications (else
 // ~/.local/share/applications) and $XDG_CONFIG_HOME/mimeapps.list (else ~/.config/...).
@@ -39,6 +40,24 @@ bool RestoreDesktopMailHandler(const std::optional<std::string>& previous);
 // The launcher entry "tavicust-<name>.desktop" named after the client, and its script.
 bool AddDesktopLauncher(const ClientLaunch& client);
 bool RemoveDesktopLauncher(const std::string& name);
+// "tavicust-<name in lower case>.desktop"
+std::string DesktopLauncherFile(const std::string& name);
+
+// The entries the functions above write, each with the script it runs; whether they exist is
+// not looked at.
+struct OwnDesktopEntry {
+  std::string file;    // its name in DesktopApplicationsFolder()
+  std::string script;  // the script's path
+  bool mailHandler = false;
+};
+std::vector<OwnDesktopEntry> OwnDesktopEntries();
+// True when the entry's Exec line runs the script given (as the functions above write it).
+bool DesktopEntryRuns(const std::string& entryBytes, const std::string& script);
+// The client a script of ours starts; none when the bytes are not in the form we write.
+std::optional<ClientLaunch> ParseLaunchScript(const std::string& bytes);
+// Removes one of our entries and its script; the mail handler's also takes away a mailto
+// default that names it (no default is put back: the previous one is the registry's record).
+bool RemoveOwnDesktopEntry(const OwnDesktopEntry& entry);
 
 inline constexpr const char* kMailtoMime = "x-scheme-handler/mailto";
 inline constexpr const char* kMailHandlerEntry = "tavicust-mailto.desktop";

@@ -64,6 +64,8 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
 
   // Below the frames, filled in for each client folder: the registrations' target.
   lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
+  lblStaleDesktop = k.Label("lblStaleDesktop", QString(), 6, 280, kFrameWidth - 8);
+  lblStaleDesktop->hide();
 }
 
 void OtherPage::OnShow(const TargetClient& target) {

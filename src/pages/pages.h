@@ -200,7 +200,8 @@ class OtherPage : public Page {
   std::array<QPushButton*, 2> comMail;  // register, unregister
   QComboBox* cmbApps;
   std::array<QPushButton*, 2> comApps;  // register, unregister
-  QLabel* lblRegTarget;  // where the registrations go: the Wine prefix or the tool's own record
+  QLabel* lblRegTarget;     // where the registrations go: the Wine prefix or the tool's own record
+  QLabel* lblStaleDesktop;  // under it: our desktop entries whose client is gone, else hidden
   QPushButton* comColumHead;
   QPushButton* comOpenLog;
   QPushButton* comOpenLogOP;

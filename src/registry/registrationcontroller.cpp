@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
+#include <algorithm>
 
 #include "common/helpers.h"
+#include "common/target.h"
 
 namespace {
 
@@ -63,7 +65,32 @@ void RegistrationController::HoldUntilBackgroundRefresh(StoreFactory makeStore) 
   holding_ = makeStore_ != nullptr;
 }
 
+void RegistrationController::WatchStaleDesktopEntries(StaleDesktopScan scan) {
+  scanStale_ = std::move(scan);
+}
+
+void RegistrationController::ScanStaleDesktop() {
+  if (!scanStale_) return;
+  std::vector<OwnDesktopEntry> found = scanStale_();
+  const bool changed = found.size() != stale_.size() ||
+                       !std::equal(found.begin(), found.end(), stale_.begin(),
+                                   [](const auto& a, const auto& b) { return a.file == b.file; });
+  stale_ = std::move(found);
+  if (changed) emit staleDesktopChanged();
+}
+
+void RegistrationController::RemoveStaleDesktop(
+    const std::function<bool(const OwnDesktopEntry&)>& pick) {
+  if (!scanStale_) return;
+  // Read afresh: the registry's own undo may have removed entries just now.
+  for (const OwnDesktopEntry& entry : scanStale_())
+    if (pick(entry)) RemoveOwnDesktopEntry(entry);
+  ScanStaleDesktop();
+}
+
 void RegistrationController::RefreshInBackground() {
+  // Reads a few files only: the page can say at once which entries are stale.
+  ScanStaleDesktop();
   if (!makeStore_) {
     holding_ = false;
     cmbMail_Click();
@@ -131,6 +158,8 @@ void RegistrationController::comMail_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
   if (mail_.Click(action, Selected(controls_.cmbMail))) cmbMail_Click();
+  if (action != RegistrationAction::Register)
+    RemoveStaleDesktop([](const OwnDesktopEntry& entry) { return entry.mailHandler; });
 }
 
 void RegistrationController::cmbApps_Click() {
@@ -144,6 +173,16 @@ void RegistrationController::comApps_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
   if (apps_.Click(action, Selected(controls_.cmbApps))) cmbApps_Click();
+  if (action == RegistrationAction::Register) return;
+  const ClientKind kind = action == RegistrationAction::UnregisterTaviSilently ? ClientKind::Tavi
+                          : action == RegistrationAction::UnregisterTaviQSilently
+                              ? ClientKind::TaviQ
+                              : Selected(controls_.cmbApps);
+  if (kind == ClientKind::None) return;
+  const std::string launcher = DesktopLauncherFile(ClientTitle(kind));
+  RemoveStaleDesktop([&launcher](const OwnDesktopEntry& entry) {
+    return !entry.mailHandler && entry.file == launcher;
+  });
 }
 
 // No question first: the reset undoes every registration the tool can make and goes on

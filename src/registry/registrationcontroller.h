@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "desktop/desktopentry.h"
 #include "registry/registrations.h"
 
 class QComboBox;
@@ -51,6 +53,14 @@ class RegistrationController : public QObject {
   static ButtonRead ReadButtons(const StoreFactory& makeStore, const std::string& folder,
                                 Dialogs& dialogs, ClientKind mailKind, ClientKind appsKind);
 
+  // The desktop entries of ours that no longer start their client (their prefix or client is
+  // gone). The scan runs with the start-up read and after each unregistering; the unregister
+  // buttons and the reset remove the entries of their kind whatever the registry holds, since
+  // a registry that fell back to the tool's own record never reaches the desktop.
+  using StaleDesktopScan = std::function<std::vector<OwnDesktopEntry>()>;
+  void WatchStaleDesktopEntries(StaleDesktopScan scan);
+  const std::vector<OwnDesktopEntry>& StaleDesktopEntries() const { return stale_; }
+
   void cmbMail_Click();
   void comMail_Click(RegistrationAction action);
   void cmbApps_Click();
@@ -59,8 +69,12 @@ class RegistrationController : public QObject {
 
  signals:
   void buttonsSettled();
+  void staleDesktopChanged();
 
  private:
+  void ScanStaleDesktop();
+  // Removes the stale entries that the predicate picks, then scans again.
+  void RemoveStaleDesktop(const std::function<bool(const OwnDesktopEntry&)>& pick);
   void ApplyBackground(ClientKind mailKind, ButtonStates mail, ClientKind appsKind,
                        ButtonStates apps, int generation);
 
@@ -73,4 +87,6 @@ class RegistrationController : public QObject {
   RegistrationControls controls_;
   MailRegistration mail_;
   AppPathRegistration apps_;
+  StaleDesktopScan scanStale_;
+  std::vector<OwnDesktopEntry> stale_;
 };

@@ -28,6 +28,7 @@
 #include "shell/savenotice.h"
 #include "widgets/tabstrip.h"
 #include "wine/clientregistry.h"
+#include "wine/staledesktop.h"
 
 namespace {
 
@@ -60,6 +61,17 @@ void frmMain::ShowRegistrationTarget() {
   // A long prefix folder is shortened in its middle; the tooltip holds it whole.
   line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
   line->setToolTip(text);
+}
+
+void frmMain::ShowStaleDesktopEntries() {
+  QLabel* line = pages.other->lblStaleDesktop;
+  QStringList files;
+  for (const OwnDesktopEntry& entry : registration_->StaleDesktopEntries())
+    files << QString::fromStdString(entry.file);
+  const QString text = QString::fromUtf8("古いデスクトップ登録: ") + files.join(", ");
+  line->setText(line->fontMetrics().elidedText(text, Qt::ElideRight, line->width()));
+  line->setToolTip(text);
+  line->setVisible(!files.isEmpty());
 }
 
 frmMain::frmMain(const AppContext& context, QWidget* parent)
@@ -119,6 +131,9 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   ClientRegistry* wine = registry.get();
   registration_ = new RegistrationController(this, std::move(registry), dialogs(), folder, controls,
                                              [wine] { return wine->WinePrefix(); });
+  registration_->WatchStaleDesktopEntries(FindStaleDesktopEntries);
+  connect(registration_, &RegistrationController::staleDesktopChanged, this,
+          &frmMain::ShowStaleDesktopEntries);
   // Start-up reads the button states on a worker thread with a store of its own.
   registration_->HoldUntilBackgroundRefresh([options](const std::string& clientFolder) {
     return StartupRegistryStore(clientFolder, options);

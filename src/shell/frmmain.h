@@ -103,6 +103,8 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowFirstPage();
   // Page 8's line naming where the registrations of the present client folder go.
   void ShowRegistrationTarget();
+  // The line under it naming our desktop entries whose client is gone.
+  void ShowStaleDesktopEntries();
   void cmbShell_Click();
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.

@@ -13,6 +13,7 @@
 
 #include "common/controls.h"
 #include "common/helpers.h"
+#include "desktop/desktopentry.h"
 #include "pages/pagekit.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrations.h"
@@ -207,6 +208,47 @@ TEST_F(RegistryWindowTest, AnotherClientFolderIsUsedFromTheNextClickOn) {
             other.path() + "/Tavi.exe" + '\0');
   EXPECT_EQ(ReadValue(reg, HKLM, std::string(kAppPathsKey) + "\\Tavi.exe", "Path", type),
             other.path() + '\0');
+}
+
+// Entries whose prefix is gone are shown under the registration target; はずす and the reset
+// remove them and their scripts although the store (the tool's own record here) never reached
+// the desktop, and the mailto default naming the removed entry goes with it.
+TEST_F(RegistryWindowTest, UnregisteringRemovesDesktopEntriesWhosePrefixIsGone) {
+  const std::string gone = install.exeDir.File("deleted prefix");
+  const std::string mimeapps = std::string(std::getenv("XDG_CONFIG_HOME")) + "/mimeapps.list";
+  const std::string data = std::string(std::getenv("XDG_DATA_HOME"));
+  WriteBytes(mimeapps, "[Added Associations]\ntext/plain=editor.desktop;\n");
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler({"Tavi", gone, "C:\\Tavi\\Tavi.exe"}, &previous));
+  ASSERT_TRUE(AddDesktopLauncher({"Tavi", gone, "C:\\Tavi\\Tavi.exe"}));
+  ASSERT_TRUE(AddDesktopLauncher({"TaviQ", gone, "C:\\Tavi\\TaviQ.exe"}));
+  Put(kMailClientKey, "ExeName", "Tavi.exe");
+  Start("cmbMail=0\r\ncmbApps=1\r\n");
+  auto* stale = Find<QLabel>("lblStaleDesktop");
+  EXPECT_FALSE(stale->isHidden());
+  EXPECT_EQ(stale->toolTip().toStdString(),
+            "古いデスクトップ登録: tavicust-mailto.desktop, tavicust-tavi.desktop, "
+            "tavicust-taviq.desktop");
+  // Below the target line, not over it.
+  EXPECT_GE(stale->y(), Find<QLabel>("lblRegTarget")->geometry().bottom());
+
+  ASSERT_EQ(States("comMail"), "-U");
+  Button("comMail", 1)->click();
+  EXPECT_EQ(ReadBytes(data + "/applications/tavicust-mailto.desktop"), "<missing>");
+  EXPECT_EQ(ReadBytes(data + "/tavicust/mailto-client"), "<missing>");
+  // The default line goes; the section the registration added stays, as after any undo.
+  EXPECT_EQ(ReadBytes(mimeapps),
+            "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications]\n");
+  EXPECT_NE(ReadBytes(data + "/applications/tavicust-tavi.desktop"), "<missing>");
+  EXPECT_EQ(stale->toolTip().toStdString(),
+            "古いデスクトップ登録: tavicust-tavi.desktop, tavicust-taviq.desktop");
+
+  // The reset takes the launchers of both kinds, whichever is selected.
+  Find<QPushButton>("comUnInstall")->click();
+  for (const char* file : {"applications/tavicust-tavi.desktop", "tavicust/Tavi-client",
+                           "applications/tavicust-taviq.desktop", "tavicust/TaviQ-client"})
+    EXPECT_EQ(ReadBytes(data + "/" + file), "<missing>") << file;
+  EXPECT_TRUE(stale->isHidden());
 }
 
 }  // namespace
