@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "platform/atomicfile.h"
+#include "platform/ownfolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string XdgFolder(const char* variable, const char* fallback) {
-  if (const char* v = std::getenv(variable); v && *v == '/') return v;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "") + "/" + fallback;
-}
-
-std::string ScriptFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/tavicust"; }
+std::string ScriptFolder() { return UserDataFolder() + "/tavicust"; }
 
 // The lines of a file with their own line ends.
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -152,13 +147,9 @@ bool SetMimeDefault(const std::optional<std::string>& value) {
 
 }  // namespace
 
-std::string DesktopApplicationsFolder() {
-  return XdgFolder("XDG_DATA_HOME", ".local/share") + "/applications";
-}
+std::string DesktopApplicationsFolder() { return UserDataFolder() + "/applications"; }
 
-std::string MimeAppsListPath() {
-  return XdgFolder("XDG_CONFIG_HOME", ".config") + "/mimeapps.list";
-}
+std::string MimeAppsListPath() { return UserConfigFolder() + "/mimeapps.list"; }
 
 std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key) {
   bool inDefaults = false;

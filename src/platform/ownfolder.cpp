@@ -40,6 +40,8 @@ std::string XdgFolder(const char* variable, const char* fallback) {
 
 std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
 std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 std::string OwnStateFolder() {

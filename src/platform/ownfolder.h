@@ -5,6 +5,8 @@
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
 // ~/.config (the home folder from $HOME, else the password database).
 std::string UserConfigFolder();
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::string UserDataFolder();
 // The user's state folder: $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
 std::string UserStateFolder();
 // UserStateFolder()/tavicust, created with mode 0700 (with the folders above it) when missing:
