@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <set>
@@ -77,7 +78,12 @@ class Marks : public PagesTest {
 
 TEST_F(Marks, ExactlyTheDifferingRowsAreMarkedAndTheMarksGoWithoutATrace) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  const QByteArray before = QJsonDocument(pages::DumpPages(*window)).toJson();
+  // The time previews show the clock: their seconds are no part of what the marks may change.
+  auto dump = [&] {
+    return QString::fromUtf8(QJsonDocument(pages::DumpPages(*window)).toJson())
+        .replace(QRegularExpression("\\d\\d:\\d\\d(:\\d\\d)?"), "hh:mm:ss");
+  };
+  const QString before = dump();
   EXPECT_EQ(Overlays(), 0);
   Toggle();
   ASSERT_TRUE(window->differsAction->isChecked());
@@ -106,7 +112,7 @@ TEST_F(Marks, ExactlyTheDifferingRowsAreMarkedAndTheMarksGoWithoutATrace) {
   EXPECT_TRUE(window->defaultMarks()->Marked().empty());
   EXPECT_EQ(Overlays(), 0);
   Find<QLineEdit>("txtPopBeforeSmtpWait")->setText("");  // as loaded
-  EXPECT_EQ(QJsonDocument(pages::DumpPages(*window)).toJson(), before);
+  EXPECT_EQ(dump(), before);
 }
 
 TEST_F(Marks, APerValueResetChangesThatKeysLineAloneByteForByte) {
