@@ -7,6 +7,13 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char DisplayPage1::kKeyboardOrder[] =
+    "txtFontName,comFontName,txtFontSize,cmbFontCharset,chkLvFontName,txtLvFontName,"
+    "comLvFontName,txtLvFontSize,cmbLvFontCharset,chkDateFormat,comINTL(1),txtDateFormat,"
+    "comDateFormat,chkTimeFormat,comINTL(0),txtTimeFormat,comTimeFormat,chkTimeZone,"
+    "txtTimeZone,cmbTimezone,comTimeZone";
+
 DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
   Kit k(this);
   // The two font frames share their columns: the labels over the first frame's boxes name

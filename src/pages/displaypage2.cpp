@@ -4,6 +4,10 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char DisplayPage2::kKeyboardOrder[] =
+    "chkTrayIconToggle,chkStartHide,cmbLvStyle,lstLvStyleEx";
+
 DisplayPage2::DisplayPage2(QWidget* container) : Page(container, 2) {
   Kit k(this);
   QGroupBox* f5 = AddFrame(k.Frame(Indexed("Frame1", 5), U("タスクトレイ"), 2, 58));

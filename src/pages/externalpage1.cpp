@@ -6,6 +6,11 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char ExternalPage1::kKeyboardOrder[] =
+    "chkViewApp,txtViewApp,comViewApp,chkViewAppCmdLine,txtViewAppCmdLine,"
+    "txtViewFileSuffix,txtViewFileHeader,comViewFileHeader,chkDefViewApp,chkViewAppClose";
+
 ExternalPage1::ExternalPage1(QWidget* container) : Page(container, 4) {
   Kit k(this);
   QGroupBox* f9 = AddFrame(k.Frame(Indexed("Frame1", 9), QString(), 2, 280));

@@ -4,6 +4,11 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char ExternalPage2::kKeyboardOrder[] =
+    "chkEditApp,txtEditApp,comEditApp,chkEditAppCmdLine,txtEditAppCmdLine,"
+    "txtEditFileSuffix,chkDefEditApp,chkURLApp,txtURLApp,comURLApp";
+
 ExternalPage2::ExternalPage2(QWidget* container) : Page(container, 5) {
   Kit k(this);
   QGroupBox* f10 = AddFrame(k.Frame(Indexed("Frame1", 10), QString(), 2, 146));

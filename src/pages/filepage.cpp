@@ -4,6 +4,12 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char FilePage::kKeyboardOrder[] =
+    "lstSave,cmbLvDefSelectPos,cmbLvAutoSort,chkDataFileDir,txtDataFileDir,comDataFileDir,"
+    "chkNewMailSoundFile,txtNewMailSoundFile,comNewMailSoundFile,comNewMailSoundFile_P,"
+    "chkExecEndSoundFile,txtExecEndSoundFile,comExecEndSoundFile,comExecEndSoundFile_P";
+
 FilePage::FilePage(QWidget* container) : Page(container, 0) {
   Kit k(this);
   QGroupBox* f0 = AddFrame(k.Frame(Indexed("Frame1", 0), U("保存箱、送信箱関係"), 2, 180));

@@ -10,6 +10,11 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char OtherPage::kKeyboardOrder[] =
+    "chkOldAddress,comCsvtoAdd,comAddtoCsv,cmbMail,comMail(0),comMail(1),cmbApps,"
+    "comApps(0),comApps(1),comColumHead,comOpenLog,comOpenLogOP";
+
 OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   Kit k(this);
   // The caption is replaced each time the page is shown; the check box sits at the right

@@ -54,6 +54,7 @@ class Page : public QWidget {
 class FilePage : public Page {
  public:
   explicit FilePage(QWidget* container);
+  static const char kKeyboardOrder[];
   QListWidget* lstSave;
   QComboBox* cmbLvDefSelectPos;
   QComboBox* cmbLvAutoSort;
@@ -74,6 +75,7 @@ class FilePage : public Page {
 class DisplayPage1 : public Page {
  public:
   explicit DisplayPage1(QWidget* container);
+  static const char kKeyboardOrder[];
   QLineEdit* txtFontName;
   QPushButton* comFontName;
   QLineEdit* txtFontSize;
@@ -103,6 +105,7 @@ class DisplayPage1 : public Page {
 class DisplayPage2 : public Page {
  public:
   explicit DisplayPage2(QWidget* container);
+  static const char kKeyboardOrder[];
   QCheckBox* chkTrayIconToggle;
   QCheckBox* chkStartHide;
   QComboBox* cmbLvStyle;
@@ -113,6 +116,7 @@ class DisplayPage2 : public Page {
 class SendReceivePage : public Page {
  public:
   explicit SendReceivePage(QWidget* container);
+  static const char kKeyboardOrder[];
   QListWidget* lstMail;
   QCheckBox* chkSendHelo;
   QLineEdit* txtSendHelo;
@@ -129,6 +133,7 @@ class SendReceivePage : public Page {
 class ExternalPage1 : public Page {
  public:
   explicit ExternalPage1(QWidget* container);
+  static const char kKeyboardOrder[];
   QCheckBox* chkViewApp;
   QLineEdit* txtViewApp;
   QPushButton* comViewApp;
@@ -146,6 +151,7 @@ class ExternalPage1 : public Page {
 class ExternalPage2 : public Page {
  public:
   explicit ExternalPage2(QWidget* container);
+  static const char kKeyboardOrder[];
   QCheckBox* chkEditApp;
   QLineEdit* txtEditApp;
   QPushButton* comEditApp;
@@ -162,6 +168,7 @@ class ExternalPage2 : public Page {
 class TextPage : public Page {
  public:
   explicit TextPage(QWidget* container);
+  static const char kKeyboardOrder[];
   QLineEdit* txtBura;
   QLineEdit* txtOida;
   QLineEdit* txtsBura;
@@ -176,6 +183,7 @@ class TextPage : public Page {
 class TaviQPage : public Page {
  public:
   explicit TaviQPage(QWidget* container);
+  static const char kKeyboardOrder[];
   void OnShow(const TargetClient& target) override;
   QGroupBox* evhFrame;  // Frame1(16), enabled while TaviQ is installed
   QListWidget* lstEVH;
@@ -188,6 +196,7 @@ inline constexpr const char* kOldAddressCaption = "旧式を処理したい場�
 class OtherPage : public Page {
  public:
   explicit OtherPage(QWidget* container);
+  static const char kKeyboardOrder[];
   void OnShow(const TargetClient& target) override;
   // Puts chkOldAddress right behind the caption of its frame, so the caption's arrow points
   // at it.
@@ -211,6 +220,7 @@ class OtherPage : public Page {
 class VersionPage : public Page {
  public:
   explicit VersionPage(QWidget* container);
+  static const char kKeyboardOrder[];
   // The white information panel; the information page fills in its texts at start-up.
   QWidget* picInfo;
   QLabel* imgMeIcon;

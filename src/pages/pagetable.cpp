@@ -1,10 +1,11 @@
-// The page table: one row per tab, in tab order, with the tab's caption, the page's keyboard
-// order and the page class that builds it. The tab strip, the page set and the keyboard order
-// all read it.
+// The page table: one row per tab, in tab order, with the tab's caption and the page class
+// that builds it. The tab strip, the page set and the keyboard order all read it; each page
+// class keeps the keyboard order of its own controls beside the code that builds them.
 #include <QPalette>
 #include <iterator>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "pages/pagekit.h"
 #include "pages/pages.h"
@@ -12,11 +13,15 @@
 namespace pages {
 namespace {
 
+// The page class a member of Pages holds.
+template <auto Member>
+using PageClassOf =
+    std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<Pages&>().*Member)>>;
+
 // Makes the page class a member of Pages holds and keeps the page there.
 template <auto Member>
 Page* Build(QWidget* container, Pages& set) {
-  using PageClass = std::remove_pointer_t<std::remove_reference_t<decltype(set.*Member)>>;
-  auto* page = new PageClass(container);
+  auto* page = new PageClassOf<Member>(container);
   set.*Member = page;
   return page;
 }
@@ -28,74 +33,37 @@ Page* Held(const Pages& set) {
 
 struct PageRow {
   const char* caption;
-  // The control names in keyboard order, comma-separated, as the tool has always stored them.
+  // The page's own controls in keyboard order, comma-separated.
   const char* keyboardOrder;
   Page* (*build)(QWidget* container, Pages& set);
   Page* (*held)(const Pages& set);
 };
 
 template <auto Member>
-constexpr PageRow Row(const char* caption, const char* keyboardOrder) {
-  return {caption, keyboardOrder, &Build<Member>, &Held<Member>};
+constexpr PageRow Row(const char* caption) {
+  return {caption, PageClassOf<Member>::kKeyboardOrder, &Build<Member>, &Held<Member>};
 }
 
+// Every page's keyboard order starts at the tab strip and ends with the bottom bar.
+constexpr const char* kOrderHead = "TabStrip1";
+constexpr const char* kOrderTail = "cmbShell,comShell,comDir,comOK,comExit";
+
 constexpr PageRow kPageTable[] = {
-    Row<&Pages::file>(
-        "ファイル",
-        "TabStrip1,lstSave,cmbLvDefSelectPos,cmbLvAutoSort,chkDataFileDir,txtDataFileDir,"
-        "comDataFileDir,chkNewMailSoundFile,txtNewMailSoundFile,comNewMailSoundFile,"
-        "comNewMailSoundFile_P,chkExecEndSoundFile,txtExecEndSoundFile,comExecEndSoundFile,"
-        "comExecEndSoundFile_P,cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::display1>(
-        "表示(1)",
-        "TabStrip1,txtFontName,comFontName,txtFontSize,cmbFontCharset,chkLvFontName,txtLvFontName,"
-        "comLvFontName,txtLvFontSize,cmbLvFontCharset,chkDateFormat,comINTL(1),txtDateFormat,"
-        "comDateFormat,chkTimeFormat,comINTL(0),txtTimeFormat,comTimeFormat,chkTimeZone,"
-        "txtTimeZone,cmbTimezone,comTimeZone,cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::display2>(
-        "表示(2)",
-        "TabStrip1,chkTrayIconToggle,chkStartHide,cmbLvStyle,lstLvStyleEx,cmbShell,comShell,"
-        "comDir,comOK,comExit"),
-    Row<&Pages::sendReceive>(
-        "送受信",
-        "TabStrip1,lstMail,chkSendHelo,txtSendHelo,chkReSubject,txtReSubject,"
-        "cmbPopBeforeSmtpIsLoginOnly,txtPopBeforeSmtpWait,cmbAccount,chkReplyTo,txtReplyTo,"
-        "cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::external1>(
-        "外部(1)",
-        "TabStrip1,chkViewApp,txtViewApp,comViewApp,chkViewAppCmdLine,txtViewAppCmdLine,"
-        "txtViewFileSuffix,txtViewFileHeader,comViewFileHeader,chkDefViewApp,chkViewAppClose,"
-        "cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::external2>(
-        "外部(2)",
-        "TabStrip1,chkEditApp,txtEditApp,comEditApp,chkEditAppCmdLine,txtEditAppCmdLine,"
-        "txtEditFileSuffix,chkDefEditApp,chkURLApp,txtURLApp,comURLApp,cmbShell,comShell,comDir,"
-        "comOK,comExit"),
-    Row<&Pages::text>("文字処理",
-                      "TabStrip1,txtBura,txtOida,txtsBura,txtsOida,cmbHeadCharset,cmbBodyCharset,"
-                      "cmbHeadEncoding,cmbBodyEncoding,cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::taviQ>("Tavi-Qオリジナル",
-                       "TabStrip1,lstEVH,cmbShell,comShell,comDir,comOK,comExit"),
-    Row<&Pages::other>(
-        "その他",
-        "TabStrip1,chkOldAddress,comCsvtoAdd,comAddtoCsv,cmbMail,comMail(0),comMail(1),cmbApps,"
-        "comApps(0),comApps(1),comColumHead,comOpenLog,comOpenLogOP,cmbShell,comShell,comDir,"
-        "comOK,comExit"),
-    Row<&Pages::version>(
-        "バージョン情報",
-        "TabStrip1,txtMyAddress(0),txtMyAddress(1),txtMyAddress(2),txtMyAddress(3),cmdOLCheck,"
-        "comDef,comUnInstall,cmbShell,comShell,comDir,comOK,comExit"),
+    Row<&Pages::file>("ファイル"),     Row<&Pages::display1>("表示(1)"),
+    Row<&Pages::display2>("表示(2)"),  Row<&Pages::sendReceive>("送受信"),
+    Row<&Pages::external1>("外部(1)"), Row<&Pages::external2>("外部(2)"),
+    Row<&Pages::text>("文字処理"),     Row<&Pages::taviQ>("Tavi-Qオリジナル"),
+    Row<&Pages::other>("その他"),      Row<&Pages::version>("バージョン情報"),
 };
 
 static_assert(std::size(kPageTable) == kPageCount, "one row for each tab");
 
-constexpr bool EveryRowIsComplete() {
+constexpr bool EveryRowHasACaption() {
   for (const PageRow& row : kPageTable)
-    if (std::string_view(row.caption).empty() || std::string_view(row.keyboardOrder).empty())
-      return false;
+    if (std::string_view(row.caption).empty()) return false;
   return true;
 }
-static_assert(EveryRowIsComplete(), "every page has a tab caption and a keyboard order");
+static_assert(EveryRowHasACaption(), "every page has a tab caption");
 
 const PageRow* RowOf(int page) {
   return page >= 0 && page < kPageCount ? &kPageTable[page] : nullptr;
@@ -110,7 +78,11 @@ QString TabCaption(int page) {
 
 QStringList TabOrderNames(int page) {
   const PageRow* row = RowOf(page);
-  return row ? QString::fromUtf8(row->keyboardOrder).split(',') : QStringList();
+  if (!row) return {};
+  QStringList names{QString::fromUtf8(kOrderHead)};
+  names << QString::fromUtf8(row->keyboardOrder).split(',', Qt::SkipEmptyParts);
+  names << QString::fromUtf8(kOrderTail).split(',');
+  return names;
 }
 
 Pages::Pages(QWidget* window) {

@@ -4,6 +4,11 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char SendReceivePage::kKeyboardOrder[] =
+    "lstMail,chkSendHelo,txtSendHelo,chkReSubject,txtReSubject,"
+    "cmbPopBeforeSmtpIsLoginOnly,txtPopBeforeSmtpWait,cmbAccount,chkReplyTo,txtReplyTo";
+
 SendReceivePage::SendReceivePage(QWidget* container) : Page(container, 3) {
   Kit k(this);
   QGroupBox* f8 = AddFrame(k.Frame(Indexed("Frame1", 8), U("送受信関係"), 2, 140));

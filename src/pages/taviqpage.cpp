@@ -6,6 +6,9 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char TaviQPage::kKeyboardOrder[] = "lstEVH";
+
 TaviQPage::TaviQPage(QWidget* container) : Page(container, 7) {
   Kit k(this);
   evhFrame =

@@ -4,6 +4,11 @@
 
 namespace pages {
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char TextPage::kKeyboardOrder[] =
+    "txtBura,txtOida,txtsBura,txtsOida,cmbHeadCharset,cmbBodyCharset,cmbHeadEncoding,"
+    "cmbBodyEncoding";
+
 TextPage::TextPage(QWidget* container) : Page(container, 6) {
   Kit k(this);
   struct Row {

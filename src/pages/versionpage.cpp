@@ -60,6 +60,11 @@ QLineEdit* Line(QWidget* parent, const QString& name, int x, int y, int w, int h
 
 }  // namespace
 
+// The keyboard order of the page's own controls, between the tab strip and the bottom bar.
+const char VersionPage::kKeyboardOrder[] =
+    "txtMyAddress(0),txtMyAddress(1),txtMyAddress(2),txtMyAddress(3),cmdOLCheck,comDef,"
+    "comUnInstall";
+
 VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
   BuildInfoPanel();
   BuildLinkRows();

@@ -5,7 +5,9 @@
 
 using F = ValueForm;
 
-constexpr std::array<CatalogueEntry, kCatalogueSize> kCatalogue = {{
+namespace {
+
+constexpr CatalogueEntry kRows[] = {
     // Page 0
     {"SaveMsg", F::Flag, "lstSave", 0},
     {"AutoSave", F::Flag, "lstSave", 1},
@@ -74,25 +76,25 @@ constexpr std::array<CatalogueEntry, kCatalogueSize> kCatalogue = {{
     {"EVH_Date", F::Flag, "lstEVH", 4},
     {"EVH_Subject", F::Flag, "lstEVH", 5},
     {"EVH_ReplyTo", F::Flag, "lstEVH", 6},
-}};
-
-namespace {
+};
+constexpr std::size_t kRowCount = std::size(kRows);
+using RowList = std::array<std::size_t, kRowCount>;
 
 constexpr std::size_t RowOf(std::string_view key) {
-  for (std::size_t row = 0; row < kCatalogue.size(); ++row)
-    if (kCatalogue[row].key == key) return row;
+  for (std::size_t row = 0; row < kRowCount; ++row)
+    if (kRows[row].key == key) return row;
   // Reached only for a key that no row has; in a constant expression that stops the build.
   throw std::invalid_argument("not a catalogued key");
 }
 
-constexpr CatalogueOrder RowsOf(const std::array<std::string_view, kCatalogueSize>& keys) {
-  CatalogueOrder rows{};
-  for (std::size_t i = 0; i < keys.size(); ++i) rows[i] = RowOf(keys[i]);
+constexpr RowList RowsOf(const std::string_view (&keys)[kRowCount]) {
+  RowList rows{};
+  for (std::size_t i = 0; i < kRowCount; ++i) rows[i] = RowOf(keys[i]);
   return rows;
 }
 
-constexpr bool TakesEveryRowOnce(const CatalogueOrder& order) {
-  std::array<bool, kCatalogueSize> seen{};
+constexpr bool TakesEveryRowOnce(const RowList& order) {
+  std::array<bool, kRowCount> seen{};
   for (std::size_t row : order) {
     if (seen[row]) return false;
     seen[row] = true;
@@ -100,7 +102,7 @@ constexpr bool TakesEveryRowOnce(const CatalogueOrder& order) {
   return true;
 }
 
-constexpr bool Follows(const CatalogueOrder& order, std::size_t first, std::size_t second) {
+constexpr bool Follows(const RowList& order, std::size_t first, std::size_t second) {
   for (std::size_t i = 0; i + 1 < order.size(); ++i)
     if (order[i] == first) return order[i + 1] == second;
   return false;
@@ -111,11 +113,11 @@ constexpr bool EachKeyAndControlOnce() {
   auto named = [](const CatalogueEntry& a, std::string_view name, int entry) {
     return (a.control == name && a.entry == entry) || (!a.textBox.empty() && a.textBox == name);
   };
-  for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
-    const CatalogueEntry& a = kCatalogue[i];
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    const CatalogueEntry& a = kRows[i];
     if ((a.form == ValueForm::OptionalText) == a.textBox.empty()) return false;
-    for (std::size_t j = i + 1; j < kCatalogue.size(); ++j) {
-      const CatalogueEntry& b = kCatalogue[j];
+    for (std::size_t j = i + 1; j < kRowCount; ++j) {
+      const CatalogueEntry& b = kRows[j];
       if (a.key == b.key || named(b, a.control, a.entry) ||
           (!a.textBox.empty() && named(b, a.textBox, -1)))
         return false;
@@ -125,7 +127,8 @@ constexpr bool EachKeyAndControlOnce() {
 }
 static_assert(EachKeyAndControlOnce(), "a key or a control is named by two catalogue rows");
 
-constexpr std::array<std::string_view, kCatalogueSize> kLoadKeys = {
+// Each order names every key once; a key left out or named twice stops the build.
+constexpr std::string_view kLoadKeys[kRowCount] = {
     "DataFileDir",
     "LvDefSelectPos",
     "LvAutoSort",
@@ -188,7 +191,7 @@ constexpr std::array<std::string_view, kCatalogueSize> kLoadKeys = {
     "BodyEncoding",
 };
 
-constexpr std::array<std::string_view, kCatalogueSize> kSaveKeys = {
+constexpr std::string_view kSaveKeys[kRowCount] = {
     "DataFileDir",
     "SaveMsg",
     "AutoSave",
@@ -250,18 +253,24 @@ constexpr std::array<std::string_view, kCatalogueSize> kSaveKeys = {
     "EVH_Subject",
     "EVH_ReplyTo",
 };
+
+constexpr RowList kLoadRows = RowsOf(kLoadKeys);
+constexpr RowList kSaveRows = RowsOf(kSaveKeys);
+static_assert(TakesEveryRowOnce(kLoadRows), "the load order must take every row once");
+static_assert(TakesEveryRowOnce(kSaveRows), "the save order must take every row once");
+// Loading reads the two style numbers at LvStyle, and both walks take them as one pair.
+static_assert(Follows(kLoadRows, RowOf("LvStyle"), RowOf("LvStyleEx")),
+              "LvStyleEx must follow LvStyle");
+static_assert(Follows(kSaveRows, RowOf("LvStyle"), RowOf("LvStyleEx")),
+              "LvStyleEx must follow LvStyle");
 
 }  // namespace
 
-constexpr CatalogueOrder kLoadOrder = RowsOf(kLoadKeys);
-constexpr CatalogueOrder kSaveOrder = RowsOf(kSaveKeys);
+constexpr std::span<const CatalogueEntry> kCatalogue = kRows;
+constexpr CatalogueOrder kLoadOrder = kLoadRows;
+constexpr CatalogueOrder kSaveOrder = kSaveRows;
 constexpr std::size_t kLvStyleRow = RowOf("LvStyle");
 constexpr std::size_t kLvStyleExRow = RowOf("LvStyleEx");
-static_assert(TakesEveryRowOnce(kLoadOrder), "the load order must take every row once");
-static_assert(TakesEveryRowOnce(kSaveOrder), "the save order must take every row once");
-// Loading reads the two style numbers at LvStyle, and both walks take them as one pair.
-static_assert(Follows(kLoadOrder, kLvStyleRow, kLvStyleExRow), "LvStyleEx must follow LvStyle");
-static_assert(Follows(kSaveOrder, kLvStyleRow, kLvStyleExRow), "LvStyleEx must follow LvStyle");
 
 const CatalogueEntry* FindEntry(std::string_view key) {
   for (const auto& e : kCatalogue)

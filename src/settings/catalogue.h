@@ -30,13 +30,13 @@ struct CatalogueEntry {
   bool missingAsZero = false;          // Code: a missing or non-numeric value is matched as "0"
 };
 
-inline constexpr std::size_t kCatalogueSize = 60;
-// The sixty keys of section "GENERAL", one row each.
-extern const std::array<CatalogueEntry, kCatalogueSize> kCatalogue;
+// The keys of section "GENERAL", one row each. The table in catalogue.cpp is the one place
+// that lists them; its size is the catalogue's size.
+extern const std::span<const CatalogueEntry> kCatalogue;
 // Rows of kCatalogue in the order LoadSettings reads and SaveSettings writes them. Both are
 // checked when the catalogue is compiled: each takes every row once, LvStyleEx right after
 // LvStyle.
-using CatalogueOrder = std::array<std::size_t, kCatalogueSize>;
+using CatalogueOrder = std::span<const std::size_t>;
 extern const CatalogueOrder kLoadOrder;
 extern const CatalogueOrder kSaveOrder;
 // The rows of the two style numbers, which are loaded and saved together.

@@ -216,7 +216,7 @@ SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar
 
 void SettingsEditor::Bind() {
   const NamedControls controls(pages_.container);
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row) {
     const CatalogueEntry& e = kCatalogue[row];
     Bound& b = bound_[row];
     b.control = controls.ControlOf(e);
@@ -224,7 +224,7 @@ void SettingsEditor::Bind() {
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
   }
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row) {
     QWidget* control = bound_[row].control;
     rowPage_[row] = -1;
     for (int p = 0; p < pages::kPageCount; ++p)
@@ -575,7 +575,7 @@ std::vector<SettingsEditor::ControlPart> SettingsEditor::PartsDifferingFromDefau
 }
 
 std::optional<std::size_t> SettingsEditor::RowOf(ControlPart part) const {
-  for (std::size_t row = 0; row < kCatalogueSize; ++row)
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row)
     for (const ControlPart& p : PartsOf(row))
       if (p == part) return row;
   return std::nullopt;
@@ -762,7 +762,7 @@ std::vector<std::string> SettingsEditor::AccountValues() const {
 }
 
 void SettingsEditor::TakeBaseline() {
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) baseline_[row] = SaveText(row);
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row) baseline_[row] = SaveText(row);
   accountBaseline_ = AccountValues();
   haveBaseline_ = true;
   NotePossibleEdit();
@@ -774,7 +774,7 @@ std::array<bool, pages::kPageCount> SettingsEditor::PagesWithEdits() const {
   auto mark = [&edited](int page) {
     if (page >= 0 && page < pages::kPageCount) edited[static_cast<std::size_t>(page)] = true;
   };
-  for (std::size_t row = 0; row < kCatalogueSize; ++row)
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row)
     if (SaveText(row) != baseline_[row]) mark(rowPage_[row]);
   if (AccountValues() != accountBaseline_) mark(accountPage_);
   return edited;

@@ -156,12 +156,12 @@ class SettingsEditor : public QObject {
 
   pages::Pages pages_;
   SettingsHost host_;
-  std::array<Bound, kCatalogueSize> bound_{};
+  std::vector<Bound> bound_ = std::vector<Bound>(kCatalogue.size());
   std::vector<Lock> locks_;  // in the order of kInterlocks
   const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.
-  std::array<IniValue, kCatalogueSize> loaded_{};
+  std::vector<IniValue> loaded_ = std::vector<IniValue>(kCatalogue.size());
   std::vector<std::string> accountReplyTo_;
   std::vector<IniValue> accountReplyToLoaded_;  // parallel to accountReplyTo_
   QComboBox* cmbAccount_ = nullptr;
@@ -172,11 +172,13 @@ class SettingsEditor : public QObject {
 
   // What a write would have stored right after the last load of the client's file or the
   // last write; the pending edits are the differences from it.
-  std::array<std::string, kCatalogueSize> baseline_{};
+  std::vector<std::string> baseline_ = std::vector<std::string>(kCatalogue.size());
   std::vector<std::string> accountBaseline_;
   bool haveBaseline_ = false;
-  std::array<int, kCatalogueSize> rowPage_{};         // the page of each row's control
-  std::array<QWidget*, kCatalogueSize> captionOf_{};  // the control or label that names a row
+  std::vector<int> rowPage_ =
+      std::vector<int>(kCatalogue.size());  // the page of each row's control
+  // The control or label that names each row.
+  std::vector<QWidget*> captionOf_ = std::vector<QWidget*>(kCatalogue.size());
   int accountPage_ = -1;
   bool loading_ = false;  // a load is filling the pages: one notice at its end
   std::array<bool, pages::kPageCount> noticed_{};  // the edited pages last announced

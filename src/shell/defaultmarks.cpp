@@ -84,7 +84,7 @@ void DefaultMarks::SetOn(bool on) {
 
 void DefaultMarks::Watch() {
   auto refresh = [this] { ScheduleRefresh(); };
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row) {
     for (const ControlPart& part : editor_.PartsOf(row)) {
       QWidget* w = part.control;
       if (controlOf_.contains(w)) continue;
@@ -125,7 +125,7 @@ void DefaultMarks::Refresh() {
   if (!IsOn()) return;
   const ProfileDocument defaults(definitionFilePath_);
   marked_.clear();
-  for (std::size_t row = 0; row < kCatalogueSize; ++row)
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row)
     for (const ControlPart& part : editor_.PartsDifferingFromDefault(row, defaults))
       marked_.push_back(part);
   for (const QPointer<QWidget>& overlay : overlays_) {

@@ -82,7 +82,7 @@ std::vector<SearchHit> BuildSearchIndex(const pages::Pages& pages, const Setting
       }
     }
   }
-  for (std::size_t row = 0; row < kCatalogueSize; ++row) {
+  for (std::size_t row = 0; row < kCatalogue.size(); ++row) {
     const SettingsEditor::ControlPart part = editor.KeyControl(row);
     const std::string_view key = kCatalogue[row].key;
     add(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
