@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -130,16 +131,84 @@ std::string LauncherScript(const std::string& name) {
   return ScriptFolder() + "/" + name + "-client";
 }
 
-bool SetMimeDefault(const std::optional<std::string>& value) {
+constexpr const char* kDefaultSection = "[Default Applications]";
+constexpr const char* kRemovedSection = "[Removed Associations]";
+
+// The entries of a desktop-file list value ("a.desktop;b.desktop;").
+std::vector<std::string> ListItems(const std::string& value) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    std::string item = Trimmed(value.substr(start, end - start));
+    if (!item.empty()) items.push_back(item);
+    start = end + 1;
+  }
+  return items;
+}
+
+bool Lists(const std::optional<std::string>& value, const std::string& item) {
+  if (!value) return false;
+  for (const auto& i : ListItems(*value))
+    if (i == item) return true;
+  return false;
+}
+
+// Beside the mail handler's script while mimeapps.list hides Wine's entry because we hid it.
+std::string WineEntryMark() { return ScriptFolder() + "/mailto-wine-hidden"; }
+
+// The mailto value of [Removed Associations] with Wine's own entry added. A new section goes at
+// the start of the file, so that taking it out again gives back the file's own bytes.
+std::string WithWineEntryHidden(const std::string& bytes) {
+  const std::optional<std::string> removed = MimeAppsValue(bytes, kRemovedSection, kMailtoMime);
+  if (Lists(removed, kWineMailtoEntry)) return bytes;
+  if (removed) {
+    std::string value = *removed;
+    if (!value.empty() && value.back() != ';') value += ';';
+    return WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime, value + kWineMailtoEntry + ";");
+  }
+  bool hasSection = false;
+  for (const auto& line : Lines(bytes)) hasSection = hasSection || Trimmed(line) == kRemovedSection;
+  if (hasSection)
+    return WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime,
+                             std::string(kWineMailtoEntry) + ";");
+  return std::string(kRemovedSection) + "\n" + kMailtoMime + "=" + kWineMailtoEntry + ";\n" + bytes;
+}
+
+// The file with Wine's own entry no longer in the mailto value of [Removed Associations]; the
+// line goes when it lists nothing else, and the section when nothing is left in it.
+std::string WithWineEntryShown(const std::string& bytes) {
+  const std::optional<std::string> removed = MimeAppsValue(bytes, kRemovedSection, kMailtoMime);
+  if (!Lists(removed, kWineMailtoEntry)) return bytes;
+  std::string rest;
+  for (const auto& item : ListItems(*removed))
+    if (item != kWineMailtoEntry) rest += item + ";";
+  std::string out = WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime,
+                                      rest.empty() ? std::nullopt : std::optional(rest));
+  if (!rest.empty()) return out;
+  std::vector<std::string> lines = Lines(out);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Trimmed(lines[i]) != kRemovedSection) continue;
+    if (i + 1 == lines.size() || IsSection(lines[i + 1]))
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  out.clear();
+  for (const auto& l : lines) out += l;
+  return out;
+}
+
+// Reads mimeapps.list, changes it and writes it back when it changed. The file the first
+// registration made is removed again rather than left holding an empty section.
+bool EditMimeApps(const std::function<std::string(const std::string&)>& edit) {
   std::string path = MimeAppsListPath();
   std::string bytes;
   bool exists = ReadFileBytes(path, bytes);
   if (!exists) bytes.clear();
-  std::string updated = WithMimeAppsDefault(bytes, kMailtoMime, value);
+  std::string updated = edit(bytes);
   if (updated == bytes) return true;
-  // The file the first registration made is removed again rather than left holding an
-  // empty section.
-  if (updated == "[Default Applications]\n") return RemoveFile(path);
+  if (updated == std::string(kDefaultSection) + "\n" || updated.empty()) return RemoveFile(path);
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   return WriteFileAtomic(path, updated);
@@ -151,11 +220,12 @@ std::string DesktopApplicationsFolder() { return UserDataFolder() + "/applicatio
 
 std::string MimeAppsListPath() { return UserConfigFolder() + "/mimeapps.list"; }
 
-std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key) {
+std::optional<std::string> MimeAppsValue(const std::string& fileBytes, const std::string& section,
+                                         const std::string& key) {
   bool inDefaults = false;
   for (const auto& line : Lines(fileBytes)) {
     if (IsSection(line)) {
-      inDefaults = Trimmed(line) == "[Default Applications]";
+      inDefaults = Trimmed(line) == section;
       continue;
     }
     if (!inDefaults) continue;
@@ -167,8 +237,8 @@ std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const s
   return std::nullopt;
 }
 
-std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string& key,
-                                const std::optional<std::string>& value) {
+std::string WithMimeAppsValue(const std::string& fileBytes, const std::string& section,
+                              const std::string& key, const std::optional<std::string>& value) {
   std::vector<std::string> lines = Lines(fileBytes);
   std::string newLine = value ? key + "=" + *value + "\n" : std::string();
   bool inDefaults = false, sawSection = false, done = false;
@@ -176,7 +246,7 @@ std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string&
   for (std::size_t i = 0; i < lines.size() && !done; ++i) {
     if (IsSection(lines[i])) {
       if (inDefaults) break;
-      inDefaults = Trimmed(lines[i]) == "[Default Applications]";
+      inDefaults = Trimmed(lines[i]) == section;
       if (inDefaults) {
         sawSection = true;
         insertAt = i + 1;
@@ -202,7 +272,7 @@ std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string&
     if (!sawSection) {
       std::string prefix =
           !lines.empty() && lines.back().back() != '\n' ? std::string("\n") : std::string();
-      lines.push_back(prefix + "[Default Applications]\n" + newLine);
+      lines.push_back(prefix + section + "\n" + newLine);
     } else {
       if (insertAt > 0 && lines[insertAt - 1].back() != '\n') lines[insertAt - 1] += "\n";
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
@@ -211,6 +281,15 @@ std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string&
   std::string out;
   for (const auto& l : lines) out += l;
   return out;
+}
+
+std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key) {
+  return MimeAppsValue(fileBytes, kDefaultSection, key);
+}
+
+std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string& key,
+                                const std::optional<std::string>& value) {
+  return WithMimeAppsValue(fileBytes, kDefaultSection, key, value);
 }
 
 std::string DesktopExecArgument(const std::string& argument) {
@@ -239,17 +318,29 @@ bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string
   if (!ReadFileBytes(MimeAppsListPath(), bytes)) bytes.clear();
   *previous = MimeAppsDefault(bytes, kMailtoMime);
   std::string script = ScriptFolder() + "/mailto-client";
+  // The mark is written before Wine's entry is hidden: an undo shows only what we hid.
+  const bool hideWine =
+      !Lists(MimeAppsValue(bytes, kRemovedSection, kMailtoMime), kWineMailtoEntry);
   return WriteScript(script, client) &&
          WriteEntry(kMailHandlerEntry, Entry(client, script, true)) &&
-         SetMimeDefault(std::string(kMailHandlerEntry) + ";");
+         (!hideWine || WriteFileAtomic(WineEntryMark(), "")) &&
+         EditMimeApps([](const std::string& list) {
+           return WithWineEntryHidden(
+               WithMimeAppsDefault(list, kMailtoMime, std::string(kMailHandlerEntry) + ";"));
+         });
 }
 
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous) {
-  std::string bytes;
-  if (!ReadFileBytes(MimeAppsListPath(), bytes)) bytes.clear();
-  // A default the user chose since the registration is theirs to keep.
-  bool ours = MimeAppsDefault(bytes, kMailtoMime) == std::string(kMailHandlerEntry) + ";";
-  bool ok = !ours || SetMimeDefault(previous);
+  std::error_code ec;
+  const bool showWineEntry = fs::exists(WineEntryMark(), ec);
+  bool ok = EditMimeApps([&](const std::string& list) {
+    // A default the user chose since the registration is theirs to keep.
+    const bool ours = MimeAppsDefault(list, kMailtoMime) == std::string(kMailHandlerEntry) + ";";
+    std::string out = ours ? WithMimeAppsDefault(list, kMailtoMime, previous) : list;
+    return showWineEntry ? WithWineEntryShown(out) : out;
+  });
+  // The mark goes once the file no longer hides Wine's entry.
+  if (ok && showWineEntry) ok = RemoveFile(WineEntryMark());
   ok = RemoveFile(DesktopApplicationsFolder() + "/" + kMailHandlerEntry) && ok;
   return RemoveFile(ScriptFolder() + "/mailto-client") && ok;
 }

@@ -10,11 +10,16 @@
 std::string DesktopApplicationsFolder();
 std::string MimeAppsListPath();
 
-// The value of key in the [Default Applications] section of a mimeapps.list, none when the
+// The value of key in a section ("[Default Applications]") of a mimeapps.list, none when the
 // key is not there.
-std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key);
+std::optional<std::string> MimeAppsValue(const std::string& fileBytes, const std::string& section,
+                                         const std::string& key);
 // The file with that value set (none: the key line removed). Every other line keeps its
 // bytes; a new key goes after the section's last key line, a missing section at the end.
+std::string WithMimeAppsValue(const std::string& fileBytes, const std::string& section,
+                              const std::string& key, const std::optional<std::string>& value);
+// The two above for [Default Applications].
+std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key);
 std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string& key,
                                 const std::optional<std::string>& value);
 
@@ -31,11 +36,14 @@ struct ClientLaunch {
 };
 
 // The mailto handler entry "tavicust-mailto.desktop" and its script; the previous default of
-// x-scheme-handler/mailto is read before it is replaced. False when a file could not be
-// written (the previous state of mimeapps.list then stays).
+// x-scheme-handler/mailto is read before it is replaced. Wine writes an entry of its own for
+// the prefix's mailto class once that names a program (kWineMailtoEntry): it is listed under
+// [Removed Associations], so that the desktop does not offer it beside ours. False when a file
+// could not be written (the previous state of mimeapps.list then stays).
 bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous);
 // Puts the previous default back (none: no default line) while the default is still ours,
-// and removes the entry and its script.
+// takes Wine's entry out of [Removed Associations] again when our registration hid it (a
+// user's own line stays), and removes our entry and its script.
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous);
 // The launcher entry "tavicust-<name>.desktop" named after the client, and its script.
 bool AddDesktopLauncher(const ClientLaunch& client);
@@ -61,3 +69,4 @@ bool RemoveOwnDesktopEntry(const OwnDesktopEntry& entry);
 
 inline constexpr const char* kMailtoMime = "x-scheme-handler/mailto";
 inline constexpr const char* kMailHandlerEntry = "tavicust-mailto.desktop";
+inline constexpr const char* kWineMailtoEntry = "wine-protocol-mailto.desktop";

@@ -18,6 +18,17 @@ void SetButtons(QPushButton* doButton, QPushButton* undoButton, ButtonStates sta
   if (undoButton) undoButton->setEnabled(states.unregisterEnabled);
 }
 
+bool StaleMailHandler(const OwnDesktopEntry& entry) { return entry.mailHandler; }
+
+// The launcher that "はずす" of the run-path frame removes for a kind.
+std::function<bool(const OwnDesktopEntry&)> StaleLauncherOf(ClientKind kind) {
+  if (kind == ClientKind::None) return [](const OwnDesktopEntry&) { return false; };
+  std::string launcher = DesktopLauncherFile(ClientTitle(kind));
+  return [launcher](const OwnDesktopEntry& entry) {
+    return !entry.mailHandler && entry.file == launcher;
+  };
+}
+
 ClientKind Selected(QComboBox* box) {
   return box ? ClientKindAt(box->currentIndex()) : ClientKind::None;
 }
@@ -69,23 +80,40 @@ void RegistrationController::WatchStaleDesktopEntries(StaleDesktopScan scan) {
   scanStale_ = std::move(scan);
 }
 
-void RegistrationController::ScanStaleDesktop() {
-  if (!scanStale_) return;
+bool RegistrationController::ScanStaleDesktop() {
+  if (!scanStale_) return false;
   std::vector<OwnDesktopEntry> found = scanStale_();
   const bool changed = found.size() != stale_.size() ||
                        !std::equal(found.begin(), found.end(), stale_.begin(),
                                    [](const auto& a, const auto& b) { return a.file == b.file; });
   stale_ = std::move(found);
   if (changed) emit staleDesktopChanged();
+  return changed;
 }
 
-void RegistrationController::RemoveStaleDesktop(
+bool RegistrationController::RemoveStaleDesktop(
     const std::function<bool(const OwnDesktopEntry&)>& pick) {
-  if (!scanStale_) return;
+  if (!scanStale_) return false;
   // Read afresh: the registry's own undo may have removed entries just now.
   for (const OwnDesktopEntry& entry : scanStale_())
     if (pick(entry)) RemoveOwnDesktopEntry(entry);
-  ScanStaleDesktop();
+  return ScanStaleDesktop();
+}
+
+bool RegistrationController::HasStale(
+    const std::function<bool(const OwnDesktopEntry&)>& pick) const {
+  return std::any_of(stale_.begin(), stale_.end(), pick);
+}
+
+void RegistrationController::ShowMailButtons(ButtonStates states) {
+  // A stale entry is removed by "はずす" whatever the registry says.
+  states.unregisterEnabled = states.unregisterEnabled || HasStale(StaleMailHandler);
+  SetButtons(controls_.comMail[0], controls_.comMail[1], states);
+}
+
+void RegistrationController::ShowAppsButtons(ClientKind kind, ButtonStates states) {
+  states.unregisterEnabled = states.unregisterEnabled || HasStale(StaleLauncherOf(kind));
+  SetButtons(controls_.comApps[0], controls_.comApps[1], states);
 }
 
 void RegistrationController::RefreshInBackground() {
@@ -137,11 +165,11 @@ void RegistrationController::ApplyBackground(ClientKind mailKind, ButtonStates m
   holding_ = false;
   // A choice or a registration made meanwhile is answered afresh, now without waiting.
   if (generation == generation_ && mailKind == Selected(controls_.cmbMail))
-    SetButtons(controls_.comMail[0], controls_.comMail[1], mail);
+    ShowMailButtons(mail);
   else
     cmbMail_Click();
   if (generation == generation_ && appsKind == Selected(controls_.cmbApps))
-    SetButtons(controls_.comApps[0], controls_.comApps[1], apps);
+    ShowAppsButtons(appsKind, apps);
   else
     cmbApps_Click();
   emit buttonsSettled();
@@ -150,39 +178,37 @@ void RegistrationController::ApplyBackground(ClientKind mailKind, ButtonStates m
 void RegistrationController::cmbMail_Click() {
   if (holding_) return;
   store_->StartBatch();
-  SetButtons(controls_.comMail[0], controls_.comMail[1],
-             mail_.Buttons(Selected(controls_.cmbMail)));
+  ShowMailButtons(mail_.Buttons(Selected(controls_.cmbMail)));
 }
 
 void RegistrationController::comMail_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
-  if (mail_.Click(action, Selected(controls_.cmbMail))) cmbMail_Click();
+  bool refresh = mail_.Click(action, Selected(controls_.cmbMail));
   if (action != RegistrationAction::Register)
-    RemoveStaleDesktop([](const OwnDesktopEntry& entry) { return entry.mailHandler; });
+    refresh = RemoveStaleDesktop(StaleMailHandler) || refresh;
+  if (refresh) cmbMail_Click();
 }
 
 void RegistrationController::cmbApps_Click() {
   if (holding_) return;
   store_->StartBatch();
-  SetButtons(controls_.comApps[0], controls_.comApps[1],
-             apps_.Buttons(Selected(controls_.cmbApps)));
+  const ClientKind kind = Selected(controls_.cmbApps);
+  ShowAppsButtons(kind, apps_.Buttons(kind));
 }
 
 void RegistrationController::comApps_Click(RegistrationAction action) {
   ++generation_;
   store_->StartBatch();
-  if (apps_.Click(action, Selected(controls_.cmbApps))) cmbApps_Click();
-  if (action == RegistrationAction::Register) return;
-  const ClientKind kind = action == RegistrationAction::UnregisterTaviSilently ? ClientKind::Tavi
-                          : action == RegistrationAction::UnregisterTaviQSilently
-                              ? ClientKind::TaviQ
-                              : Selected(controls_.cmbApps);
-  if (kind == ClientKind::None) return;
-  const std::string launcher = DesktopLauncherFile(ClientTitle(kind));
-  RemoveStaleDesktop([&launcher](const OwnDesktopEntry& entry) {
-    return !entry.mailHandler && entry.file == launcher;
-  });
+  bool refresh = apps_.Click(action, Selected(controls_.cmbApps));
+  if (action != RegistrationAction::Register) {
+    const ClientKind kind = action == RegistrationAction::UnregisterTaviSilently ? ClientKind::Tavi
+                            : action == RegistrationAction::UnregisterTaviQSilently
+                                ? ClientKind::TaviQ
+                                : Selected(controls_.cmbApps);
+    refresh = RemoveStaleDesktop(StaleLauncherOf(kind)) || refresh;
+  }
+  if (refresh) cmbApps_Click();
 }
 
 // No question first: the reset undoes every registration the tool can make and goes on

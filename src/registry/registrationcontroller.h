@@ -56,7 +56,8 @@ class RegistrationController : public QObject {
   // The desktop entries of ours that no longer start their client (their prefix or client is
   // gone). The scan runs with the start-up read and after each unregistering; the unregister
   // buttons and the reset remove the entries of their kind whatever the registry holds, since
-  // a registry that fell back to the tool's own record never reaches the desktop.
+  // a registry that fell back to the tool's own record never reaches the desktop, and a stale
+  // entry of a frame's kind enables its unregister button.
   using StaleDesktopScan = std::function<std::vector<OwnDesktopEntry>()>;
   void WatchStaleDesktopEntries(StaleDesktopScan scan);
   const std::vector<OwnDesktopEntry>& StaleDesktopEntries() const { return stale_; }
@@ -72,9 +73,16 @@ class RegistrationController : public QObject {
   void staleDesktopChanged();
 
  private:
-  void ScanStaleDesktop();
-  // Removes the stale entries that the predicate picks, then scans again.
-  void RemoveStaleDesktop(const std::function<bool(const OwnDesktopEntry&)>& pick);
+  // True when the stale entries changed.
+  bool ScanStaleDesktop();
+  // Removes the stale entries that the predicate picks, then scans again; true when the
+  // stale entries changed.
+  bool RemoveStaleDesktop(const std::function<bool(const OwnDesktopEntry&)>& pick);
+  bool HasStale(const std::function<bool(const OwnDesktopEntry&)>& pick) const;
+  // The buttons of a frame as the registry gives them; a stale entry of the frame's kind
+  // enables its "はずす" too.
+  void ShowMailButtons(ButtonStates states);
+  void ShowAppsButtons(ClientKind kind, ButtonStates states);
   void ApplyBackground(ClientKind mailKind, ButtonStates mail, ClientKind appsKind,
                        ButtonStates apps, int generation);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/process.h"
@@ -13,6 +15,9 @@
 namespace {
 
 const std::string kOurs = "tavicust-mailto.desktop;";
+// What a registration puts first into a file that has no [Removed Associations] section.
+const std::string kHideWine =
+    "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n";
 
 TEST(MimeAppsTest, SettingTheDefaultTouchesItsOwnLineOnly) {
   const std::string others =
@@ -80,9 +85,10 @@ TEST_F(DesktopFilesTest, TheMailHandlerEntryIsValidAndItsRemovalRestoresTheFile)
   std::optional<std::string> previous;
   ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
   EXPECT_EQ(previous, "thunderbird.desktop;");
-  EXPECT_EQ(
-      ReadBytes(MimeAppsListPath()),
-      "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/mailto=" + kOurs + "\n");
+  EXPECT_EQ(ReadBytes(MimeAppsListPath()), kHideWine +
+                                               "[Default Applications]\ntext/html=firefox.desktop\n"
+                                               "x-scheme-handler/mailto=" +
+                                               kOurs + "\n");
   std::string entry = DesktopApplicationsFolder() + "/tavicust-mailto.desktop";
   std::string text = ReadBytes(entry);
   EXPECT_NE(text.find("\nMimeType=x-scheme-handler/mailto;\n"), std::string::npos);
@@ -123,6 +129,93 @@ TEST_F(DesktopFilesTest, WithoutAPreviousDefaultTheFileGoesAgainAndLaunchersCome
   }
   ASSERT_TRUE(RemoveDesktopLauncher("TaviQ"));
   EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+// Wine writes wine-protocol-mailto.desktop for a prefix whose mailto class names a program, as
+// our registration makes it do. The registration lists it under [Removed Associations] and the
+// undo lists it no more, each time giving back the user's own lines byte for byte; a line the
+// user wrote stays. (The empty [Default Applications] section a registration added stays, as
+// after every undo.)
+TEST_F(DesktopFilesTest, WinesOwnMailtoEntryIsHiddenWhileRegisteredAndOfferedAgainAfter) {
+  const std::string head = "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n";
+  const std::string emptyDefaults = "[Default Applications]\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;
+    std::string registered, restored;
+  } cases[] = {
+      {"no file", std::nullopt, kHideWine + head, "<missing>"},
+      {"a file without a last line end", "[Added Associations]\ntext/plain=a.desktop;",
+       kHideWine + "[Added Associations]\ntext/plain=a.desktop;\n" + head,
+       "[Added Associations]\ntext/plain=a.desktop;\n" + emptyDefaults},
+      {"a default of another program",
+       "[Default Applications]\nx-scheme-handler/mailto=evolution.desktop;\n", kHideWine + head,
+       "[Default Applications]\nx-scheme-handler/mailto=evolution.desktop;\n"},
+      {"another program hidden before",
+       "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n",
+       "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;"
+       "wine-protocol-mailto.desktop;\r\n" +
+           head,
+       "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n" + emptyDefaults},
+      {"other removals before", "[Removed Associations]\ntext/html=x.desktop;\n",
+       "[Removed Associations]\ntext/html=x.desktop;\nx-scheme-handler/mailto="
+       "wine-protocol-mailto.desktop;\n" +
+           head,
+       "[Removed Associations]\ntext/html=x.desktop;\n" + emptyDefaults},
+      {"hidden by the user before", kHideWine, kHideWine + head, kHideWine + emptyDefaults},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(MimeAppsListPath());
+    if (c.before) {
+      std::filesystem::create_directories(home.File("config"));
+      WriteBytes(MimeAppsListPath(), *c.before);
+    }
+    std::optional<std::string> previous, again;
+    ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+    EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.registered);
+    // A second registration changes nothing more.
+    ASSERT_TRUE(SetDesktopMailHandler(client, &again));
+    EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.registered);
+    ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+    EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.restored);
+    EXPECT_FALSE(std::filesystem::exists(home.File("data") + "/tavicust/mailto-wine-hidden"));
+  }
+}
+
+// What the desktop offers for mailto, asked of GLib's own tool: while registered only our
+// entry, after the undo Wine's too.
+TEST_F(DesktopFilesTest, TheDesktopOffersOneMailtoHandlerWhileRegistered) {
+  ASSERT_FALSE(FindOnPath("gio").empty()) << "gio (libglib2.0-bin) is needed";
+  ASSERT_FALSE(FindOnPath("update-desktop-database").empty()) << "desktop-file-utils is needed";
+  EnvVar dataDirs{"XDG_DATA_DIRS", home.File("system")};
+  EnvVar configDirs{"XDG_CONFIG_DIRS", home.File("system")};
+  std::filesystem::create_directories(DesktopApplicationsFolder());
+  WriteBytes(DesktopApplicationsFolder() + "/wine-protocol-mailto.desktop",
+             "[Desktop Entry]\nType=Application\nName=Wine mailto\nNoDisplay=true\n"
+             "MimeType=x-scheme-handler/mailto;\nExec=env WINEPREFIX=\"/tmp/my prefix\" wine "
+             "start /ProtocolHandler mailto %u\n");
+  auto offered = [&] {
+    const std::string folder = DesktopApplicationsFolder();
+    EXPECT_EQ(std::system(("update-desktop-database '" + folder + "'").c_str()), 0);
+    std::string out;
+    if (FILE* p = ::popen("gio mime x-scheme-handler/mailto 2>&1", "r")) {
+      char buf[512];
+      while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      ::pclose(p);
+    }
+    const std::size_t from = out.find("Registered applications:");
+    return from == std::string::npos ? out : out.substr(from);
+  };
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+  EXPECT_EQ(offered(),
+            "Registered applications:\n\ttavicust-mailto.desktop\n"
+            "Recommended applications:\n\ttavicust-mailto.desktop\n");
+  ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+  EXPECT_EQ(offered(),
+            "Registered applications:\n\twine-protocol-mailto.desktop\n"
+            "Recommended applications:\n\twine-protocol-mailto.desktop\n");
 }
 
 }  // namespace

@@ -251,4 +251,28 @@ TEST_F(RegistryWindowTest, UnregisteringRemovesDesktopEntriesWhosePrefixIsGone) 
   EXPECT_TRUE(stale->isHidden());
 }
 
+// A stale entry alone (the registry never heard of it: its prefix is gone) enables はずす of its
+// frame, for the run path only for the kind it starts; はずす removes it and greys again.
+TEST_F(RegistryWindowTest, AStaleEntryAloneEnablesItsUnregisterButton) {
+  const std::string gone = install.exeDir.File("deleted prefix");
+  const std::string data = std::string(std::getenv("XDG_DATA_HOME"));
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler({"Tavi", gone, "C:\\Tavi\\Tavi.exe"}, &previous));
+  ASSERT_TRUE(AddDesktopLauncher({"TaviQ", gone, "C:\\Tavi\\TaviQ.exe"}));
+  Start("cmbMail=0\r\ncmbApps=0\r\n");
+  EXPECT_EQ(States("comMail"), "RU");
+  EXPECT_EQ(States("comApps"), "R-");  // the stale launcher starts TaviQ
+  Find<QComboBox>("cmbApps")->setCurrentIndex(1);
+  EXPECT_EQ(States("comApps"), "RU");
+
+  Button("comApps", 1)->click();
+  EXPECT_EQ(ReadBytes(data + "/applications/tavicust-taviq.desktop"), "<missing>");
+  EXPECT_EQ(States("comApps"), "R-");
+  EXPECT_EQ(States("comMail"), "RU");
+  Button("comMail", 1)->click();
+  EXPECT_EQ(ReadBytes(data + "/applications/tavicust-mailto.desktop"), "<missing>");
+  EXPECT_EQ(States("comMail"), "R-");
+  EXPECT_TRUE(Find<QLabel>("lblStaleDesktop")->isHidden());
+}
+
 }  // namespace
