@@ -67,9 +67,10 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   NameAfter(chkOldAddress, U(kOldAddressCaption));
   NameAfter(comOpenLogOP, comOpenLogOP->toolTip());
 
-  // Below the frames, filled in for each client folder: the registrations' target.
+  // Below the frames, filled in for each client folder: the registrations' target, and on
+  // the same row the count of our desktop entries that no longer start their client.
   lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
-  lblStaleDesktop = k.Label("lblStaleDesktop", QString(), 6, 280, kFrameWidth - 8);
+  lblStaleDesktop = k.Label("lblStaleDesktop", QString(), 6, 264, kFrameWidth - 8);
   lblStaleDesktop->hide();
 }
 

@@ -210,7 +210,7 @@ class OtherPage : public Page {
   QComboBox* cmbApps;
   std::array<QPushButton*, 2> comApps;  // register, unregister
   QLabel* lblRegTarget;     // where the registrations go: the Wine prefix or the tool's own record
-  QLabel* lblStaleDesktop;  // under it: our desktop entries whose client is gone, else hidden
+  QLabel* lblStaleDesktop;  // beside it: our desktop entries whose client is gone, else hidden
   QPushButton* comColumHead;
   QPushButton* comOpenLog;
   QPushButton* comOpenLogOP;

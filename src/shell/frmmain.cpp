@@ -55,23 +55,37 @@ ClientRegistryOptions RegistryOptions(const AppContext& context) {
 
 void frmMain::ShowRegistrationTarget() {
   const RegistryTarget target = RegistryTargetOf(Target.ClientFolder, RegistryOptions(context_));
-  QLabel* line = pages.other->lblRegTarget;
-  const QString text =
-      QString::fromStdString(RegistrationTargetText(target.winePrefix, target.reason));
-  // A long prefix folder is shortened in its middle; the tooltip holds it whole.
-  line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
-  line->setToolTip(text);
+  pages.other->lblRegTarget->setToolTip(
+      QString::fromStdString(RegistrationTargetText(target.winePrefix, target.reason)));
+  PlaceRegistrationLines();
 }
 
 void frmMain::ShowStaleDesktopEntries() {
-  QLabel* line = pages.other->lblStaleDesktop;
+  QLabel* note = pages.other->lblStaleDesktop;
   QStringList files;
   for (const OwnDesktopEntry& entry : registration_->StaleDesktopEntries())
     files << QString::fromStdString(entry.file);
-  const QString text = QString::fromUtf8("古いデスクトップ登録: ") + files.join(", ");
-  line->setText(line->fontMetrics().elidedText(text, Qt::ElideRight, line->width()));
-  line->setToolTip(text);
-  line->setVisible(!files.isEmpty());
+  // The count shows beside the target; the tooltip names the entries.
+  note->setText(QString::fromUtf8("古いデスクトップ登録 %1 件").arg(files.size()));
+  note->setToolTip(QString::fromUtf8("古いデスクトップ登録: ") + files.join(", "));
+  note->setVisible(!files.isEmpty());
+  PlaceRegistrationLines();
+}
+
+void frmMain::PlaceRegistrationLines() {
+  // One row below the frames: the target on the left, the stale entries' count at the right
+  // when there are any. A long target is shortened in its middle; its tooltip holds it whole.
+  QLabel* line = pages.other->lblRegTarget;
+  QLabel* note = pages.other->lblStaleDesktop;
+  const QRect row = line->geometry().united(note->geometry());
+  int lineWidth = row.width();
+  if (!note->isHidden()) {
+    const int noteWidth = note->fontMetrics().horizontalAdvance(note->text()) + 4;
+    note->setGeometry(row.right() + 1 - noteWidth, row.y(), noteWidth, row.height());
+    lineWidth = row.width() - noteWidth - 8;
+  }
+  line->setGeometry(row.x(), row.y(), lineWidth, row.height());
+  line->setText(line->fontMetrics().elidedText(line->toolTip(), Qt::ElideMiddle, lineWidth));
 }
 
 frmMain::frmMain(const AppContext& context, QWidget* parent)

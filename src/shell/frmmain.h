@@ -105,6 +105,7 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowRegistrationTarget();
   // The line under it naming our desktop entries whose client is gone.
   void ShowStaleDesktopEntries();
+  void PlaceRegistrationLines();
   void cmbShell_Click();
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.

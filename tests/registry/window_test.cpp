@@ -229,8 +229,13 @@ TEST_F(RegistryWindowTest, UnregisteringRemovesDesktopEntriesWhosePrefixIsGone) 
   EXPECT_EQ(stale->toolTip().toStdString(),
             "古いデスクトップ登録: tavicust-mailto.desktop, tavicust-tavi.desktop, "
             "tavicust-taviq.desktop");
-  // Below the target line, not over it.
-  EXPECT_GE(stale->y(), Find<QLabel>("lblRegTarget")->geometry().bottom());
+  // Its count on the target's row, right of the target and inside the page.
+  const QLabel* target = Find<QLabel>("lblRegTarget");
+  EXPECT_EQ(stale->text().toStdString(), "古いデスクトップ登録 3 件");
+  EXPECT_EQ(stale->y(), target->y());
+  EXPECT_GT(stale->x(), target->geometry().right());
+  EXPECT_TRUE(stale->parentWidget()->rect().contains(stale->geometry()));
+  EXPECT_LE(stale->fontMetrics().horizontalAdvance(stale->text()), stale->width());
 
   ASSERT_EQ(States("comMail"), "-U");
   Button("comMail", 1)->click();
