@@ -114,11 +114,26 @@ void WineRegistryStore::Stop() {
 
 bool WineRegistryStore::Ask(const std::string& request, std::vector<std::string>* answer) {
   if (down_) return false;
-  if (!helper_ && !Start()) {
+  // A wine process that meets its prefix's wineserver just as that shuts down (the last
+  // Windows program ended a few seconds before) ends at once with "wine client error"; the
+  // next one starts a wineserver of its own. So a helper that ended before it ever answered is
+  // started again. One that is slow, or ended after answering (its key handles are gone with
+  // it), is not.
+  constexpr int kStarts = 3;
+  for (int start = 0; start < kStarts; ++start) {
+    if (!helper_ && !Start()) break;
+    if (Exchange(request, answer)) return true;
+    const bool endedBeforeAnswering =
+        !answered_ && helper_ && helper_->state() == QProcess::NotRunning;
     Stop();
-    down_ = true;
-    return false;
+    if (!endedBeforeAnswering) break;
   }
+  Stop();
+  down_ = true;
+  return false;
+}
+
+bool WineRegistryStore::Exchange(const std::string& request, std::vector<std::string>* answer) {
   int limit = answered_ ? limits_.answerMs : limits_.firstAnswerMs;
   QElapsedTimer clock;
   clock.start();
@@ -129,23 +144,14 @@ bool WineRegistryStore::Ask(const std::string& request, std::vector<std::string>
   std::size_t end = std::string::npos;
   while (ok && (end = pending_.find('\n')) == std::string::npos) {
     long long left = limit - clock.elapsed();
-    if (left <= 0) {
-      ok = false;
-      break;
-    }
+    if (left <= 0) return false;
     helper_->waitForBytesWritten(0);
-    if (helper_->bytesAvailable() == 0 && !helper_->waitForReadyRead(static_cast<int>(left))) {
-      ok = false;
-      break;
-    }
+    if (helper_->bytesAvailable() == 0 && !helper_->waitForReadyRead(static_cast<int>(left)))
+      return false;
     QByteArray got = helper_->readAllStandardOutput();
     pending_.append(got.constData(), static_cast<std::size_t>(got.size()));
   }
-  if (!ok) {
-    down_ = true;
-    Stop();
-    return false;
-  }
+  if (!ok) return false;
   std::string reply = pending_.substr(0, end);
   pending_.erase(0, end + 1);
   if (!reply.empty() && reply.back() == '\r') reply.pop_back();

@@ -49,6 +49,8 @@ class WineRegistryStore : public RegistryStore {
  private:
   // Sends one request; the answer's fields, or false (and the helper stopped) when none came.
   bool Ask(const std::string& request, std::vector<std::string>* answer);
+  // One request to the running helper and its answer line, within the time limit.
+  bool Exchange(const std::string& request, std::vector<std::string>* answer);
   bool Start();
   void Stop();
 

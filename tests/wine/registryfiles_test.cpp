@@ -110,15 +110,8 @@ TEST(WineRegistryFilesTest, ButtonsFromTheFilesEqualButtonsThroughTheHelperInEve
           << step.state << ", kind " << k;
     }
     // While a wineserver runs, the start-up read asks it.
-    // On a loaded machine the first call of a helper started just after the wineserver was
-    // stopped has been seen to fail; the helper is started again, as the next click would.
-    std::unique_ptr<WineRegistryStore> live;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      live = std::make_unique<WineRegistryStore>(TestPrefix(), HelperPath());
-      if (KeyExists(*live, HKEY_LOCAL_MACHINE, "Software")) break;
-      live.reset();
-    }
-    ASSERT_NE(live, nullptr) << step.state;
+    WineRegistryStore live(TestPrefix(), HelperPath());
+    ASSERT_TRUE(KeyExists(live, HKEY_LOCAL_MACHINE, "Software")) << step.state;
     EXPECT_TRUE(WineServerRunning(TestPrefix())) << step.state;
     EXPECT_NE(dynamic_cast<ClientRegistry*>(StartupRegistryStore(folder, options).get()), nullptr)
         << step.state;

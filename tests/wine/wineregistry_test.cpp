@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/codepage.h"
@@ -14,6 +15,7 @@
 #include "support/tempdir.h"
 #include "wine/clientregistry.h"
 #include "wine/wineenv.h"
+#include "wine/wineprefix.h"
 
 namespace {
 
@@ -154,6 +156,45 @@ TEST(WineStoreStartTest, WithoutWineOnPathDebiansLoaderServes) {
   std::int32_t type = -1;
   EXPECT_EQ(ReadValue(store, HKLM, kBase, "ByLoader", type), std::string("1\0", 2));
   EXPECT_EQ(type, REG_SZ);
+}
+
+// A wine process that meets its prefix's wineserver as that shuts down ends at once ("wine client
+// error ... recvmsg"); the store starts its helper again. A `wine` first on PATH stands in for
+// such starts: it ends at once while the count of its starts is below a number, then runs the
+// real loader.
+TEST(WineStoreStartTest, AHelperThatEndsBeforeAnsweringIsStartedAgainAFewTimes) {
+  TempDir tmp;
+  const std::string real = WineLoader();
+  ASSERT_FALSE(real.empty());
+  const std::string starts = tmp.File("starts");
+  auto fakeWine = [&](int dyingStarts) {
+    WriteBytes(starts, "");
+    WriteBytes(tmp.File("wine"), "#!/bin/sh\necho x >> '" + starts + "'\n" + "[ $(wc -l < '" +
+                                     starts + "') -le " + std::to_string(dyingStarts) +
+                                     " ] && exit 1\nexec '" + real + "' \"$@\"\n");
+    std::filesystem::permissions(tmp.File("wine"), std::filesystem::perms::owner_all);
+  };
+  auto startCount = [&] {
+    const std::string lines = ReadBytes(starts);
+    return std::count(lines.begin(), lines.end(), '\n');
+  };
+  const std::string path = tmp.path() + ":" + std::getenv("PATH");
+  EnvVar pathVar("PATH", path.c_str());
+
+  fakeWine(2);
+  {
+    WineRegistryStore store(TestPrefix(), HelperPath());
+    EXPECT_TRUE(WriteValue(store, HKLM, kBase, "AfterRestarts", "1", REG_SZ));
+    EXPECT_TRUE(KeyExists(store, HKLM, kBase));
+  }
+  EXPECT_EQ(startCount(), 3);
+
+  // One that never comes up: the call fails after three starts, the rest of the action at once.
+  fakeWine(1000);
+  WineRegistryStore store(TestPrefix(), HelperPath());
+  EXPECT_FALSE(WriteValue(store, HKLM, kBase, "Never", "1", REG_SZ));
+  EXPECT_FALSE(KeyExists(store, HKLM, kBase));
+  EXPECT_EQ(startCount(), 3);
 }
 
 TEST(WineStoreStartTest, AMissingHelperFailsEveryCall) {
