@@ -356,6 +356,27 @@ const std::array<CodedEntry, 15> kStyleExEntries = {{
     {"カラムヘッダを表示しない（詳細表示時）", 16384},
 }};
 
+namespace {
+constexpr ListContents kListTable[] = {
+    {"lstSave", kSaveEntries},
+    {"lstMail", kMailEntries},
+    {"lstLvStyleEx", {}, kStyleExEntries},
+    {"cmbLvStyle", kLvStyleEntries},
+    {"cmbHeadEncoding", {}, kEncodingTable},
+    {"cmbBodyEncoding", {}, kEncodingTable},
+    {"cmbFontCharset", {}, kCharsetTable},
+    {"cmbLvFontCharset", {}, kCharsetTable},
+    {"cmbPopBeforeSmtpIsLoginOnly", kPopBeforeSmtpEntries},
+    {"cmbHeadCharset", {}, {}, true},
+    {"cmbBodyCharset", {}, {}, true},
+    {"cmbLvAutoSort", kLvAutoSortEntries},
+    {"cmbLvDefSelectPos", kLvDefSelectPosEntries},
+    {"lstEVH", kEvhEntries},
+};
+}  // namespace
+
+const std::span<const ListContents> kListContents = kListTable;
+
 constexpr AccountControls kAccountReplyTo = {"cmbAccount", "chkReplyTo", "txtReplyTo"};
 
 namespace {

@@ -74,6 +74,17 @@ extern const std::array<CodedEntry, 18> kCharsetTable;
 extern const std::array<CodedEntry, 15> kStyleExEntries;
 inline constexpr int kFirstLvStyleEntry = 8;
 
+// The fixed entries of a list control (a check list or a drop-down list), put in once at
+// start-up, position by position.
+struct ListContents {
+  std::string_view control;
+  std::span<const std::string_view> texts = {};  // plain entries
+  std::span<const CodedEntry> coded = {};        // entries that carry codes
+  bool definitionCharsets = false;               // the definition file's [Charset] list
+};
+// In the order they are filled.
+extern const std::span<const ListContents> kListContents;
+
 // A check box and the controls it enables. An inner check box (outer set) enables its
 // controls only while its outer check box is on as well; the outer one re-runs it.
 struct Interlock {

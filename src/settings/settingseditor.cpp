@@ -80,27 +80,14 @@ void AddCheckEntry(QListWidget* list, std::string_view text, int code) {
   list->addItem(item);
 }
 
-template <std::size_t N>
-void FillCheckList(QListWidget* list, const std::array<std::string_view, N>& entries) {
-  if (!list) return;
-  const QSignalBlocker block(list);
-  list->clear();
-  for (auto text : entries) AddCheckEntry(list, text, -1);
-}
-
 // Adding to an empty combo box selects its first entry; the lists start with nothing selected.
 template <class Add>
-void FillCombo(QComboBox* box, bool clear, Add add) {
+void FillCombo(QComboBox* box, Add add) {
   if (!box) return;
   const QSignalBlocker block(box);
-  if (clear) box->clear();
+  box->clear();
   add(box);
   box->setCurrentIndex(-1);
-}
-
-template <std::size_t N>
-void AddTexts(QComboBox* box, const std::array<std::string_view, N>& entries) {
-  for (auto text : entries) box->addItem(Q(text));
 }
 
 // A count read from a file is outside input: a huge one must not make the tool read (or
@@ -129,6 +116,16 @@ class NamedControls {
   T* Get(std::string_view name, const char* kind) const {
     return qobject_cast<T*>(Find(
         name, [](const QWidget* w) { return qobject_cast<const T*>(w); }, kind));
+  }
+
+  // A control that list contents go into: a check list or a drop-down list.
+  QWidget* ListOf(std::string_view name) const {
+    return Find(
+        name,
+        [](const QWidget* w) {
+          return qobject_cast<const QListWidget*>(w) || qobject_cast<const QComboBox*>(w);
+        },
+        "check list or combo box");
   }
 
   // The control of a catalogue row, of the kind its form works on.
@@ -233,6 +230,7 @@ void SettingsEditor::Bind() {
         kCatalogue[row].form == ValueForm::Flag || kCatalogue[row].form == ValueForm::OptionalText;
     captionOf_[row] = namesItself ? control : NamerOf(pages_.container, control);
   }
+  for (const ListContents& list : kListContents) lists_.push_back(controls.ListOf(list.control));
   cmbLvStyle_ = controls.Get<QComboBox>(kCatalogue[kLvStyleRow].control, "combo box");
   lstLvStyleEx_ = controls.Get<QListWidget>(kCatalogue[kLvStyleExRow].control, "check list");
   cmbAccount_ = controls.Get<QComboBox>(kAccountReplyTo.list, "combo box");
@@ -305,52 +303,29 @@ void SettingsEditor::Connect(const pages::BottomBar& bar) {
 }
 
 void SettingsEditor::FillSettingLists() {
-  FillCheckList(pages_.file->lstSave, kSaveEntries);
-  FillCheckList(pages_.sendReceive->lstMail, kMailEntries);
-  {
-    const QSignalBlocker block(lstLvStyleEx_);
-    lstLvStyleEx_->clear();
-    for (const CodedEntry& e : kStyleExEntries) AddCheckEntry(lstLvStyleEx_, e.text, e.code);
-  }
-  SetListScrollWidthWhenShown(lstLvStyleEx_);
-  FillCombo(cmbLvStyle_, true, [](QComboBox* b) { AddTexts(b, kLvStyleEntries); });
-
-  const pages::TextPage& text = *pages_.text;
-  QComboBox* headEncoding = text.cmbHeadEncoding;
-  FillCombo(headEncoding, true, [](QComboBox* b) {
-    for (const CodedEntry& e : kEncodingTable) b->addItem(Q(e.text), e.code);
-  });
-  auto copyEntries = [](QComboBox* from) {
-    return [from](QComboBox* to) {
-      for (int i = 0; i < from->count(); ++i) to->addItem(from->itemText(i), from->itemData(i));
-    };
-  };
-  FillCombo(text.cmbBodyEncoding, true, copyEntries(headEncoding));
-  QComboBox* fontCharset = pages_.display1->cmbFontCharset;
-  FillCombo(fontCharset, true, [](QComboBox* b) {
-    for (const CodedEntry& e : kCharsetTable) b->addItem(Q(e.text), e.code);
-  });
-  FillCombo(pages_.display1->cmbLvFontCharset, true, copyEntries(fontCharset));
-  FillCombo(pages_.sendReceive->cmbPopBeforeSmtpIsLoginOnly, false,
-            [](QComboBox* b) { AddTexts(b, kPopBeforeSmtpEntries); });
-
   std::vector<std::string> charsets;
   const ProfileDocument definition(host_.DefinitionFilePath);
   if (auto count = ToNumber(ReadIni(definition, "Charset", "Count", ""))) {
     for (std::int32_t i = 1; i <= std::min(*count, kMaxCharsets); ++i)
       charsets.push_back(ReadIni(definition, "Charset", "Charset" + std::to_string(i), ""));
   }
-  for (QComboBox* box : {text.cmbHeadCharset, text.cmbBodyCharset}) {
-    FillCombo(box, true, [&charsets](QComboBox* b) {
-      for (const std::string& t : charsets) b->addItem(QString::fromStdString(t));
+  for (std::size_t k = 0; k < kListContents.size(); ++k) {
+    const ListContents& contents = kListContents[k];
+    if (auto* list = qobject_cast<QListWidget*>(lists_[k])) {
+      const QSignalBlocker block(list);
+      list->clear();
+      for (std::string_view text : contents.texts) AddCheckEntry(list, text, -1);
+      for (const CodedEntry& e : contents.coded) AddCheckEntry(list, e.text, e.code);
+      continue;
+    }
+    FillCombo(qobject_cast<QComboBox*>(lists_[k]), [&](QComboBox* b) {
+      for (std::string_view text : contents.texts) b->addItem(Q(text));
+      for (const CodedEntry& e : contents.coded) b->addItem(Q(e.text), e.code);
+      if (contents.definitionCharsets)
+        for (const std::string& t : charsets) b->addItem(QString::fromStdString(t));
     });
   }
-
-  FillCombo(pages_.file->cmbLvAutoSort, false,
-            [](QComboBox* b) { AddTexts(b, kLvAutoSortEntries); });
-  FillCombo(pages_.file->cmbLvDefSelectPos, false,
-            [](QComboBox* b) { AddTexts(b, kLvDefSelectPosEntries); });
-  FillCheckList(pages_.taviQ->lstEVH, kEvhEntries);
+  SetListScrollWidthWhenShown(lstLvStyleEx_);
 }
 
 std::pair<std::int32_t, std::int32_t> SettingsEditor::GetListViewStyles() const {

@@ -157,7 +157,8 @@ class SettingsEditor : public QObject {
   pages::Pages pages_;
   SettingsHost host_;
   std::vector<Bound> bound_ = std::vector<Bound>(kCatalogue.size());
-  std::vector<Lock> locks_;  // in the order of kInterlocks
+  std::vector<Lock> locks_;      // in the order of kInterlocks
+  std::vector<QWidget*> lists_;  // the controls of kListContents, in its order
   const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.
