@@ -117,11 +117,15 @@ std::atomic<bool> neighbourDone{false};
 std::thread* neighbour = nullptr;
 void StartNeighbour() {
   if (neighbour) return;
-  neighbour = new std::thread([] {
+  // The names exist before the exit handler is registered, so they are destroyed after it has
+  // stopped the thread; the thread works on copies of its own.
+  for (const std::string* name : {&Folder(), &BatchedFile(), &SingleFile(), &NeighbourFile()})
+    (void)name;
+  neighbour = new std::thread([file = NeighbourFile(), folder = Folder()] {
     for (std::size_t n = 0; !neighbourDone.load(); ++n) {
-      FUZZ_CHECK(WriteFileAtomic(NeighbourFile(), std::string(1000 + n % 3000, 'n')),
+      FUZZ_CHECK(WriteFileAtomic(file, std::string(1000 + n % 3000, 'n')),
                  "the neighbour's write failed");
-      RemoveStaleTemporaryFiles(Folder());
+      RemoveStaleTemporaryFiles(folder);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
