@@ -119,8 +119,10 @@ void StartNeighbour() {
   if (neighbour) return;
   // The names exist before the exit handler is registered, so they are destroyed after it has
   // stopped the thread; the thread works on copies of its own.
-  for (const std::string* name : {&Folder(), &BatchedFile(), &SingleFile(), &NeighbourFile()})
-    (void)name;
+  Folder();
+  BatchedFile();
+  SingleFile();
+  NeighbourFile();
   neighbour = new std::thread([file = NeighbourFile(), folder = Folder()] {
     for (std::size_t n = 0; !neighbourDone.load(); ++n) {
       FUZZ_CHECK(WriteFileAtomic(file, std::string(1000 + n % 3000, 'n')),
