@@ -103,6 +103,10 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   setFont(DesignFont());
   pages = pages::Pages(this);
+  // A keyboard order naming a control that is not there, or leaving one out, is a fault of the
+  // build: stop at once with the names rather than let Tab skip or strand a control.
+  if (const QStringList faults = pages::KeyboardOrderFaults(pages, *bar); !faults.isEmpty())
+    qFatal("Keyboard order: %s", qPrintable(faults.join("; ")));
 
   settings_ =
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
@@ -284,9 +288,8 @@ void frmMain::SetTabOrder(int page) {
   // table names them, so they are found by name here.
   QWidget* previous = nullptr;
   for (const QString& name : pages::TabOrderNames(page)) {
-    QWidget* w = Control<QWidget>(this, name);
-    if (!w) continue;
-    w = taker(w);
+    // The orders were checked when the window was made: every name finds its control.
+    QWidget* w = taker(Control<QWidget>(this, name));
     w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) | Qt::StrongFocus));
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;

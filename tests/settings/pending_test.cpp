@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "settings_fixture.h"
 #include "shell/frmmain.h"
+#include "support/golden.h"
 #include "support/install.h"
 #include "widgets/tabstrip.h"
 
@@ -124,7 +125,12 @@ TEST_F(Pending, NothingIsPendingAfterStartUpAndAWriteKeepsTheFile) {
   EXPECT_TRUE(Review().empty());
   const std::string before = Bytes();
   C<QPushButton>("comOK")->click();
-  EXPECT_EQ(Bytes(), before);
+  // The fixture holds every key a write stores, in its stored form; a run that updates the
+  // golden files takes a new key's line from this write.
+  EXPECT_TRUE(MatchesGolden("settings/pending_tavi.ini.txt", ReadableProfileText(Bytes())));
+  if (!UpdatingGolden()) {
+    EXPECT_EQ(Bytes(), before);
+  }
   // No question: the window closes at once and keeps the own settings as always.
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(install.dialogs.calls.empty());
