@@ -31,10 +31,20 @@ TEST_F(LoadSave, SaveWithoutChangeWritesEveryKeyNormalisedAndKeepsTheRest) {
   ASSERT_TRUE(editor->SaveSettings());
   // Every key of the catalogue in its saved form; keys the file lacked follow its last key, in
   // the order of the save.
-  const std::string expected = SavedAsGolden("settings/saved_normalised.ini.txt", Bytes());
+  const std::string expected =
+      SavedAsGolden("tests/fixtures/settings/saved_normalised.ini.txt", Bytes());
   EXPECT_EQ(Bytes(), expected);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Bytes(), expected);
+}
+
+TEST_F(LoadSave, TheDemoHoldsEveryKeyInTheFormASaveWritesIt) {
+  // A save of the demo changes none of its lines, so that the demo shows every setting and
+  // tests that edit it see only their own edits in the saved file.
+  WriteBytes(target.ClientIniPath, Cp932Lines(GoldenText("demo/Tavi.ini.txt")));
+  editor->LoadSettings(false);
+  ASSERT_TRUE(editor->SaveSettings());
+  EXPECT_TRUE(MatchesGolden("demo/Tavi.ini.txt", ReadableProfileText(Bytes())));
 }
 
 TEST_F(LoadSave, DefaultsSurviveALoadAndSaveUnchanged) {

@@ -127,7 +127,8 @@ TEST_F(Pending, NothingIsPendingAfterStartUpAndAWriteKeepsTheFile) {
   C<QPushButton>("comOK")->click();
   // The fixture holds every key a write stores, in its stored form; a run that updates the
   // golden files takes a new key's line from this write.
-  EXPECT_TRUE(MatchesGolden("settings/pending_tavi.ini.txt", ReadableProfileText(Bytes())));
+  EXPECT_TRUE(
+      MatchesGolden("tests/fixtures/settings/pending_tavi.ini.txt", ReadableProfileText(Bytes())));
   if (!UpdatingGolden()) {
     EXPECT_EQ(Bytes(), before);
   }

@@ -156,7 +156,7 @@ TEST(KeyboardOrderLists, EveryPageHasItsOwnOrder) {
     orders += "[" + std::to_string(page + 1) + " " + pages::TabCaption(page).toStdString() + "]\n";
     for (const QString& name : pages::TabOrderNames(page)) orders += name.toStdString() + "\n";
   }
-  EXPECT_TRUE(MatchesGolden("shell/keyboard_orders.txt", orders));
+  EXPECT_TRUE(MatchesGolden("tests/fixtures/shell/keyboard_orders.txt", orders));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 std::string PathOf(const std::string& fixture) {
-  return std::string(TAVI_FIXTURES) + "/" + fixture;
+  return std::string(TAVI_SOURCE_DIR) + "/" + fixture;
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
