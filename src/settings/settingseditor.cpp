@@ -217,6 +217,8 @@ void SettingsEditor::Bind() {
     const CatalogueEntry& e = kCatalogue[row];
     Bound& b = bound_[row];
     b.control = controls.ControlOf(e);
+    // A number box takes digits only, whichever page it is on.
+    if (e.form == ValueForm::NumberText) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
     if (!e.textBox.empty()) b.textBox = controls.Get<QLineEdit>(e.textBox, "text box");
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");

@@ -1,4 +1,6 @@
 // Load and save of Tavi.ini through the catalogue: value forms, normalisation, column widths.
+#include <QLineEdit>
+#include <QTest>
 #include <optional>
 
 #include "platform/text.h"
@@ -274,4 +276,18 @@ TEST_F(LoadSave, ValueCutAt127BytesIsSavedCut) {
   editor->LoadSettings(false);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Stored("ViewFileHeader"), longText.substr(0, 127));
+}
+
+TEST_F(LoadSave, EveryNumberBoxOfTheCatalogueTakesDigitsOnly) {
+  int boxes = 0;
+  for (const CatalogueEntry& e : kCatalogue) {
+    if (e.form != ValueForm::NumberText) continue;
+    auto* box = Control<QLineEdit>(pages.container, std::string(e.control).c_str());
+    ASSERT_NE(box, nullptr) << e.key;
+    box->clear();
+    QTest::keyClicks(box, "1a2-");
+    EXPECT_EQ(box->text().toStdString(), "12") << e.key;
+    ++boxes;
+  }
+  EXPECT_GT(boxes, 0);
 }
