@@ -182,21 +182,21 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 frmMain::~frmMain() = default;
 
 void frmMain::LayoutWindow() {
-  // 1. The tab strip object, replacing one from an earlier build.
+  // The tab strip object, replacing one from an earlier build.
   delete strip_;
   strip_ = new cTabStrip(this);
   strip_->setObjectName("clsTabStrip");
   cTabStrip* strip = strip_;
 
-  // 2. Outer 6500 x 5900 twips less a fixed single border and the caption.
+  // The window: outer 6500 x 5900 twips less a fixed single border and the caption.
   setFixedSize(427, 368);
 
-  // 3, 4. Bottom bar at the bottom, the tab strip host over the rest.
+  // The bottom bar at the bottom, the tab strip host over the rest.
   bar->move(0, height() - bar->height());
   QWidget* host = pages.tabHost;
   host->setGeometry(0, 0, width(), height() - bar->height());
 
-  // 5. Settings, host, tabs, first tab.
+  // The strip's settings, its host, its tabs, the first tab selected.
   strip->SetStyle(0);
   strip->SetHotTracking(true);
   strip->SetMultiRow(true);
@@ -212,18 +212,18 @@ void frmMain::LayoutWindow() {
   connect(strip, &cTabStrip::Click, this, &frmMain::ShowPage);
   ShowPendingMarks();
 
-  // 6. The page container over the display area.
+  // The page container over the strip's display area.
   QWidget* container = pages.container;
   const QRect area(static_cast<int>(strip->ClientLeft()), static_cast<int>(strip->ClientTop()),
                    static_cast<int>(strip->ClientWidth()), static_cast<int>(strip->ClientHeight()));
   container->setGeometry(area);
   container->raise();
 
-  // 7. Pages fill the container.
+  // The pages fill the container.
   for (int i = 0; i < strip->TabsCount(); ++i)
     if (QWidget* page = pages.page(i)) page->setGeometry(0, 0, area.width(), area.height());
 
-  // 8. Frames: left 2, width of the display area less 4; top and height as designed.
+  // The frames: left 2, width of the display area less 4; top and height as designed.
   for (int i = 0; i < pages::kPageCount; ++i)
     for (QGroupBox* frame : pages.page(i)->frames())
       frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
@@ -278,13 +278,13 @@ void frmMain::SetTabOrder(int page) {
     }
     return static_cast<Qt::FocusPolicy>(v.toInt());
   };
-  // 1. No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
+  // No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
   // (menus, drop-down lists) are windows of their own and keep their ways.
   for (QWidget* w : findChildren<QWidget*>())
     if (w->window() == this)
       w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) & ~Qt::TabFocus));
 
-  // 2. The listed controls become the tab stops, in the listed order. The keyboard-order
+  // Then the listed controls become the tab stops, in the listed order. The keyboard-order
   // table names them, so they are found by name here.
   QWidget* previous = nullptr;
   for (const QString& name : pages::TabOrderNames(page)) {
