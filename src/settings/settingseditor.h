@@ -14,6 +14,7 @@
 #include "pages/pages.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
+#include "settings/valueforms.h"
 
 class QWidget;
 class QCheckBox;
@@ -135,7 +136,9 @@ class SettingsEditor : public QObject {
   // Looks up the controls the catalogue names, once; a name that finds none stops the program.
   void Bind();
   void Connect(const pages::BottomBar& bar);
+  // Shows a stored value on the row's controls, or leaves them when its form shows none.
   void ApplyValue(std::size_t row, const std::string& value);
+  QWidget* TextPartOf(std::size_t row) const;  // the text box of the row, else its control
   std::string SavedValue(std::size_t row) const;
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
@@ -159,6 +162,7 @@ class SettingsEditor : public QObject {
   std::vector<Bound> bound_ = std::vector<Bound>(kCatalogue.size());
   std::vector<Lock> locks_;      // in the order of kInterlocks
   std::vector<QWidget*> lists_;  // the controls of kListContents, in its order
+  std::vector<ListEntries> entries_ = std::vector<ListEntries>(kCatalogue.size());
   const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.

@@ -1,0 +1,214 @@
+#include "settings/valueforms.h"
+
+#include <utility>
+
+#include "common/helpers.h"
+
+namespace {
+
+ControlState Ticked(bool on, std::string text = {}) {
+  ControlState state;
+  state.on = on;
+  state.text = std::move(text);
+  return state;
+}
+ControlState Typed(std::string text) { return Ticked(false, std::move(text)); }
+ControlState At(int index) {
+  ControlState state;
+  state.index = index;
+  return state;
+}
+FormParts Showing(bool flag, bool text, bool index) {
+  FormParts parts;
+  parts.flag = flag;
+  parts.text = text;
+  parts.index = index;
+  return parts;
+}
+
+// Flag: "1" ticks the box or entry, anything else leaves it clear; a save stores "1" or "0".
+class FlagCodec final : public FormCodec {
+ public:
+  FormParts Parts() const override { return Showing(true, false, false); }
+  FormControl Control(const CatalogueEntry& e) const override {
+    return e.entry >= 0 ? FormControl::CheckList : FormControl::CheckBox;
+  }
+  std::optional<ControlState> Load(const CatalogueEntry&, const std::string& stored,
+                                   const ListEntries&) const override {
+    return Ticked(stored == "1");
+  }
+  std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
+                   const ListEntries&) const override {
+    return state.on && state.requiredOn ? "1" : "0";
+  }
+};
+
+// OptionalText: the box is ticked while the text is not empty; a clear box stores nothing.
+class OptionalTextCodec final : public FormCodec {
+ public:
+  FormParts Parts() const override { return Showing(true, true, false); }
+  FormControl Control(const CatalogueEntry&) const override { return FormControl::CheckBox; }
+  std::optional<ControlState> Load(const CatalogueEntry&, const std::string& stored,
+                                   const ListEntries&) const override {
+    return Ticked(!stored.empty(), stored);
+  }
+  std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
+                   const ListEntries&) const override {
+    return state.on ? state.text : std::string();
+  }
+};
+
+// Text and ComboText: the text both ways; NumberText drops a stored text that is no number.
+class TextCodec final : public FormCodec {
+ public:
+  TextCodec(FormControl control, bool numbersOnly) : control_(control), numbersOnly_(numbersOnly) {}
+  FormParts Parts() const override { return Showing(false, true, false); }
+  FormControl Control(const CatalogueEntry&) const override { return control_; }
+  bool DigitsOnly() const override { return numbersOnly_; }
+  std::optional<ControlState> Load(const CatalogueEntry&, const std::string& stored,
+                                   const ListEntries&) const override {
+    return Typed(!numbersOnly_ || IsNumber(stored) ? stored : std::string());
+  }
+  std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
+                   const ListEntries&) const override {
+    return state.text;
+  }
+
+ private:
+  FormControl control_;
+  bool numbersOnly_;
+};
+
+// Index: the stored number is the list's position; one past the entries shows none.
+class IndexCodec final : public FormCodec {
+ public:
+  FormParts Parts() const override { return Showing(false, false, true); }
+  FormControl Control(const CatalogueEntry&) const override { return FormControl::List; }
+  std::optional<ControlState> Load(const CatalogueEntry&, const std::string& stored,
+                                   const ListEntries& entries) const override {
+    const auto n = ToNumber(stored);
+    if (!n) return std::nullopt;
+    const bool inList = *n >= 0 && static_cast<std::size_t>(*n) < entries.texts.size();
+    return At(inList ? *n : -1);
+  }
+  std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
+                   const ListEntries&) const override {
+    return std::to_string(state.index);
+  }
+};
+
+// Code: the stored number is the code an entry carries; a list that never matched a stored
+// code shows nothing, and the client's text stays.
+class CodeCodec final : public FormCodec {
+ public:
+  FormParts Parts() const override { return Showing(false, false, true); }
+  FormControl Control(const CatalogueEntry&) const override { return FormControl::List; }
+  std::optional<ControlState> Load(const CatalogueEntry& e, const std::string& stored,
+                                   const ListEntries& entries) const override {
+    auto n = ToNumber(stored);
+    if (!n && e.missingAsZero) n = 0;
+    if (!n) return std::nullopt;
+    for (std::size_t i = 0; i < entries.codes.size(); ++i)
+      if (entries.codes[i] == *n) return At(static_cast<int>(i));
+    return std::nullopt;
+  }
+  std::string Save(const CatalogueEntry&, const ControlState& state, const std::string& loadedText,
+                   const ListEntries& entries) const override {
+    if (state.index < 0 || static_cast<std::size_t>(state.index) >= entries.codes.size())
+      return loadedText;
+    return std::to_string(entries.codes[static_cast<std::size_t>(state.index)]);
+  }
+};
+
+// BitSet: the style numbers go through their pair of controls together (the settings
+// editor's style functions); on its own a row neither loads nor saves.
+class StylePairCodec final : public FormCodec {
+ public:
+  FormParts Parts() const override { return {}; }
+  FormControl Control(const CatalogueEntry&) const override { return FormControl::StylePair; }
+  std::optional<ControlState> Load(const CatalogueEntry&, const std::string&,
+                                   const ListEntries&) const override {
+    return std::nullopt;
+  }
+  std::string Save(const CatalogueEntry&, const ControlState&, const std::string& loadedText,
+                   const ListEntries&) const override {
+    return loadedText;
+  }
+};
+
+}  // namespace
+
+ListEntries ListEntriesOf(std::string_view control) {
+  ListEntries entries;
+  for (const ListContents& list : kListContents) {
+    if (list.control != control) continue;
+    for (std::string_view text : list.texts) entries.texts.push_back(text);
+    for (const CodedEntry& coded : list.coded) {
+      entries.texts.push_back(coded.text);
+      entries.codes.push_back(coded.code);
+    }
+  }
+  return entries;
+}
+
+const FormCodec& CodecOf(ValueForm form) {
+  static const FlagCodec flag;
+  static const OptionalTextCodec optionalText;
+  static const TextCodec text(FormControl::TextBox, false);
+  static const TextCodec number(FormControl::TextBox, true);
+  static const TextCodec comboText(FormControl::EditableList, false);
+  static const IndexCodec index;
+  static const CodeCodec code;
+  static const StylePairCodec stylePair;
+  switch (form) {
+    case ValueForm::Flag:
+      return flag;
+    case ValueForm::OptionalText:
+      return optionalText;
+    case ValueForm::Text:
+      return text;
+    case ValueForm::NumberText:
+      return number;
+    case ValueForm::ComboText:
+      return comboText;
+    case ValueForm::Index:
+      return index;
+    case ValueForm::Code:
+      return code;
+    case ValueForm::BitSet:
+      break;
+  }
+  return stylePair;
+}
+
+const CatalogueEntry* RequiredRowOf(const CatalogueEntry& e) {
+  if (e.alsoRequires.empty()) return nullptr;
+  for (const CatalogueEntry& other : kCatalogue)
+    if (other.control == e.alsoRequires && other.entry < 0) return &other;
+  return nullptr;
+}
+
+std::optional<std::string> DefaultSaveTextOf(const CatalogueEntry& e, const std::string& value,
+                                             const std::optional<std::string>& requiredDefault) {
+  const FormCodec& codec = CodecOf(e.form);
+  const ListEntries entries = ListEntriesOf(e.control);
+  std::optional<ControlState> state = codec.Load(e, value, entries);
+  if (!state) return std::nullopt;
+  // The other check box shows its own row's default.
+  if (const CatalogueEntry* required = RequiredRowOf(e); required && requiredDefault)
+    if (auto other = CodecOf(required->form).Load(*required, *requiredDefault, {}))
+      state->requiredOn = other->on;
+  return codec.Save(e, *state, value, entries);
+}
+
+std::string SavedFormOf(const CatalogueEntry& e, const std::string& stored,
+                        const std::optional<std::string>& requiredStored) {
+  const FormCodec& codec = CodecOf(e.form);
+  const ListEntries entries = ListEntriesOf(e.control);
+  ControlState state = codec.Load(e, stored, entries).value_or(ControlState());
+  if (const CatalogueEntry* required = RequiredRowOf(e); required && requiredStored) {
+    const auto other = CodecOf(required->form).Load(*required, *requiredStored, {});
+    state.requiredOn = other && other->on;
+  }
+  return codec.Save(e, state, stored, entries);
+}
