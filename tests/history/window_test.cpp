@@ -278,7 +278,10 @@ TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
   EXPECT_EQ(dialog.Selected(), std::optional<std::size_t>(0));
   EXPECT_TRUE(dialog.restoreButton->isEnabled());
   dialog.list->setCurrentItem(dialog.list->topLevelItem(1));
-  EXPECT_NE(dialog.details->toPlainText().indexOf(QString::fromUtf8("FontSize: 12 → 9")), -1);
+  const QList<QTreeWidgetItem*> font = dialog.details->findItems("FontSize", Qt::MatchExactly, 1);
+  ASSERT_EQ(font.size(), 1);
+  EXPECT_EQ(font[0]->text(2), "12");
+  EXPECT_EQ(font[0]->text(3), "9");
   dialog.list->clearSelection();
   EXPECT_FALSE(dialog.restoreButton->isEnabled());
   EXPECT_EQ(dialog.Selected(), std::nullopt);
