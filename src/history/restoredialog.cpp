@@ -78,24 +78,15 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
 
   resize(560, 380);
   if (!entries.empty()) list->setCurrentItem(list->topLevelItem(0));
-  WidenForDetails();
 }
 
 void RestoreDialog::WidenForDetails() {
-  // Wide enough for the values of the widest details, within the screen.
-  QTreeWidget probe;
-  probe.setFont(details->font());
-  probe.setColumnCount(details->columnCount());
-  int need = 0;
-  for (const RestoreEntry& e : entries_) {
-    FillChangeTable(&probe, ChangeDetailRows(e, describe_));
-    need = std::max(need, ChangeTableWidth(&probe));
-  }
+  // Wide enough for the selected generation's values, within the screen; never narrower.
   const QMargins margins = layout()->contentsMargins();
-  int width = std::max(this->width(), need + margins.left() + margins.right());
+  int width = std::max(this->width(), ChangeTableWidth(details) + margins.left() + margins.right());
   if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen())
     width = std::min(width, screen->availableGeometry().width() - 40);
-  resize(std::max(width, 560), height());
+  if (width > this->width()) resize(width, height());
 }
 
 std::optional<std::size_t> RestoreDialog::Selected() const {
@@ -119,6 +110,7 @@ void RestoreDialog::ShowSelected() {
   detailsText->setText(rows.empty() ? U(e.Summary())
                                     : QString::fromUtf8("復元すると変わる値（現在 → この世代）:"));
   FillChangeTable(details, rows);
+  WidenForDetails();
 }
 
 std::optional<std::size_t> QtRestoreChooser::ChooseGeneration(
