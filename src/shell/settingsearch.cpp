@@ -77,10 +77,8 @@ QString FromView(std::string_view text) {
 // The rows being gathered, one per control part, in the order they are first named.
 class IndexBuilder {
  public:
-  // caption: a text that names the part (the first one is what the row shows); else a text
-  // it is found by alone (an entry, a key).
   // How near a caption is to its control: the control's own text, a label beside it, the
-  // title of its frame. The nearest names the row.
+  // title of its frame. The nearest names the row; every caption, entry and key finds it.
   enum Nearness { kOwn, kBeside, kFrame, kNotACaption };
   void Caption(QWidget* control, int entry, int page, const QString& text, Nearness nearness) {
     Add(control, entry, page, text, nearness);
