@@ -24,6 +24,7 @@
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
+#include "settings/shownvalue.h"
 #include "shell/infopage.h"
 #include "shell/savenotice.h"
 #include "widgets/tabstrip.h"
@@ -231,7 +232,7 @@ void frmMain::LayoutWindow() {
 }
 
 void frmMain::ShowRestoreList() {
-  QtRestoreChooser dialog(this);
+  QtRestoreChooser dialog(this, [this](const KeyChange& c) { return DescribeFileChange(c); });
   RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
   const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
   if (restored == "Tavi.ini")
@@ -343,11 +344,9 @@ void frmMain::ShowChangeReview() {
   ChangeReview review;
   review.title = MakeTitle("変更の確認");
   for (const SettingChange& c : settings_->PendingChanges()) {
-    ChangeRow row;
-    row.item = c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key;
-    if (!c.caption.empty()) row.item += " (" + c.caption + ")";
-    row.before = c.added ? "(なし)" : c.before;
-    row.after = c.after;
+    ChangeRow row =
+        DescribeChange(c.section, c.key, c.caption,
+                       c.added ? std::nullopt : std::optional<std::string>(c.before), c.after);
     if (!c.edited) row.note = c.added ? "書き込みで追加" : "書き込みで整形";
     review.rows.push_back(std::move(row));
   }
@@ -355,6 +354,15 @@ void frmMain::ShowChangeReview() {
                       ? "設定書き込みで変わる値はありません。"
                       : "設定書き込みで " + Target.ClientIniPath + " の次の値が変わります。";
   if (dialogs().ReviewChanges(review)) bar->comOK->click();
+}
+
+ChangeRow frmMain::DescribeFileChange(const KeyChange& c) const {
+  auto value = [](const std::string& text, bool present) {
+    return present ? std::optional<std::string>(text) : std::nullopt;
+  };
+  return DescribeChange(c.section, c.key, settings_->CaptionOfKey(c.section, c.key),
+                        value(c.before, c.kind != KeyChange::Kind::Added),
+                        value(c.after, c.kind != KeyChange::Kind::Removed));
 }
 
 void frmMain::contextMenuEvent(QContextMenuEvent* event) {
