@@ -1,5 +1,6 @@
 #include "settings/valueforms.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "common/helpers.h"
@@ -18,6 +19,15 @@ ControlState At(int index) {
   state.index = index;
   return state;
 }
+std::string OrEmpty(const std::string& text) {
+  return text.empty() ? std::string(kShownEmpty) : text;
+}
+std::string EntryAt(const ListEntries& entries, std::optional<std::int32_t> position) {
+  if (!position || *position < 0 || static_cast<std::size_t>(*position) >= entries.texts.size())
+    return std::string(kShownNoEntry);
+  return std::string(entries.texts[static_cast<std::size_t>(*position)]);
+}
+
 FormParts Showing(bool flag, bool text, bool index) {
   FormParts parts;
   parts.flag = flag;
@@ -41,6 +51,10 @@ class FlagCodec final : public FormCodec {
                    const ListEntries&) const override {
     return state.on && state.requiredOn ? "1" : "0";
   }
+  std::string Shown(const CatalogueEntry&, const std::string& stored,
+                    const ListEntries&) const override {
+    return std::string(stored == "1" ? kShownOn : kShownOff);
+  }
 };
 
 // OptionalText: the box is ticked while the text is not empty; a clear box stores nothing.
@@ -55,6 +69,10 @@ class OptionalTextCodec final : public FormCodec {
   std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
                    const ListEntries&) const override {
     return state.on ? state.text : std::string();
+  }
+  std::string Shown(const CatalogueEntry&, const std::string& stored,
+                    const ListEntries&) const override {
+    return stored.empty() ? std::string(kShownOff) : stored;
   }
 };
 
@@ -72,6 +90,10 @@ class TextCodec final : public FormCodec {
   std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
                    const ListEntries&) const override {
     return state.text;
+  }
+  std::string Shown(const CatalogueEntry&, const std::string& stored,
+                    const ListEntries&) const override {
+    return OrEmpty(!numbersOnly_ || IsNumber(stored) ? stored : std::string());
   }
 
  private:
@@ -94,6 +116,10 @@ class IndexCodec final : public FormCodec {
   std::string Save(const CatalogueEntry&, const ControlState& state, const std::string&,
                    const ListEntries&) const override {
     return std::to_string(state.index);
+  }
+  std::string Shown(const CatalogueEntry&, const std::string& stored,
+                    const ListEntries& entries) const override {
+    return EntryAt(entries, ToNumber(stored));
   }
 };
 
@@ -118,6 +144,11 @@ class CodeCodec final : public FormCodec {
       return loadedText;
     return std::to_string(entries.codes[static_cast<std::size_t>(state.index)]);
   }
+  std::string Shown(const CatalogueEntry& e, const std::string& stored,
+                    const ListEntries& entries) const override {
+    const std::optional<ControlState> state = Load(e, stored, entries);
+    return EntryAt(entries, state ? std::optional<std::int32_t>(state->index) : std::nullopt);
+  }
 };
 
 // BitSet: the style numbers go through their pair of controls together (the settings
@@ -133,6 +164,26 @@ class StylePairCodec final : public FormCodec {
   std::string Save(const CatalogueEntry&, const ControlState&, const std::string& loadedText,
                    const ListEntries&) const override {
     return loadedText;
+  }
+  // The ticked entries of the style list that a style number holds, and for LvStyle its view.
+  std::string Shown(const CatalogueEntry& e, const std::string& stored,
+                    const ListEntries&) const override {
+    const std::optional<std::int32_t> n = ToNumber(stored);
+    if (!n) return std::string(kShownNoEntry);
+    const bool lvStyle = e.key == kCatalogue[kLvStyleRow].key;
+    const auto bits = static_cast<std::uint32_t>(*n);
+    std::string text;
+    auto add = [&text](std::string_view part) {
+      if (!text.empty()) text += "、";
+      text += part;
+    };
+    if (lvStyle) add(kLvStyleEntries[bits & 3u]);
+    for (std::size_t i = 0; i < kStyleExEntries.size(); ++i) {
+      if ((static_cast<int>(i) >= kFirstLvStyleEntry) != lvStyle) continue;
+      const auto code = static_cast<std::uint32_t>(kStyleExEntries[i].code);
+      if ((bits & code) == code) add(kStyleExEntries[i].text);
+    }
+    return text.empty() ? std::string(kShownNoEntry) : text;
   }
 };
 
@@ -211,4 +262,8 @@ std::string SavedFormOf(const CatalogueEntry& e, const std::string& stored,
     state.requiredOn = other && other->on;
   }
   return codec.Save(e, state, stored, entries);
+}
+
+std::string ShownTextOf(const CatalogueEntry& e, const std::string& stored) {
+  return CodecOf(e.form).Shown(e, stored, ListEntriesOf(e.control));
 }

@@ -54,6 +54,10 @@ class FormCodec {
   // which a list that shows no entry keeps.
   virtual std::string Save(const CatalogueEntry& e, const ControlState& state,
                            const std::string& loadedText, const ListEntries& entries) const = 0;
+  // A stored text as the row's control shows it, in the window's words: the list entry's
+  // text, 有効/無効 for a check box, the text of a text box.
+  virtual std::string Shown(const CatalogueEntry& e, const std::string& stored,
+                            const ListEntries& entries) const = 0;
 
  protected:
   FormCodec() = default;
@@ -74,6 +78,16 @@ std::optional<std::string> DefaultSaveTextOf(const CatalogueEntry& e, const std:
 // another check box on, that box's row's stored text.
 std::string SavedFormOf(const CatalogueEntry& e, const std::string& stored,
                         const std::optional<std::string>& requiredStored);
+
+// The window's words for nothing shown: an empty text box, a list without a selected entry,
+// a clear check box.
+inline constexpr std::string_view kShownEmpty = "（空）";
+inline constexpr std::string_view kShownNoEntry = "（選択なし）";
+inline constexpr std::string_view kShownOn = "有効";
+inline constexpr std::string_view kShownOff = "無効";
+
+// CodecOf(e.form).Shown with the row's list entries.
+std::string ShownTextOf(const CatalogueEntry& e, const std::string& stored);
 
 // The row whose check box a flag needs on too (alsoRequires), or nullptr.
 const CatalogueEntry* RequiredRowOf(const CatalogueEntry& e);

@@ -297,10 +297,11 @@ bool frmMain::CheckClientRunning() {
   const ClientKind running = RunningClientOf(Target.ClientFolder);
   if (running == ClientKind::None) return false;
   const std::string n = ClientTitle(running);
-  dialogs().Message(ExpandEscapes(n + "が起動しています。\\n" + n +
-                                  "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" +
-                                  n + "を終了してください。"),
-                    MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
+  dialogs().Message(
+      ExpandEscapes(n + "が起動しています。\\n" + n +
+                    "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
+                    "を終了してください。"),
+      MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
   return true;
 }
 
