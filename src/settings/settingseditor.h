@@ -77,6 +77,9 @@ class SettingsEditor : public QObject {
   // The caption of the control that shows a key of Tavi.ini, as the review names it; empty
   // for a key no control shows.
   std::string CaptionOfKey(const std::string& section, const std::string& key) const;
+  // The page (0 ... 9) of a catalogue row's control, and of the accounts' Reply-To.
+  int PageOfRow(std::size_t row) const { return rowPage_[row]; }
+  int AccountPage() const { return accountPage_; }
   std::pair<std::int32_t, std::int32_t> GetListViewStyles() const;  // (LvStyle, LvStyleEx)
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();

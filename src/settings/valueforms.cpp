@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/helpers.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -26,6 +27,29 @@ std::string EntryAt(const ListEntries& entries, std::optional<std::int32_t> posi
   if (!position || *position < 0 || static_cast<std::size_t>(*position) >= entries.texts.size())
     return std::string(kShownNoEntry);
   return std::string(entries.texts[static_cast<std::size_t>(*position)]);
+}
+
+}  // namespace
+
+std::optional<std::string> AcceptTypedText(const std::string& typed, Refusal& why) {
+  if (typed.find_first_of("\r\n") != std::string::npos) {
+    why = {"a line end cannot be stored", "改行は保存できません"};
+    return std::nullopt;
+  }
+  if (!Cp932CanHold(typed)) {
+    why = {"a character code page 932 cannot hold", "コードページ 932 にない文字があります"};
+    return std::nullopt;
+  }
+  return typed;
+}
+
+namespace {
+
+std::string EntriesList(const ListEntries& entries) {
+  std::string list;
+  for (std::string_view text : entries.texts)
+    list += (list.empty() ? "" : ", ") + std::string(text);
+  return list;
 }
 
 FormParts Showing(bool flag, bool text, bool index) {
@@ -55,6 +79,13 @@ class FlagCodec final : public FormCodec {
                     const ListEntries&) const override {
     return std::string(stored == "1" ? kShownOn : kShownOff);
   }
+  std::optional<std::string> Accept(const CatalogueEntry&, const std::string& typed,
+                                    const ListEntries&, Refusal& why) const override {
+    if (typed == "1" || typed == kShownOn) return "1";
+    if (typed == "0" || typed == kShownOff) return "0";
+    why = {"a check box takes 0 or 1", "チェックボックスは 0 か 1 です"};
+    return std::nullopt;
+  }
 };
 
 // OptionalText: the box is ticked while the text is not empty; a clear box stores nothing.
@@ -73,6 +104,11 @@ class OptionalTextCodec final : public FormCodec {
   std::string Shown(const CatalogueEntry&, const std::string& stored,
                     const ListEntries&) const override {
     return stored.empty() ? std::string(kShownOff) : stored;
+  }
+  // An empty text clears the check box.
+  std::optional<std::string> Accept(const CatalogueEntry&, const std::string& typed,
+                                    const ListEntries&, Refusal& why) const override {
+    return AcceptTypedText(typed, why);
   }
 };
 
@@ -94,6 +130,15 @@ class TextCodec final : public FormCodec {
   std::string Shown(const CatalogueEntry&, const std::string& stored,
                     const ListEntries&) const override {
     return OrEmpty(!numbersOnly_ || IsNumber(stored) ? stored : std::string());
+  }
+  std::optional<std::string> Accept(const CatalogueEntry&, const std::string& typed,
+                                    const ListEntries&, Refusal& why) const override {
+    const bool digits = typed.find_first_not_of("0123456789") == std::string::npos;
+    if (numbersOnly_ && !typed.empty() && (!digits || !IsNumber(typed))) {
+      why = {"this box takes digits only", "この欄は数字だけです"};
+      return std::nullopt;
+    }
+    return AcceptTypedText(typed, why);
   }
 
  private:
@@ -120,6 +165,17 @@ class IndexCodec final : public FormCodec {
   std::string Shown(const CatalogueEntry&, const std::string& stored,
                     const ListEntries& entries) const override {
     return EntryAt(entries, ToNumber(stored));
+  }
+  std::optional<std::string> Accept(const CatalogueEntry&, const std::string& typed,
+                                    const ListEntries& entries, Refusal& why) const override {
+    for (std::size_t i = 0; i < entries.texts.size(); ++i)
+      if (entries.texts[i] == typed) return std::to_string(i);
+    if (const auto n = ToNumber(typed);
+        n && *n >= 0 && static_cast<std::size_t>(*n) < entries.texts.size())
+      return std::to_string(*n);
+    why = {"not an entry of the list: " + EntriesList(entries),
+           "一覧にない値です: " + EntriesList(entries)};
+    return std::nullopt;
   }
 };
 
@@ -148,6 +204,17 @@ class CodeCodec final : public FormCodec {
                     const ListEntries& entries) const override {
     const std::optional<ControlState> state = Load(e, stored, entries);
     return EntryAt(entries, state ? std::optional<std::int32_t>(state->index) : std::nullopt);
+  }
+  std::optional<std::string> Accept(const CatalogueEntry&, const std::string& typed,
+                                    const ListEntries& entries, Refusal& why) const override {
+    for (std::size_t i = 0; i < entries.texts.size() && i < entries.codes.size(); ++i)
+      if (entries.texts[i] == typed) return std::to_string(entries.codes[i]);
+    if (const auto n = ToNumber(typed))
+      for (int code : entries.codes)
+        if (code == *n) return std::to_string(code);
+    why = {"not an entry of the list: " + EntriesList(entries),
+           "一覧にない値です: " + EntriesList(entries)};
+    return std::nullopt;
   }
 };
 
@@ -184,6 +251,20 @@ class StylePairCodec final : public FormCodec {
       if ((bits & code) == code) add(kStyleExEntries[i].text);
     }
     return text.empty() ? std::string(kShownNoEntry) : text;
+  }
+  // A number whose every bit an entry of the pair's controls shows (and LvStyle's view).
+  std::optional<std::string> Accept(const CatalogueEntry& e, const std::string& typed,
+                                    const ListEntries&, Refusal& why) const override {
+    const auto n = ToNumber(typed);
+    const bool lvStyle = e.key == kCatalogue[kLvStyleRow].key;
+    std::uint32_t shown = lvStyle ? 3u : 0u;
+    for (std::size_t i = 0; i < kStyleExEntries.size(); ++i)
+      if ((static_cast<int>(i) >= kFirstLvStyleEntry) == lvStyle)
+        shown |= static_cast<std::uint32_t>(kStyleExEntries[i].code);
+    if (n && *n >= 0 && (static_cast<std::uint32_t>(*n) & ~shown) == 0) return std::to_string(*n);
+    why = {"a style number of the bits the list shows (" + std::to_string(shown) + ")",
+           "一覧が示すビットのスタイル番号です (" + std::to_string(shown) + ")"};
+    return std::nullopt;
   }
 };
 

@@ -39,6 +39,12 @@ struct ListEntries {
 };
 ListEntries ListEntriesOf(std::string_view control);
 
+// Why a typed value is refused, as one English phrase and as the same phrase in Japanese.
+struct Refusal {
+  std::string en;
+  std::string ja;
+};
+
 class FormCodec {
  public:
   virtual ~FormCodec() = default;
@@ -58,6 +64,12 @@ class FormCodec {
   // text, 有効/無効 for a check box, the text of a text box.
   virtual std::string Shown(const CatalogueEntry& e, const std::string& stored,
                             const ListEntries& entries) const = 0;
+  // A value typed outside the window (a command's KEY=VALUE) as the text a save of the
+  // window would store for it, checked as the control checks what it takes: a flag 0 or 1
+  // (有効 / 無効), digits, a list entry by its text or its number, a text that code page 932
+  // holds on one line. Nullopt, with why, when the window could not take it.
+  virtual std::optional<std::string> Accept(const CatalogueEntry& e, const std::string& typed,
+                                            const ListEntries& entries, Refusal& why) const = 0;
 
  protected:
   FormCodec() = default;
@@ -85,6 +97,9 @@ inline constexpr std::string_view kShownEmpty = "（空）";
 inline constexpr std::string_view kShownNoEntry = "（選択なし）";
 inline constexpr std::string_view kShownOn = "有効";
 inline constexpr std::string_view kShownOff = "無効";
+
+// A text as a text box takes it: any text code page 932 holds, on one line.
+std::optional<std::string> AcceptTypedText(const std::string& typed, Refusal& why);
 
 // CodecOf(e.form).Shown with the row's list entries.
 std::string ShownTextOf(const CatalogueEntry& e, const std::string& stored);
