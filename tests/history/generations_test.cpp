@@ -32,7 +32,7 @@ class Generations : public ::testing::Test {
   // One replacement of the file as the tool makes it: the generation, the write, the keep.
   bool Replace(const std::string& next) {
     const FileGenerations g(File());
-    PendingGeneration previous = g.Take(next);
+    PendingGeneration previous = g.Take(next, GenerationAction::Save);
     if (!WriteFileAtomic(File(), next)) return false;
     previous.Keep(next);
     return true;
@@ -76,18 +76,19 @@ TEST_F(Generations, AWriteOfTheSameBytesOrAFailedOneKeepsNothing) {
 
   // Taken without knowing the new bytes (the import's way): dropped when they prove equal.
   {
-    PendingGeneration p = FileGenerations(File()).Take();
+    PendingGeneration p = FileGenerations(File()).Take(GenerationAction::Import);
     EXPECT_TRUE(p.Holds());
     p.Keep("same\r\n");
   }
   EXPECT_TRUE(KeptBytes().empty());
 
   // The write failed: the pending generation goes with its object.
-  { PendingGeneration p = FileGenerations(File()).Take("other"); }
+  { PendingGeneration p = FileGenerations(File()).Take("other", GenerationAction::Save); }
   EXPECT_TRUE(KeptBytes().empty());
 
   // No file yet: nothing to keep.
-  EXPECT_FALSE(FileGenerations(client.File("Address.lst")).Take("x").Holds());
+  EXPECT_FALSE(
+      FileGenerations(client.File("Address.lst")).Take("x", GenerationAction::Save).Holds());
 }
 
 TEST_F(Generations, TheTwentyFirstRemovesTheOldest) {
