@@ -28,7 +28,8 @@
 namespace {
 
 constexpr const char* kClientNoteName = "client.txt";
-constexpr std::size_t kTailLimit = 32;  // bytes of the readable part of a folder name
+constexpr const char* kClientLockName = "lock";  // held by the instance editing the client
+constexpr std::size_t kTailLimit = 32;           // bytes of the readable part of a folder name
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -433,15 +434,28 @@ FileGenerations::FileGenerations(std::string filePath)
 
 std::string FileGenerations::Folder() const { return clientFolder_ + "/" + fileName_; }
 
+std::string FileGenerations::ClientLockPath() const {
+  std::string problem;
+  const Fd client(OpenClientFolder(true, problem));
+  return client.fd < 0 ? std::string() : clientFolder_ + "/" + kClientLockName;
+}
+
 int FileGenerations::OpenFolder(bool create, std::string& problem) const {
   problem.clear();
   if (fileName_.empty()) return -1;
+  const Fd clientFd(OpenClientFolder(create, problem));
+  if (clientFd.fd < 0) return -1;
+  return OpenOwnFolderAt(clientFd.fd, fileName_, Folder(), create, problem);
+}
+
+int FileGenerations::OpenClientFolder(bool create, std::string& problem) const {
+  problem.clear();
   const std::string root = UserStateFolder() + "/tavicust";
   if (create) MakeOwnFolders(UserStateFolder());
   const Fd rootFd(OpenOwnFolderAt(AT_FDCWD, root, root, create, problem));
   if (rootFd.fd < 0) return -1;
-  const Fd clientFd(OpenOwnFolderAt(rootFd.fd, ClientStateFolderName(clientPath_), clientFolder_,
-                                    create, problem));
+  Fd clientFd(OpenOwnFolderAt(rootFd.fd, ClientStateFolderName(clientPath_), clientFolder_, create,
+                              problem));
   if (clientFd.fd < 0) return -1;
   if (create) {
     // The note that names the client folder, for a reader of the state folder.
@@ -452,7 +466,9 @@ int FileGenerations::OpenFolder(bool create, std::string& problem) const {
       WriteNewFileAt(clientFd.fd, kClientNoteName, note, 0600, true, ignored);
     }
   }
-  return OpenOwnFolderAt(clientFd.fd, fileName_, Folder(), create, problem);
+  const int fd = clientFd.fd;
+  clientFd.fd = -1;
+  return fd;
 }
 
 std::vector<Generation> FileGenerations::List() const {

@@ -81,6 +81,9 @@ class FileGenerations {
   std::string Folder() const;
   // The folder of the whole client folder, holding client.txt.
   const std::string& ClientStateFolder() const { return clientFolder_; }
+  // The lock file that one instance at a time holds for the client folder, in
+  // ClientStateFolder() (made when missing); "" when that folder cannot be used.
+  std::string ClientLockPath() const;
 
   // Newest first; at most the kGenerationListLimit newest names of the folder are looked at.
   std::vector<Generation> List() const;
@@ -107,6 +110,8 @@ class FileGenerations {
   // The descriptor of Folder(), opened through the state folder and the client's folder, each
   // checked (and made, when create is set): -1 and problem when one is not fit.
   int OpenFolder(bool create, std::string& problem) const;
+  int OpenClientFolder(bool create,
+                       std::string& problem) const;  // the same for ClientStateFolder()
   std::string filePath_;
   std::string fileName_;
   std::string clientPath_;    // the client folder's real path

@@ -72,6 +72,8 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
   lblStaleDesktop = k.Label("lblStaleDesktop", QString(), 6, 264, kFrameWidth - 8);
   lblStaleDesktop->hide();
+  lblStateFolder = k.Label("lblStateFolder", QString(), 6, 282, kFrameWidth - 8);
+  lblStateFolder->hide();
 }
 
 void OtherPage::OnShow(const TargetClient& target) {

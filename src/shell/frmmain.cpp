@@ -22,6 +22,7 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/generations.h"
 #include "history/restoredialog.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
@@ -61,6 +62,17 @@ void frmMain::ShowRegistrationTarget() {
   pages.other->lblRegTarget->setToolTip(
       QString::fromStdString(RegistrationTargetText(target.winePrefix, target.reason)));
   PlaceRegistrationLines();
+}
+
+void frmMain::ShowStateFolderProblem() {
+  // Why the client's earlier versions cannot be kept; shown until that is mended.
+  QLabel* line = pages.other->lblStateFolder;
+  const std::string problem = FileGenerations(Target.ClientIniPath).Problem();
+  const QString text =
+      QString::fromUtf8("以前の内容を保存できません: ") + QString::fromStdString(problem);
+  line->setToolTip(text);
+  line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+  line->setVisible(!problem.empty());
 }
 
 void frmMain::ShowStaleDesktopEntries() {
@@ -165,6 +177,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   notice_ = new SaveNotice(this, bar);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
   connect(settings_, &SettingsEditor::Written, this, [this] {
+    ShowStateFolderProblem();
     QString text = QString::fromUtf8("書き込みました");
     if (!settings_->NotKept().empty())
       text += "\n" + QString::fromUtf8(kNotKeptText) + QString::fromStdString(settings_->NotKept());
@@ -284,6 +297,7 @@ void frmMain::ShowPage() {
     if (i != page) pages.page(i)->hide();
 
   panel->OnShow(Target);
+  if (panel == pages.other) ShowStateFolderProblem();
 
   QCoreApplication::processEvents();
   SetTabOrder(page);
