@@ -80,6 +80,9 @@ int OpenOwnFolderAt(int parent, const std::string& name, const std::string& show
     ::close(fd);
     return -1;
   }
+  // A folder of ours that others may read (made by an older version, or by hand): the kept
+  // copies hold the client's account settings, so it is closed to them.
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0700);
   return fd;
 }
 
