@@ -211,4 +211,62 @@ TEST_F(Generations, AStateFolderThatIsNotAFolderOfTheUsersKeepsNothing) {
   ::unlink(g.ClientStateFolder().c_str());
 }
 
+// The action that made a generation is part of its name; names of the earlier form, without
+// it, are still generations, of no recorded action.
+TEST_F(Generations, EachGenerationRecordsTheActionThatMadeIt) {
+  WriteBytes(File(), "v0");
+  OwnStateFolder();
+  const FileGenerations g(File());
+  ASSERT_TRUE(Replace("v1"));  // makes the folders
+  ASSERT_EQ(::unlink(g.List().at(0).path.c_str()), 0);
+  const std::string old = g.Folder() + "/000001-20240101T000000Z";
+  WriteBytes(old, "from before");
+  struct Case {
+    GenerationAction action;
+    const char* caption;
+  };
+  const Case cases[] = {{GenerationAction::Save, "保存"},
+                        {GenerationAction::Reset, "標準に戻す"},
+                        {GenerationAction::Repair, "カラム修復"},
+                        {GenerationAction::Import, "インポート"},
+                        {GenerationAction::Restore, "復元"}};
+  int n = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::string next = "v" + std::to_string(n++);
+    PendingGeneration p = g.Take(next, c.action);
+    ASSERT_TRUE(p.Holds());
+    EXPECT_TRUE(p.Problem().empty());
+    ASSERT_TRUE(WriteFileAtomic(File(), next));
+    p.Keep(next);
+    const Generation newest = g.List().at(0);
+    EXPECT_EQ(newest.action, c.action);
+    EXPECT_STREQ(GenerationActionCaption(newest.action), c.caption);
+  }
+  const std::vector<Generation> list = g.List();
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list.back().path, old);
+  EXPECT_EQ(list.back().action, GenerationAction::None);
+  EXPECT_STREQ(GenerationActionCaption(GenerationAction::None), "");
+  // Names of another form are no generations of ours.
+  for (const char* name : {"000009-20240101T000000Z-abcdefgh-deleted", "000009-20240101T000000Z-ab",
+                           "000009-20240101T000000Zx", "0000000000009-20240101T000000Z"})
+    WriteBytes(g.Folder() + "/" + name, "other");
+  EXPECT_EQ(g.List().size(), 6u);
+}
+
+// A client's state folder that others may read, as an older version or a hand made it, is
+// closed to them before anything is kept in it.
+TEST_F(Generations, AStateFolderOthersMayReadIsClosedToThem) {
+  WriteBytes(File(), "old");
+  const FileGenerations g(File());
+  ASSERT_TRUE(Replace("new"));
+  ASSERT_EQ(::chmod(g.ClientStateFolder().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(g.Folder().c_str(), 0750), 0);
+  ASSERT_TRUE(Replace("newer"));
+  EXPECT_EQ(ModeOf(g.ClientStateFolder()), 0700u);
+  EXPECT_EQ(ModeOf(g.Folder()), 0700u);
+  EXPECT_EQ(KeptBytes(), (std::vector<std::string>{"new", "old"}));
+}
+
 }  // namespace
