@@ -68,10 +68,12 @@ void frmMain::ShowStateFolderProblem() {
   // Why the client's earlier versions cannot be kept; shown until that is mended.
   QLabel* line = pages.other->lblStateFolder;
   const std::string problem = FileGenerations(Target.ClientIniPath).Problem();
-  const QString text =
-      QString::fromUtf8("以前の内容を保存できません: ") + QString::fromStdString(problem);
-  line->setToolTip(text);
-  line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+  const QString head = QString::fromUtf8("以前の内容を保存できません: ");
+  const QString why = QString::fromStdString(problem);
+  line->setToolTip(head + why);
+  // Two lines: the sentence's start, and its reason shortened in the middle to fit.
+  line->setText(head.trimmed() + "\n" +
+                line->fontMetrics().elidedText(why, Qt::ElideMiddle, line->width() - 2));
   line->setVisible(!problem.empty());
 }
 
