@@ -712,7 +712,9 @@ bool CopyFileAtomic(const std::string& source, const std::string& target) {
   bool ok = ::fstat(fd, &st) == 0 && ReadAll(fd, bytes);
   ::close(fd);
   if (!ok) return false;
+  // A copy is a kept version, not the file itself: no set-id or sticky bit goes with it.
   Attributes from = AttributesOf(st);
+  from.mode &= 0777;
   return WriteFile(target, bytes, &from);
 }
 
