@@ -182,6 +182,34 @@ TEST(HostileState, AnUnfitStateFolderIsNotUsedAndEverySaveSaysWhy) {
     s.OpenRestoreList();
     ASSERT_EQ(s.chooser.shown.size(), 1u);
     EXPECT_TRUE(s.chooser.shown[0].empty());
+
+    // The repair's and the import's success messages end with the same note. (The save wrote
+    // the widths the repair writes: one is changed behind the window, so the repair has a file
+    // to keep.)
+    std::string bytes = ReadBytes(s.Client());
+    const std::size_t width = bytes.find("LvColSize-0=");
+    ASSERT_NE(width, std::string::npos);
+    bytes.insert(width + 12, "7");
+    WriteBytes(s.Client(), bytes);
+    Control<QPushButton>(s.window.get(), "comColumHead")->click();
+    WriteBytes(s.install.clientDir.File("Address.lst"), "previous@example.jp\r\n");
+    s.install.dialogs.Answer(MsgResult::Yes);
+    s.install.dialogs.AnswerText(std::string(TAVI_FIXTURES) + "/addressbook/oe_japanese.csv");
+    s.install.dialogs.AnswerPreview(true);
+    Control<QPushButton>(s.window.get(), "comCsvtoAdd")->click();
+    std::vector<std::string> successes;
+    for (const auto& m : s.install.dialogs.Messages())
+      if (m.title.find("完了") != std::string::npos || m.title.find("成功") != std::string::npos)
+        successes.push_back(m.text);
+    ASSERT_EQ(successes.size(), 2u);
+    EXPECT_EQ(successes[0].rfind("修復は成功しました\n以前の内容を保存できませんでした: ", 0), 0u)
+        << successes[0];
+    EXPECT_EQ(successes[1].rfind("インポートが完了しました", 0), 0u) << successes[1];
+    for (const std::string& text : successes) {
+      EXPECT_NE(text.find("以前の内容を保存できませんでした: "), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+    EXPECT_EQ(ReadBytes(victim), "victim\n");
   }
 }
 
