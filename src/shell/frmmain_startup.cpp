@@ -10,6 +10,7 @@
 #include "common/windowhelpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/generations.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/ownfolder.h"
@@ -84,6 +85,10 @@ StartupResult frmMain::Startup() {
   const ProfileDocument own(OwnIniPath);
   ReadOwnSettings(own);
   if (!TakeClientFolder(own)) return GiveUpStartup();
+  if (Target.ClientFolder.empty()) {  // another instance edits the folder
+    SuppressOwnSave = true;
+    return StartupResult::SecondInstance;
+  }
   RestoreClientChoices(own);
   if (!RenewOwnSettingsFile(own)) return GiveUpStartup();
 
@@ -262,12 +267,26 @@ void frmMain::SaveOwnSettings() {
 }
 
 void frmMain::SetClientFolder(const std::string& folder) {
+  // One instance per client folder too, whichever own settings each runs with: the other one
+  // keeps the folder, and this one the folder it had (none at start-up, which then ends).
+  const std::string lockPath = FileGenerations(AddBackslash(folder) + "Tavi.ini").ClientLockPath();
+  auto lock = lockPath == clientLockPath_ && clientLock_ ? std::move(clientLock_)
+                                                         : InstanceLockFile::AtPath(lockPath);
+  if (!lock->Acquired()) {
+    dialogs().Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
+    WindowLookup screen;
+    screen.ActivateWindow(screen.FindWindowOfProcess(lock->HolderProcessId(), "カスタマイズ対象 "));
+    return;
+  }
+  clientLock_ = std::move(lock);
+  clientLockPath_ = lockPath;
   Target.ClientFolder = AddBackslash(folder);
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
   ShowPendingMarks();
   ShowRegistrationTarget();
+  ShowStateFolderProblem();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {
