@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -127,19 +128,6 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
     ShowMessage(Q(request.note));
     showingNote_ = true;
   }
-  // The search's answer, now or when it comes; a dialog closed before then drops it.
-  if (request.offered.isFinished()) {
-    if (request.offered.resultCount() > 0) ShowOffered(request.offered.result());
-  } else {
-    auto* watcher = new QFutureWatcher<std::vector<OfferedFolder>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-      if (watcher->future().resultCount() > 0) ShowOffered(watcher->future().result());
-    });
-    watcher->setFuture(request.offered);
-  }
-  // The keyboard starts in the tree, on the folder the path line names.
-  tree_->setFocus(Qt::OtherFocusReason);
-
   // Keep the taller dialog inside the work area: grow upwards when the bottom would pass it.
   adjustSize();
   widthSet_ = std::max({kLeastWidth, request.width, width()});
@@ -152,6 +140,18 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
     QRect g = geometry();
     if (g.bottom() > area.bottom()) move(g.x(), std::max(area.top(), area.bottom() - g.height()));
   }
+  // The search's answer, now or when it comes; a dialog closed before then drops it.
+  if (request.offered.isFinished()) {
+    if (request.offered.resultCount() > 0) ShowOffered(request.offered.result());
+  } else {
+    auto* watcher = new QFutureWatcher<std::vector<OfferedFolder>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+      if (watcher->future().resultCount() > 0) ShowOffered(watcher->future().result());
+    });
+    watcher->setFuture(request.offered);
+  }
+  // The keyboard starts in the tree, on the folder the path line names.
+  tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void FolderDialog::SelectFolder(const QString& path) {
@@ -306,7 +306,11 @@ void FolderDialog::FitOfferedColumns() {
   // The dialog grows to show the three columns whole, within the work area, unless the user
   // has already given it a width.
   if (width() != widthSet_) return;
-  const int outside = width() - offeredList_->viewport()->width();
+  // What lies beside the columns: the dialog's margins, the list's frame and its scroll bar
+  // (the list may not be laid out yet, so its own width tells nothing).
+  const QMargins margins = layout()->contentsMargins();
+  const int outside = margins.left() + margins.right() + 2 * offeredList_->frameWidth() +
+                      offeredList_->verticalScrollBar()->sizeHint().width();
   int wanted = needed + outside + 4;
   if (auto* s = screen()) wanted = std::min(wanted, s->availableGeometry().width());
   if (wanted <= width()) return;

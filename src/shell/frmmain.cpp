@@ -155,7 +155,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
 
-  notice_ = new SaveNotice(this, bar);
+  notice_ = new SaveNotice(this, bar, bar->comOK);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
   connect(settings_, &SettingsEditor::Written, this,
           [this] { notice_->Show(QString::fromUtf8("書き込みました")); });
