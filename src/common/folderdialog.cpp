@@ -120,9 +120,9 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
           [this] { SelectionChanged(); });
   connect(edit_, &QLineEdit::textEdited, this, [this] { EditChanged(); });
 
-  QString start = WithoutTrailingSlash(Q(request.startFolder));
-  SelectFolder(start.isEmpty() ? QDir::homePath() : start);
-  if (current_.isEmpty()) SelectFolder(QDir::homePath());
+  // A start folder that is not there (or not a folder) opens the tree at home.
+  const QString start = WithoutTrailingSlash(Q(request.startFolder));
+  SelectFolder(QFileInfo(start).isDir() ? start : QDir::homePath());
   opened_ = current_;
   if (!request.note.empty()) {
     ShowMessage(Q(request.note));
