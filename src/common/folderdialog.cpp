@@ -91,8 +91,8 @@ FolderDialog::FolderDialog(const FolderDialogRequest& request, QWidget* owner)
   // The folders above the selected one are read in the background; each one read moves the
   // rows, so the tree scrolls back to the selection until the selected one's parent is there.
   connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-    if (!current_.isEmpty() &&
-        (current_ == loaded || current_.startsWith(AddBackslash(loaded.toStdString()).c_str())))
+    const QString below = loaded.endsWith('/') ? loaded : loaded + '/';
+    if (!current_.isEmpty() && (current_ == loaded || current_.startsWith(below)))
       ScrollToCurrent();
   });
 
