@@ -176,7 +176,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
 
-  notice_ = new SaveNotice(this, bar);
+  notice_ = new SaveNotice(this, bar, bar->comOK);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
   connect(settings_, &SettingsEditor::Written, this, [this] {
     ShowStateFolderProblem();
