@@ -267,7 +267,8 @@ int Set(CommandContext& c, const std::string& folder, const std::vector<std::str
                     ClientTitle(running) + c.Say({" is running: the settings are not written",
                                                   "が起動しています。設定は書き込みません"}));
   }
-  if (!CommitKeepingGeneration(ini, path)) {
+  std::string notKept;
+  if (!CommitKeepingGeneration(ini, path, GenerationAction::Save, &notKept)) {
     c.Answer()["changed"] = false;
     return c.Finish(ExitStatus::Failed,
                     c.Say({"could not write ", "書き込みに失敗しました: "}) + path);
@@ -275,6 +276,10 @@ int Set(CommandContext& c, const std::string& folder, const std::vector<std::str
   std::string line = c.Say({"changed: ", "変更しました: "});
   for (std::size_t i = 0; i < changedNames.size(); ++i) line += (i ? ", " : "") + changedNames[i];
   c.Line(line);
+  if (!notKept.empty()) {
+    c.Answer()["notKept"] = Q(notKept);
+    c.Line(c.Say({"the previous contents could not be kept: ", kNotKeptText}) + notKept);
+  }
   return c.Finish(ExitStatus::Done);
 }
 
