@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "history/generations.h"
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
@@ -209,6 +211,11 @@ SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar
     : QObject(parent), pages_(pages), host_(std::move(host)) {
   Bind();
   Connect(bar);
+  watcher_ = new QFileSystemWatcher(this);
+  // Editors and atomic writers replace the file by a rename, which ends the watch of the old
+  // file; the folder's watch tells of the new one.
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckDisk(); });
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckDisk(); });
 }
 
 void SettingsEditor::Bind() {
@@ -601,6 +608,8 @@ void SettingsEditor::LoadSettings(bool reset) {
       reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
+  // A reset's defaults are not the file: the file stays what it was until they are written.
+  if (!reset) TakeDiskState(client.Bytes(), FileExists(host_.Target.ClientIniPath));
   loading_ = true;
   for (const std::size_t row : kLoadOrder) {
     if (kCatalogue[row].form == ValueForm::BitSet) {
@@ -720,6 +729,7 @@ bool SettingsEditor::SaveSettings() {
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
   if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath)) return false;
+  TakeDiskState(ini.Bytes(), true);
   TakeBaseline();
   emit Written();
   return true;
@@ -784,6 +794,8 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
   const ProfileDocument now(host_.Target.ClientIniPath);
   ProfileDocument after(host_.Target.ClientIniPath);
   WriteSettingsInto(after);
+  const ProfileDocument known = ProfileDocument::FromBytes(diskBytes_);
+  const bool knownFile = haveDisk_ && diskPath_ == host_.Target.ClientIniPath;
   std::vector<SettingChange> changes;
   auto compare = [&](const std::string& section, const std::string& key, std::string caption,
                      bool edited) {
@@ -798,6 +810,7 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
     c.before = c.added ? std::string() : FromCp932(before);
     c.after = FromCp932(written);
     c.edited = edited;
+    c.changedOnDisk = knownFile && known.Get(section, key, kAbsent, kWholeValue) != before;
     changes.push_back(std::move(c));
   };
   for (const std::size_t row : kSaveOrder)
@@ -834,6 +847,7 @@ void SettingsEditor::ReportWriteFailure() {
 
 bool SettingsEditor::comOK_Click() {
   if (CheckRunning()) return false;
+  if (!SettleDiskChange()) return false;
   if (SaveSettings()) return true;
   ReportWriteFailure();
   return false;
@@ -844,6 +858,8 @@ void SettingsEditor::comDir_Click() {
   if (!start.empty()) start.pop_back();
   const std::string folder = host_.window.SelectClientFolder(start);
   if (folder.empty()) return;
+  // The edits are written to the folder they were made for, before the switch.
+  if (!SettleEdits("設定読み直し")) return;
   host_.window.SetClientFolder(folder);
   LoadSettings(false);
 }
@@ -872,8 +888,11 @@ void SettingsEditor::comColumHead_Click() {
     WriteIni(ini, "General", key, v);
     ++written;
   }
-  // The widths found before a missing one are written all the same, in one replacement.
+  // The widths found before a missing one are written all the same, in one replacement. A
+  // file changed behind the window stays told as changed after the repair.
+  const bool wasOurs = !ChangedOnDisk();
   const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
+  if (!writeFailed && wasOurs) TakeDiskState(ini.Bytes(), true);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();
@@ -900,4 +919,171 @@ void SettingsEditor::comFontName_Click() {
 }
 void SettingsEditor::comLvFontName_Click() {
   ChooseFontFor(pages_.display1->txtLvFontName, pages_.display1->txtLvFontSize);
+}
+
+bool SettingsEditor::SettleEdits(const std::string& titleWord) {
+  if (!HasPendingEdits() || !host_.dialogs) return true;
+  switch (host_.dialogs->Message("変更が保存されていません。保存しますか？", MakeTitle(titleWord),
+                                 MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes:
+      // The write of comOK, the running-client guard included; a refused or failed write
+      // keeps the edits and stops the step.
+      return comOK_Click();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SettingsEditor::TakeDiskState(std::string bytes, bool present) {
+  diskBytes_ = std::move(bytes);
+  diskPath_ = host_.Target.ClientIniPath;
+  diskPresent_ = present;
+  haveDisk_ = true;
+  WatchFile();
+  CheckDisk();
+}
+
+void SettingsEditor::WatchFile() {
+  if (!watcher_) return;
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  const QString file = QString::fromStdString(host_.Target.ClientIniPath);
+  QString folder = QString::fromStdString(host_.Target.ClientFolder);
+  if (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+  if (!folder.isEmpty() && FileExists(S(folder))) watcher_->addPath(folder);
+  if (FileExists(S(file))) watcher_->addPath(file);
+}
+
+void SettingsEditor::CheckDisk() {
+  if (watcher_) {
+    // A file replaced by a rename is a new file: it is watched afresh.
+    const QString file = QString::fromStdString(host_.Target.ClientIniPath);
+    if (!watcher_->files().contains(file) && FileExists(S(file))) watcher_->addPath(file);
+  }
+  const bool changed = ChangedOnDisk();
+  if (changed == diskChanged_) return;
+  diskChanged_ = changed;
+  emit DiskStateChanged();
+}
+
+bool SettingsEditor::ChangedOnDisk() const {
+  // A folder just chosen is not loaded yet: nothing of it is known.
+  if (!haveDisk_ || diskPath_ != host_.Target.ClientIniPath) return false;
+  const std::string& path = diskPath_;
+  // A file that is gone holds nothing of another program's to keep: the write creates it.
+  if (!FileExists(path)) return false;
+  if (!diskPresent_) return true;
+  // One byte more than we know is enough to tell a longer file.
+  std::string now;
+  if (!ReadFileBytes(path, now, diskBytes_.size() + 1)) return true;
+  return now != diskBytes_;
+}
+
+std::vector<std::string> SettingsEditor::ReloadKeepingEdits() {
+  const ProfileDocument known = ProfileDocument::FromBytes(diskBytes_);
+  const ProfileDocument now(host_.Target.ClientIniPath);
+  auto fileChanged = [&](const std::string& section, const std::string& key) {
+    return known.Get(section, key, kAbsent, kWholeValue) !=
+           now.Get(section, key, kAbsent, kWholeValue);
+  };
+  // The edits as a write would store them.
+  std::vector<std::optional<std::string>> kept(kCatalogue.size());
+  std::vector<std::string> replaced;
+  for (const std::size_t row : kSaveOrder) {
+    const std::string value = SaveText(row);
+    if (!haveBaseline_ || value == baseline_[row]) continue;
+    const std::string key(kCatalogue[row].key);
+    if (fileChanged("GENERAL", key))
+      replaced.push_back(key);
+    else
+      kept[row] = value;
+  }
+  // The accounts' edits, while the file still names the same accounts.
+  struct AccountEdit {
+    std::size_t account;
+    std::string text;
+    bool marked;
+  };
+  std::vector<AccountEdit> accountEdits;
+  const std::vector<std::string> values = AccountValues();
+  const bool sameAccounts = !fileChanged("GENERAL", "MailBoxCnt");
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    if (n < accountBaseline_.size() && values[n] == accountBaseline_[n]) continue;
+    const std::string section = AccountSection(static_cast<int>(n));
+    if (!sameAccounts || fileChanged(section, "ReplyTo") || fileChanged(section, "Name")) {
+      replaced.push_back("[" + section + "] ReplyTo");
+      continue;
+    }
+    accountEdits.push_back(
+        {n, accountReplyTo_[n], cmbAccount_->itemData(static_cast<int>(n)).toInt() == 1});
+  }
+
+  LoadSettings(false);
+
+  for (const std::size_t row : kLoadOrder)
+    if (kept[row] && kCatalogue[row].form != ValueForm::BitSet) ApplyValue(row, *kept[row]);
+  if (kept[kLvStyleRow] || kept[kLvStyleExRow]) {
+    const auto style = ToNumber(kept[kLvStyleRow].value_or(SaveText(kLvStyleRow)));
+    const auto styleEx = ToNumber(kept[kLvStyleExRow].value_or(SaveText(kLvStyleExRow)));
+    if (style && styleEx) SetListViewStyles(*style, *styleEx);
+  }
+  if (!accountEdits.empty()) {
+    for (const AccountEdit& e : accountEdits) {
+      if (e.account >= accountReplyTo_.size()) continue;
+      accountReplyTo_[e.account] = e.text;
+      cmbAccount_->setItemData(static_cast<int>(e.account), e.marked ? 1 : 0);
+    }
+    cmbAccount_Click();
+  }
+  RunAllInterlocks();
+  NotePossibleEdit();
+  return replaced;
+}
+
+bool SettingsEditor::SettleDiskChange() {
+  if (!ChangedOnDisk() || !host_.dialogs) return true;
+  // Keys another program changed and the user did not: the overwrite would put them back.
+  std::vector<std::string> reverted;
+  for (const SettingChange& c : PendingChanges())
+    if (c.changedOnDisk && !c.edited)
+      reverted.push_back(c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key);
+  std::string text =
+      host_.Target.ClientIniPath + " は、読み込んだ後にほかのプログラムで変更されています。\n";
+  if (!reverted.empty()) {
+    text += "上書きすると、次の値がほかのプログラムの変更の前に戻ります:\n";
+    for (std::size_t i = 0; i < reverted.size() && i < 10; ++i) text += "  " + reverted[i] + "\n";
+    if (reverted.size() > 10) text += "  ほか " + std::to_string(reverted.size() - 10) + " 件\n";
+  }
+  text +=
+      "\n再読み込み: ファイルを読み込み直し、ファイルで変わっていない値の変更は残します。\n"
+      "上書き: 画面の値をすべて書き込みます。\n"
+      "変更の確認: ディスク上のファイルと比べて、書き込みで変わる値を表示します。";
+  for (;;) {
+    switch (host_.dialogs->Message(text, MakeTitle("ファイルの変更"), MsgIcon::Exclamation,
+                                   MsgButtons::ReloadOverwriteReviewCancel)) {
+      case MsgResult::Reload: {
+        const std::vector<std::string> replaced = ReloadKeepingEdits();
+        if (!replaced.empty()) {
+          std::string names;
+          for (const std::string& k : replaced) names += "\n  " + k;
+          host_.dialogs->Message(
+              "ファイルを読み込み直しました。次の値はほかのプログラムでも変更されていたため、"
+              "ファイルの値にしました:" +
+                  names,
+              MakeTitle("再読み込み"), MsgIcon::Information, MsgButtons::Ok);
+        }
+        return false;  // the pages now show the file: the user looks before writing
+      }
+      case MsgResult::Overwrite:
+        return true;
+      case MsgResult::Review:
+        // The write can be asked for from the list; otherwise the question comes back.
+        if (reviewChanges && reviewChanges()) return true;
+        continue;
+      default:
+        return false;
+    }
+  }
 }

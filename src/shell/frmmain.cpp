@@ -51,6 +51,15 @@ ClientRegistryOptions RegistryOptions(const AppContext& context) {
   return options;
 }
 
+// What a restore put back and how it is undone.
+std::string RestoredText(const RestoreEntry& entry) {
+  return entry.When() + " の " + entry.fileName +
+         " に戻しました。\n"
+         "戻す前の内容は新しい世代として残してあります。元に戻すには、復元（Ctrl+Shift+R）で"
+         "一番上の " +
+         entry.fileName + " を選んでください。";
+}
+
 }  // namespace
 
 void frmMain::ShowRegistrationTarget() {
@@ -157,6 +166,8 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   notice_ = new SaveNotice(this, bar);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
+  connect(settings_, &SettingsEditor::DiskStateChanged, this, &frmMain::ShowPendingMarks);
+  settings_->reviewChanges = [this] { return ReviewPendingChanges(); };
   connect(settings_, &SettingsEditor::Written, this,
           [this] { notice_->Show(QString::fromUtf8("書き込みました")); });
   saveAction_ = new QAction(QString::fromUtf8("設定書き込み"), this);
@@ -229,11 +240,18 @@ void frmMain::LayoutWindow() {
 void frmMain::ShowRestoreList() {
   QtRestoreChooser dialog(this);
   RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
-  const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
-  if (restored == "Tavi.ini")
+  RestoreSteps steps;
+  // Only Tavi.ini's restore replaces the values on the pages.
+  steps.beforeReplacingPages = [this] { return settings_->SettleEdits(kRestoreWord); };
+  const std::optional<RestoreEntry> restored =
+      RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs(), steps);
+  if (!restored) return;
+  if (restored->fileName == "Tavi.ini")
     settings_->LoadSettings(false);
-  else if (!restored.empty() && strip_ && strip_->SelectedItem() == 9)
+  else if (strip_ && strip_->SelectedItem() == 9)
     ShowPage();  // page 8 tells which address book there is
+  dialogs().Message(RestoredText(*restored), MakeTitle(kRestoreWord), MsgIcon::Information,
+                    MsgButtons::Ok);
 }
 
 void frmMain::ShowPage() {
@@ -332,11 +350,16 @@ void frmMain::ShowPendingMarks() {
     any = any || marked;
     if (strip_) strip_->SetTabMarked(i, marked);
   }
-  const std::string caption = any ? caption_ + " *" : caption_;
+  std::string caption = any ? caption_ + " *" : caption_;
+  if (settings_->ChangedOnDisk()) caption += kChangedOnDiskMark;
   setWindowTitle(QString::fromStdString(caption));
 }
 
 void frmMain::ShowChangeReview() {
+  if (ReviewPendingChanges()) bar->comOK->click();
+}
+
+bool frmMain::ReviewPendingChanges() {
   ChangeReview review;
   review.title = MakeTitle("変更の確認");
   for (const SettingChange& c : settings_->PendingChanges()) {
@@ -345,13 +368,16 @@ void frmMain::ShowChangeReview() {
     if (!c.caption.empty()) row.item += " (" + c.caption + ")";
     row.before = c.added ? "(なし)" : c.before;
     row.after = c.after;
-    if (!c.edited) row.note = c.added ? "書き込みで追加" : "書き込みで整形";
+    if (!c.edited)
+      row.note = c.changedOnDisk ? "ほかのプログラムの変更を戻す"
+                 : c.added       ? "書き込みで追加"
+                                 : "書き込みで整形";
     review.rows.push_back(std::move(row));
   }
   review.prompt = review.rows.empty()
                       ? "設定書き込みで変わる値はありません。"
                       : "設定書き込みで " + Target.ClientIniPath + " の次の値が変わります。";
-  if (dialogs().ReviewChanges(review)) bar->comOK->click();
+  return dialogs().ReviewChanges(review);
 }
 
 void frmMain::contextMenuEvent(QContextMenuEvent* event) {
@@ -362,18 +388,8 @@ void frmMain::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool frmMain::SettleEditsBeforeClose() {
-  if (SuppressOwnSave || !settings_->HasPendingEdits()) return true;
-  switch (dialogs().Message("変更が保存されていません。保存しますか？", MakeTitle("終了"),
-                            MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
-    case MsgResult::Yes:
-      // The write of comOK, the running-client guard included; a refused or failed write
-      // keeps the window open with the edits.
-      return settings_->comOK_Click();
-    case MsgResult::No:
-      return true;
-    default:
-      return false;
-  }
+  // A refused or failed write keeps the window open with the edits.
+  return SuppressOwnSave || settings_->SettleEdits("終了");
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -56,6 +56,8 @@ class frmMain : public QWidget, public TargetWindow {
   // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
   // started from the list.
   void ShowChangeReview();
+  // After the caption while Tavi.ini differs on disk from what the window loaded or wrote.
+  static constexpr const char* kChangedOnDiskMark = " （ほかのプログラムで変更されています）";
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
@@ -110,6 +112,10 @@ class frmMain : public QWidget, public TargetWindow {
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.
   bool SettleEditsBeforeClose();
+  // The list of what a write would change; true when the write was asked for from there.
+  bool ReviewPendingChanges();
+  // After a change of client folder: what start-up works out from the folder, again.
+  void RefreshForClientFolder();
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
   void AddSearchAndMarks();
@@ -130,4 +136,5 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
+  bool started_ = false;  // start-up has shown the first page
 };

@@ -243,6 +243,15 @@ void frmMain::ShowFirstPage() {
   // The registry's answer may come after the window is shown (Wine starting, a locked
   // store): the registration buttons wait for it, the window does not.
   registration_->RefreshInBackground();
+  started_ = true;
+}
+
+void frmMain::RefreshForClientFolder() {
+  // The registration buttons and the launch button depend on the programs in the folder; the
+  // page shown tells what its folder holds (TaviQ's frame, the address book).
+  registration_->RefreshInBackground();
+  cmbShell_Click();
+  ShowPage();
 }
 
 void frmMain::SaveOwnSettings() {
@@ -271,6 +280,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
   ShowPendingMarks();
   ShowRegistrationTarget();
+  if (started_) RefreshForClientFolder();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {

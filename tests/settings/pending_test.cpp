@@ -263,8 +263,8 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
   // Changed and changed back: not listed.
   C<QLineEdit>("txtBura")->setText("x");
   C<QLineEdit>("txtBura")->setText("、。");
-  // A key the file lacks and a width of 0: the write adds the one and repairs the other,
-  // though nobody edited them.
+  // Another program removes a key and sets a width to 0: the write would add the one and
+  // repair the other, though nobody edited them.
   WriteBytes(Client(),
              FixtureWith({{"EVH_Cc=0", "; no EVH_Cc"}, {"LvColSize-2=120", "LvColSize-2=0"}}));
 
@@ -272,20 +272,24 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
       "ESMTP (ESMTPを使用する) | 0 | 1 | ",
       "SendHelo (SMTPの HELO に付加する文字列を指定 >>) |  | mail.example.jp | ",
       "HeadEncoding (送信時のヘッダのエンコード方法 (v0.7.9～) >>) | 0 | 2 | ",
-      "EVH_Cc (Cc) | (なし) | 0 | 書き込みで追加",
+      "EVH_Cc (Cc) | (なし) | 0 | ほかのプログラムの変更を戻す",
       "[MAILBOX-0] ReplyTo (私用: 指定されていない場合に付加する Reply-To >>) | me@example.jp |  "
       "| ",
       "[MAILBOX-1] ReplyTo (仕事: 指定されていない場合に付加する Reply-To >>) |  | work@example.jp "
       "| ",
-      "LvColSize-2 (列幅) | 0 | 120 | 書き込みで整形",
+      "LvColSize-2 (列幅) | 0 | 120 | ほかのプログラムの変更を戻す",
   };
+  // The window notices the change on disk by itself.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return Title() == caption + " *" + frmMain::kChangedOnDiskMark;
+  })) << Title();
   EXPECT_EQ(Review(), expected);
-  EXPECT_EQ(Title(), caption + " *");
 
   // The list is what the write changes: the keys differing in the written file.
   TempDir copy;
   WriteBytes(copy.File("Tavi.ini"), Bytes());
-  install.dialogs.AnswerReview(true);  // the write asked for from the list
+  install.dialogs.AnswerReview(true);            // the write asked for from the list
+  install.dialogs.Answer(MsgResult::Overwrite);  // over the other program's change
   QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(
       DifferingKeys(copy.File("Tavi.ini"), Client()),
@@ -307,6 +311,7 @@ TEST_F(Pending, AResetsDefaultsArePendingUntilWrittenAndAReloadDropsTheEdits) {
   EXPECT_EQ(MarkedTabs(), std::vector<int>{4});
   install.dialogs.Clear();
   install.dialogs.AnswerText(install.clientDir.path());
+  install.dialogs.Answer(MsgResult::No);
   C<QPushButton>("comDir")->click();
   EXPECT_TRUE(MarkedTabs().empty());
   EXPECT_EQ(Title(), caption);
