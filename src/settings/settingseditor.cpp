@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -18,10 +17,10 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "common/filewatch.h"
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "history/generations.h"
-#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
@@ -211,11 +210,8 @@ SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar
     : QObject(parent), pages_(pages), host_(std::move(host)) {
   Bind();
   Connect(bar);
-  watcher_ = new QFileSystemWatcher(this);
-  // Editors and atomic writers replace the file by a rename, which ends the watch of the old
-  // file; the folder's watch tells of the new one.
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { CheckDisk(); });
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { CheckDisk(); });
+  disk_ = new FileWatch(this);
+  connect(disk_, &FileWatch::DiskStateChanged, this, &SettingsEditor::DiskStateChanged);
 }
 
 void SettingsEditor::Bind() {
@@ -609,7 +605,8 @@ void SettingsEditor::LoadSettings(bool reset) {
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
   // A reset's defaults are not the file: the file stays what it was until they are written.
-  if (!reset) TakeDiskState(client.Bytes(), FileExists(host_.Target.ClientIniPath));
+  if (!reset)
+    disk_->Take(host_.Target.ClientIniPath, client.Bytes(), FileExists(host_.Target.ClientIniPath));
   loading_ = true;
   for (const std::size_t row : kLoadOrder) {
     if (kCatalogue[row].form == ValueForm::BitSet) {
@@ -729,7 +726,7 @@ bool SettingsEditor::SaveSettings() {
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
   if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath)) return false;
-  TakeDiskState(ini.Bytes(), true);
+  disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   TakeBaseline();
   emit Written();
   return true;
@@ -794,8 +791,8 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
   const ProfileDocument now(host_.Target.ClientIniPath);
   ProfileDocument after(host_.Target.ClientIniPath);
   WriteSettingsInto(after);
-  const ProfileDocument known = ProfileDocument::FromBytes(diskBytes_);
-  const bool knownFile = haveDisk_ && diskPath_ == host_.Target.ClientIniPath;
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
+  const bool knownFile = disk_->Known() && disk_->Path() == host_.Target.ClientIniPath;
   std::vector<SettingChange> changes;
   auto compare = [&](const std::string& section, const std::string& key, std::string caption,
                      bool edited) {
@@ -892,7 +889,7 @@ void SettingsEditor::comColumHead_Click() {
   // file changed behind the window stays told as changed after the repair.
   const bool wasOurs = !ChangedOnDisk();
   const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
-  if (!writeFailed && wasOurs) TakeDiskState(ini.Bytes(), true);
+  if (!writeFailed && wasOurs) disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();
@@ -936,53 +933,13 @@ bool SettingsEditor::SettleEdits(const std::string& titleWord) {
   }
 }
 
-void SettingsEditor::TakeDiskState(std::string bytes, bool present) {
-  diskBytes_ = std::move(bytes);
-  diskPath_ = host_.Target.ClientIniPath;
-  diskPresent_ = present;
-  haveDisk_ = true;
-  WatchFile();
-  CheckDisk();
-}
-
-void SettingsEditor::WatchFile() {
-  if (!watcher_) return;
-  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
-  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
-  const QString file = QString::fromStdString(host_.Target.ClientIniPath);
-  QString folder = QString::fromStdString(host_.Target.ClientFolder);
-  if (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
-  if (!folder.isEmpty() && FileExists(S(folder))) watcher_->addPath(folder);
-  if (FileExists(S(file))) watcher_->addPath(file);
-}
-
-void SettingsEditor::CheckDisk() {
-  if (watcher_) {
-    // A file replaced by a rename is a new file: it is watched afresh.
-    const QString file = QString::fromStdString(host_.Target.ClientIniPath);
-    if (!watcher_->files().contains(file) && FileExists(S(file))) watcher_->addPath(file);
-  }
-  const bool changed = ChangedOnDisk();
-  if (changed == diskChanged_) return;
-  diskChanged_ = changed;
-  emit DiskStateChanged();
-}
-
 bool SettingsEditor::ChangedOnDisk() const {
   // A folder just chosen is not loaded yet: nothing of it is known.
-  if (!haveDisk_ || diskPath_ != host_.Target.ClientIniPath) return false;
-  const std::string& path = diskPath_;
-  // A file that is gone holds nothing of another program's to keep: the write creates it.
-  if (!FileExists(path)) return false;
-  if (!diskPresent_) return true;
-  // One byte more than we know is enough to tell a longer file.
-  std::string now;
-  if (!ReadFileBytes(path, now, diskBytes_.size() + 1)) return true;
-  return now != diskBytes_;
+  return disk_->Path() == host_.Target.ClientIniPath && disk_->ChangedOnDisk();
 }
 
 std::vector<std::string> SettingsEditor::ReloadKeepingEdits() {
-  const ProfileDocument known = ProfileDocument::FromBytes(diskBytes_);
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
   const ProfileDocument now(host_.Target.ClientIniPath);
   auto fileChanged = [&](const std::string& section, const std::string& key) {
     return known.Get(section, key, kAbsent, kWholeValue) !=
@@ -1048,7 +1005,8 @@ bool SettingsEditor::SettleDiskChange() {
   std::vector<std::string> reverted;
   for (const SettingChange& c : PendingChanges())
     if (c.changedOnDisk && !c.edited)
-      reverted.push_back(c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key);
+      reverted.push_back((c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key) +
+                         (c.caption.empty() ? "" : "（" + c.caption + "）"));
   std::string text =
       host_.Target.ClientIniPath + " は、読み込んだ後にほかのプログラムで変更されています。\n";
   if (!reverted.empty()) {

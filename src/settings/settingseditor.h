@@ -18,7 +18,7 @@
 
 class QWidget;
 class QCheckBox;
-class QFileSystemWatcher;
+class FileWatch;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -179,10 +179,6 @@ class SettingsEditor : public QObject {
   // Before a save: when the file changed on disk, asks what to do. True when the save may
   // write the pages' values over the file.
   bool SettleDiskChange();
-  // The file's bytes now count as ours: what a load read or a write left.
-  void TakeDiskState(std::string bytes, bool present);
-  void WatchFile();
-  void CheckDisk();
 
   pages::Pages pages_;
   SettingsHost host_;
@@ -213,12 +209,7 @@ class SettingsEditor : public QObject {
   int accountPage_ = -1;
   // Tavi.ini as the last load read it or the last write left it; a change made behind the
   // window is told by comparing the file with these bytes.
-  std::string diskBytes_;
-  std::string diskPath_;  // the file they are of
-  bool diskPresent_ = false;
-  bool haveDisk_ = false;
-  bool diskChanged_ = false;  // as last announced by DiskStateChanged
-  QFileSystemWatcher* watcher_ = nullptr;
+  FileWatch* disk_ = nullptr;
   bool loading_ = false;  // a load is filling the pages: one notice at its end
   std::array<bool, pages::kPageCount> noticed_{};  // the edited pages last announced
 };

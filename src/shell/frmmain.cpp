@@ -17,6 +17,7 @@
 #include "addressbook/exchange.h"
 #include "common/controls.h"
 #include "common/cp932input.h"
+#include "common/filewatch.h"
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
@@ -136,8 +137,14 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   };
   connect(pages.other->comAddtoCsv, &QPushButton::clicked, this,
           [exchange] { ExportAddressBook(exchange()); });
-  connect(pages.other->comCsvtoAdd, &QPushButton::clicked, this,
-          [exchange] { ImportAddressBook(exchange()); });
+  connect(pages.other->comCsvtoAdd, &QPushButton::clicked, this, [this, exchange] {
+    ImportAddressBook(exchange());
+    TakeAddressBooks();  // the import's own write
+  });
+  for (FileWatch*& book : books_) {
+    book = new FileWatch(this);
+    connect(book, &FileWatch::DiskStateChanged, this, &frmMain::ShowPendingMarks);
+  }
 
   RegistrationControls controls;
   controls.cmbMail = pages.other->cmbMail;
@@ -246,12 +253,19 @@ void frmMain::ShowRestoreList() {
   const std::optional<RestoreEntry> restored =
       RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs(), steps);
   if (!restored) return;
+  TakeAddressBooks();
   if (restored->fileName == "Tavi.ini")
     settings_->LoadSettings(false);
   else if (strip_ && strip_->SelectedItem() == 9)
     ShowPage();  // page 8 tells which address book there is
   dialogs().Message(RestoredText(*restored), MakeTitle(kRestoreWord), MsgIcon::Information,
                     MsgButtons::Ok);
+}
+
+void frmMain::TakeAddressBooks() {
+  static const char* const kBooks[] = {"Address.lst", "Address.dat"};
+  for (std::size_t i = 0; i < 2; ++i)
+    if (books_[i]) books_[i]->TakeFromDisk(Target.ClientFolder + kBooks[i]);
 }
 
 void frmMain::ShowPage() {
@@ -352,6 +366,11 @@ void frmMain::ShowPendingMarks() {
   }
   std::string caption = any ? caption_ + " *" : caption_;
   if (settings_->ChangedOnDisk()) caption += kChangedOnDiskMark;
+  for (const FileWatch* book : books_)
+    if (book && book->ChangedOnDisk()) {
+      caption += kBookChangedMark;
+      break;
+    }
   setWindowTitle(QString::fromStdString(caption));
 }
 

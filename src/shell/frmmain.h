@@ -25,6 +25,7 @@ class ZoneIdLookup;
 class QAction;
 class SettingSearch;
 class DefaultMarks;
+class FileWatch;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -58,6 +59,8 @@ class frmMain : public QWidget, public TargetWindow {
   void ShowChangeReview();
   // After the caption while Tavi.ini differs on disk from what the window loaded or wrote.
   static constexpr const char* kChangedOnDiskMark = " （ほかのプログラムで変更されています）";
+  // After the caption while an address book differs on disk from what the window last saw.
+  static constexpr const char* kBookChangedMark = " （アドレス帳がほかで変更されています）";
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
@@ -116,6 +119,8 @@ class frmMain : public QWidget, public TargetWindow {
   bool ReviewPendingChanges();
   // After a change of client folder: what start-up works out from the folder, again.
   void RefreshForClientFolder();
+  // The client folder's address books as they are now count as seen.
+  void TakeAddressBooks();
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
   void AddSearchAndMarks();
@@ -136,5 +141,6 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
-  bool started_ = false;  // start-up has shown the first page
+  bool started_ = false;                      // start-up has shown the first page
+  FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
 };

@@ -278,6 +278,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
+  TakeAddressBooks();
   ShowPendingMarks();
   ShowRegistrationTarget();
   if (started_) RefreshForClientFolder();

@@ -402,6 +402,24 @@ TEST_F(EditGuards, OwnWritesAreNotNoticedAndTheWatchOutlivesARename) {
   WaitForTitle(caption);
 }
 
+// The address book is watched as well: another program's change shows in the title, the
+// import's own write does not.
+TEST_F(EditGuards, AnAddressBookChangedBehindTheWindowShowsInTheTitle) {
+  WriteBytes(I().clientDir.File("Address.lst"), "a@example.jp\r\n");
+  Start();
+  ReplaceByRename(I().clientDir.File("Address.lst"), "a@example.jp\r\nb@example.jp\r\n");
+  WaitForTitle(caption + frmMain::kBookChangedMark);
+  I().dialogs.Answer(MsgResult::Yes);
+  I().dialogs.AnswerText(std::string(TAVI_FIXTURES) + "/addressbook/oe_japanese.csv");
+  I().dialogs.AnswerPreview(true);
+  Control<QPushButton>(window.get(), "comCsvtoAdd")->click();
+  ASSERT_NE(ReadBytes(I().clientDir.File("Address.lst")).find("@"), std::string::npos);
+  EXPECT_EQ(Title(), caption);
+  // A change after the import is noticed again.
+  WriteBytes(I().clientDir.File("Address.lst"), "c@example.jp\r\n");
+  WaitForTitle(caption + frmMain::kBookChangedMark);
+}
+
 // Switching to a folder without TaviQ.exe works the registration buttons and the launch
 // button out again, as start-up does; switching back enables them again.
 TEST_F(EditGuards, RegistrationButtonsFollowTheClientFolder) {
