@@ -1,7 +1,9 @@
 // FileWatch: the watch of the file and its folder, and the comparison with the known bytes.
 #include "common/filewatch.h"
 
+#include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <cstdint>
 
 #include "common/helpers.h"
 #include "platform/atomicfile.h"
@@ -59,8 +61,9 @@ void FileWatch::Check() {
 bool FileWatch::ChangedOnDisk() const {
   if (!known_ || !FileExists(path_)) return false;
   if (!present_) return true;
-  // One byte more than the known ones is enough to tell a longer file.
+  // Another size tells without reading; a file that cannot be read holds nothing to keep.
+  const QFileInfo info(QString::fromStdString(path_));
+  if (static_cast<std::uint64_t>(info.size()) != bytes_.size()) return true;
   std::string now;
-  if (!ReadFileBytes(path_, now, bytes_.size() + 1)) return true;
-  return now != bytes_;
+  return ReadFileBytes(path_, now, bytes_.size()) && now != bytes_;
 }
