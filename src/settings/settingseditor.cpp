@@ -859,6 +859,7 @@ void SettingsEditor::comDir_Click() {
   if (!SettleEdits("設定読み直し")) return;
   host_.window.SetClientFolder(folder);
   LoadSettings(false);
+  emit ClientFolderLoaded();
 }
 
 void SettingsEditor::comDef_Click() {

@@ -58,6 +58,8 @@ class SettingsEditor : public QObject {
   // Whether Tavi.ini differs on disk from what the last load read or the last write left may
   // have changed.
   void DiskStateChanged();
+  // The reload has loaded the pages from the client folder it chose (perhaps another one).
+  void ClientFolderLoaded();
 
  public:
   // The editor connects the controls' signals at once; FillSettingLists and LoadSettings are

@@ -175,6 +175,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
   connect(settings_, &SettingsEditor::DiskStateChanged, this, &frmMain::ShowPendingMarks);
   settings_->reviewChanges = [this] { return ReviewPendingChanges(); };
+  connect(settings_, &SettingsEditor::ClientFolderLoaded, this, &frmMain::RefreshForClientFolder);
   connect(settings_, &SettingsEditor::Written, this,
           [this] { notice_->Show(QString::fromUtf8("書き込みました")); });
   saveAction_ = new QAction(QString::fromUtf8("設定書き込み"), this);

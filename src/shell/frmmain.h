@@ -141,6 +141,5 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
-  bool started_ = false;                      // start-up has shown the first page
   FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
 };

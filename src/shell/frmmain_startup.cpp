@@ -243,7 +243,6 @@ void frmMain::ShowFirstPage() {
   // The registry's answer may come after the window is shown (Wine starting, a locked
   // store): the registration buttons wait for it, the window does not.
   registration_->RefreshInBackground();
-  started_ = true;
 }
 
 void frmMain::RefreshForClientFolder() {
@@ -281,7 +280,6 @@ void frmMain::SetClientFolder(const std::string& folder) {
   TakeAddressBooks();
   ShowPendingMarks();
   ShowRegistrationTarget();
-  if (started_) RefreshForClientFolder();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {
