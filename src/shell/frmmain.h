@@ -26,6 +26,7 @@ class QAction;
 class SettingSearch;
 class DefaultMarks;
 class FileWatch;
+struct KeyChange;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -61,6 +62,8 @@ class frmMain : public QWidget, public TargetWindow {
   static constexpr const char* kChangedOnDiskMark = " （ほかのプログラムで変更されています）";
   // After the caption while an address book differs on disk from what the window last saw.
   static constexpr const char* kBookChangedMark = " （アドレス帳がほかで変更されています）";
+  // A change between two versions of Tavi.ini in the window's words (the restore details).
+  ChangeRow DescribeFileChange(const KeyChange& change) const;
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 

@@ -306,10 +306,10 @@ TEST_F(EditGuards, ASaveOverAFileChangedOnDiskAsksAndEachAnswerDoesItsPart) {
       if (call.kind == "ReviewChanges") {
         bool listed = false;
         for (const ChangeRow& row : call.changes)
-          if (row.item.rfind("ViewAppClose", 0) == 0) {
+          if (row.key == "ViewAppClose") {
             listed = true;
-            EXPECT_EQ(row.before, "1");
-            EXPECT_EQ(row.after, "0");
+            EXPECT_EQ(row.before, "有効");
+            EXPECT_EQ(row.after, "無効");
             EXPECT_EQ(row.note, "ほかのプログラムの変更を戻す");
           }
         EXPECT_TRUE(listed);
