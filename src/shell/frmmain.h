@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/dialogs.h"
 #include "common/target.h"
@@ -13,6 +14,7 @@
 class QAction;
 class QCloseEvent;
 class QContextMenuEvent;
+class QMenu;
 class SaveNotice;
 class InstanceLockFile;
 class cTabStrip;
@@ -56,6 +58,9 @@ class frmMain : public QWidget, public TargetWindow {
   // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
   // started from the list.
   void ShowChangeReview();
+  // The entries of the window's context menu, the same on the pages, the tab strip and the
+  // bottom bar: every window action with its shortcut.
+  void FillWindowMenu(QMenu& menu) const;
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
@@ -113,6 +118,10 @@ class frmMain : public QWidget, public TargetWindow {
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
   void AddSearchAndMarks();
+  // The window's context menu (pages, tab strip, bottom bar), the shortcuts' tooltips, and
+  // the list of every shortcut (F1).
+  void AddWindowMenu();
+  void ShowShortcutList();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -130,4 +139,5 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
+  std::vector<QAction*> menuActions_;  // the context menu's entries; nullptr: a separator
 };

@@ -103,6 +103,7 @@ SettingSearch::SettingSearch(QWidget* window, std::vector<SearchHit> index,
   layout->setContentsMargins(6, 6, 6, 6);
   query = new QLineEdit(this);
   query->setObjectName("txtSearch");
+  query->setPlaceholderText(QString::fromUtf8("項目名、選択肢、キー名を入力"));
   results = new QListWidget(this);
   results->setObjectName("lstSearch");
   layout->addWidget(query);
