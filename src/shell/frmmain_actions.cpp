@@ -8,8 +8,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/helpers.h"
 #include "shell/frmmain.h"
@@ -106,12 +108,22 @@ void frmMain::ShowShortcutList() {
                                              ", " +
                                              KeyText(QKeySequence(Qt::CTRL | Qt::Key_PageUp)));
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(false);
     layout->addWidget(list);
+    // Wide enough for both columns without cutting a key.
+    int width = 0;
+    for (int column = 0; column < 2; ++column) {
+      int widest = list->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+      for (int i = 0; i < list->topLevelItemCount(); ++i)
+        widest = std::max(
+            widest, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(column)));
+      width += widest + 3 * list->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("閉じる"));
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog->resize(340, 300);
+    dialog->resize(std::max(340, width + 2 * list->frameWidth() + 40), 300);
   }
   dialog->show();
   dialog->raise();
