@@ -5,7 +5,7 @@ Starts the built tool on a copy of the demo installation under a private Xvfb, s
 and accessibility bus, then walks the accessible tree as a reader does: every tab in turn,
 every control that shows on it and in the bottom bar, with its name (for a drop-down list
 its label, as readers take it on Linux), its value (text, state, current entry) and its
-entries. It also drives the address book's save dialog through AT-SPI alone: the file type
+entries, and the shortcut list that F1 opens. It also drives the address book's save dialog through AT-SPI alone: the file type
 is picked from the type box's entries and the file is saved as vCard.
 
 Usage: atspi_walk.py <build folder> <source folder>
@@ -106,7 +106,8 @@ def prepare(work):
 # ----- the reader's view -----------------------------------------------------------------
 
 CONTROL_ROLES = {"combo box", "check box", "push button", "text", "password text", "list",
-                 "radio button", "spin button", "page tab", "toggle button", "table"}
+                 "radio button", "spin button", "page tab", "toggle button", "table",
+                 "tree table", "tree"}
 
 
 def children(node):
@@ -176,6 +177,9 @@ def value(node):
         return text_of(node)
     if role == "list":
         return [(item.get_name(), "checked" in states(item)) for item in children(node)]
+    if role in ("table", "tree table", "tree"):
+        return [cell.get_name() for cell in children(node)
+                if cell.get_role_name() == "table cell"]
     return None
 
 
@@ -184,7 +188,8 @@ def controls(node, out):
         return out
     if node.get_role_name() in CONTROL_ROLES:
         out.append(node)
-        if node.get_role_name() in ("combo box", "list", "page tab list", "table"):
+        if node.get_role_name() in ("combo box", "list", "page tab list", "table", "tree table",
+                                   "tree"):
             return out
     for child in children(node):
         controls(child, out)
@@ -233,6 +238,8 @@ def check_control(node, where, seen):
         check(v is not None, "%s has no text interface" % what)
     elif role == "list":
         check(len(v) > 0 and all(n for n, _ in v), "%s shows no entries: %r" % (what, v))
+    elif role in ("table", "tree table", "tree"):
+        check(len(v) > 0 and any(v), "%s shows no cells: %r" % (what, v))
 
 
 def walk(window, where):
@@ -259,11 +266,21 @@ def main():
     os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "HOME",
                                            "XDG_RUNTIME_DIR")})
     tool = None
+    # A window manager gives the window the keyboard focus, for the keys the walk presses.
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+
+    def wm_running():
+        root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return b"window id" in root
+
+    check(wait_for(wm_running, 30), "the window manager did not start")
     try:
         import gi
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi
-        tool = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL)
+        tool = subprocess.Popen([exe], env=env, cwd=work, stdout=subprocess.DEVNULL)
         desktop = Atspi.get_desktop(0)
 
         def app():
@@ -311,6 +328,33 @@ def main():
         combos = [s for s in seen if s[1] == "combo box"]
         check(len(combos) >= 14, "only %d drop-down lists were read" % len(combos))
         print("read %d controls, %d of them drop-down lists" % (len(seen), len(combos)))
+
+        # F1 opens the list of every shortcut; it reads as a table of actions and keys.
+        def shortcut_list():
+            for w in children(application):
+                if "ショートカット一覧" in (w.get_name() or ""):
+                    return w
+            return None
+
+        check(wait_for(lambda: "active" in states(window), 30), "the window is not active")
+        Atspi.generate_keyboard_event(0xFFBE, None, Atspi.KeySynthType.SYM)  # F1
+        keys = wait_for(shortcut_list, 30)
+        if check(keys is not None, "F1 opened no shortcut list"):
+            keys_seen = walk(keys, "shortcut list")
+            tables = [v for _, r, _, v, _ in keys_seen if r in ("table", "tree table", "tree")]
+            cells = tables[0] if tables else []
+            for caption, key in [("設定書き込み", "Ctrl+S"), ("設定読み直し", "F5"),
+                                 ("変更の確認", "Ctrl+D"), ("設定の検索", "Ctrl+F"),
+                                 ("標準と異なる値を表示", "Ctrl+Shift+D"),
+                                 ("復元（書き込み前の状態に戻す）", "Ctrl+Shift+R"),
+                                 ("ショートカット一覧", "F1")]:
+                at = cells.index(caption) if caption in cells else -1
+                check(at >= 0 and at + 1 < len(cells) and cells[at + 1] == key,
+                      "the shortcut list has no row %s %s: %r" % (caption, key, cells))
+            close = find(keys, lambda n: n.get_role_name() == "push button" and
+                         n.get_name() == "閉じる")
+            if check(len(close) == 1, "the shortcut list has no 閉じる button"):
+                action(close[0], "Press")
 
         # The save dialog of the address book, driven through AT-SPI alone.
         other = [t for t in tabs if t.get_name() == "その他"][0]
@@ -366,6 +410,8 @@ def main():
         if tool is not None:
             tool.kill()
             tool.wait()
+        wm.terminate()
+        wm.wait()
         bus.terminate()
         bus.wait()
         xvfb.terminate()
