@@ -33,6 +33,7 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
 
   list = new QTreeWidget(this);
   list->setObjectName("lstGenerations");
+  list->setAccessibleName(QString::fromUtf8("世代の一覧"));
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
@@ -50,6 +51,7 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
 
   details = new QPlainTextEdit(this);
   details->setObjectName("txtGenerationDetails");
+  details->setAccessibleName(QString::fromUtf8("選んだ世代と現在との違い"));
   details->setReadOnly(true);
   layout->addWidget(details, 2);
 

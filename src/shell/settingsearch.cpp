@@ -103,9 +103,11 @@ SettingSearch::SettingSearch(QWidget* window, std::vector<SearchHit> index,
   layout->setContentsMargins(6, 6, 6, 6);
   query = new QLineEdit(this);
   query->setObjectName("txtSearch");
+  query->setAccessibleName(QString::fromUtf8("検索する語"));
   query->setPlaceholderText(QString::fromUtf8("項目名、選択肢、キー名を入力"));
   results = new QListWidget(this);
   results->setObjectName("lstSearch");
+  results->setAccessibleName(QString::fromUtf8("見つかった設定"));
   layout->addWidget(query);
   layout->addWidget(results);
   if (differs) {

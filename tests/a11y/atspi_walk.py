@@ -219,7 +219,7 @@ def action(node, name):
     return False
 
 
-def check_control(node, where, seen):
+def check_control(node, where, seen, filled):
     role = node.get_role_name()
     name = reader_name(node)
     what = "%s: %s %r" % (where, role, name)
@@ -237,15 +237,18 @@ def check_control(node, where, seen):
     elif role in ("text", "password text"):
         check(v is not None, "%s has no text interface" % what)
     elif role == "list":
-        check(len(v) > 0 and all(n for n, _ in v), "%s shows no entries: %r" % (what, v))
+        # A list of results or changes may be empty; every entry it has is named.
+        check((len(v) > 0 or not filled) and all(n for n, _ in v),
+              "%s shows no entries: %r" % (what, v))
     elif role in ("table", "tree table", "tree"):
-        check(len(v) > 0 and any(v), "%s shows no cells: %r" % (what, v))
+        check(any(v) or not filled, "%s shows no cells: %r" % (what, v))
 
 
-def walk(window, where):
+def walk(window, where, filled=True):
+    """Reads every control that shows in the window; filled: its lists have entries."""
     seen = []
     for node in controls(window, []):
-        check_control(node, where, seen)
+        check_control(node, where, seen, filled)
     return seen
 
 
@@ -355,6 +358,35 @@ def main():
                          n.get_name() == "閉じる")
             if check(len(close) == 1, "the shortcut list has no 閉じる button"):
                 action(close[0], "Press")
+
+        # The windows the other keys open: each control read, then Esc closes the window.
+        def press(keysym, modifiers=0):
+            if modifiers:
+                Atspi.generate_keyboard_event(modifiers, None, Atspi.KeySynthType.LOCKMODIFIERS)
+            Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
+            if modifiers:
+                Atspi.generate_keyboard_event(modifiers, None,
+                                              Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+        def opened(title):
+            for w in children(application):
+                if title in (w.get_name() or "") and showing(w):
+                    return w
+            return None
+
+        control, shift = 1 << 2, 1 << 0
+        for keysym, modifiers, title in [(ord("f"), control, "設定の検索"),
+                                         (ord("d"), control, "変更の確認"),
+                                         (ord("r"), control | shift, "復元")]:
+            check(wait_for(lambda: "active" in states(window), 30),
+                  "the window is not active before the window %s" % title)
+            press(keysym, modifiers)
+            opened_window = wait_for(lambda: opened(title), 30)
+            if not check(opened_window is not None, "no window %s opened" % title):
+                continue
+            walk(opened_window, title, filled=False)
+            press(0xFF1B)  # Esc
+            check(wait_for(lambda: opened(title) is None, 30), "Esc left %s open" % title)
 
         # The save dialog of the address book, driven through AT-SPI alone.
         other = [t for t in tabs if t.get_name() == "その他"][0]
