@@ -235,9 +235,10 @@ bool DefaultMarks::ShowToolTip(QObject* watched, QEvent* event) {
     if (watched != list->viewport()) return false;
     part.entry = list->indexAt(help->pos()).row();
   }
-  const QString tip = ToolTipFor(part);
-  // An unmarked control keeps its own tooltip.
+  QString tip = ToolTipFor(part);
+  // An unmarked control keeps its own tooltip; a marked one shows it above the default.
   if (tip.isEmpty()) return false;
+  if (!control->toolTip().isEmpty()) tip = control->toolTip() + "\n" + tip;
   QToolTip::showText(help->globalPos(), tip, static_cast<QWidget*>(watched));
   return true;
 }

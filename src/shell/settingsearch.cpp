@@ -72,6 +72,8 @@ std::vector<SearchHit> BuildSearchIndex(const pages::Pages& pages, const Setting
       if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         add(button->text(), k, button, -1);
       } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        // An unseen caption names its list for screen readers only.
+        if (label->isHidden() && label->buddy()) continue;
         add(PlainText(label), k, ControlOfLabel(label, page), -1);
       } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
         add(frame->title(), k, FirstControlIn(frame), -1);

@@ -328,6 +328,14 @@ def main():
             check(e == items, "%s's entries: %r" % (name, e))
         v, _ = by_name(seen, "text", "サイズ")
         check(v == "9", "the font size box reads %r" % v)
+        # Ticks read as the demo has them: check boxes and a check list's entries.
+        for name, want in [("データ保存先ディレクトリを指定", "unchecked"),
+                           ("メール到着時に鳴らすwavファイルを指定", "checked")]:
+            v, _ = by_name(seen, "check box", name)
+            check(v == want, "the check box %s reads %r, not %r" % (name, v, want))
+        v, _ = by_name(seen, "list", "保存箱、送信箱関係")
+        check(v is not None and [ticked for _, ticked in v] == [True, True, False, True],
+              "the list 保存箱、送信箱関係 reads %r" % (v,))
         combos = [s for s in seen if s[1] == "combo box"]
         check(len(combos) >= 14, "only %d drop-down lists were read" % len(combos))
         print("read %d controls, %d of them drop-down lists" % (len(seen), len(combos)))
