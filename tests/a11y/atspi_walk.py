@@ -416,7 +416,8 @@ def main():
         if not check(save is not None, "the save dialog did not open"):
             return
         wait_for(lambda: find(save, lambda n: n.get_role_name() == "combo box"), 10)
-        dialog_seen = walk(save, "save dialog")
+        # The file list fills in the background; its entries may still be coming.
+        dialog_seen = walk(save, "save dialog", filled=False)
         types = [n for n in find(save, lambda n: n.get_role_name() == "combo box")
                  if "ファイルの種類:" in labels(n)]
         if not check(len(types) == 1, "no type box labelled ファイルの種類: in %r" % dialog_seen):
