@@ -67,7 +67,7 @@ QString ShownDefault(const SettingsEditor& editor, const DefaultMarks::ControlPa
   if (!row) return {};
   const std::optional<std::string> saved = editor.DefaultSaveText(*row, defaults);
   if (!saved) return {};
-  const QString text = QString::fromStdString(*saved);
+  QString text = QString::fromStdString(*saved);
   const QString on = QString::fromUtf8("有効"), off = QString::fromUtf8("無効");
   auto* box = qobject_cast<QComboBox*>(part.control);
   switch (kCatalogue[*row].form) {
