@@ -27,6 +27,7 @@ class ZoneIdLookup;
 class QAction;
 class SettingSearch;
 class DefaultMarks;
+struct KeyChange;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -58,6 +59,8 @@ class frmMain : public QWidget, public TargetWindow {
   // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
   // started from the list.
   void ShowChangeReview();
+  // A change between two versions of Tavi.ini in the window's words (the restore details).
+  ChangeRow DescribeFileChange(const KeyChange& change) const;
   // The entries of the window's context menu, the same on the pages, the tab strip and the
   // bottom bar: every window action with its shortcut.
   void FillWindowMenu(QMenu& menu) const;
