@@ -59,8 +59,9 @@ class MarkOverlay : public QWidget {
   const std::vector<DefaultMarks::ControlPart>& marked_;
 };
 
-// The default of a part as its control shows it: the entry's text of a list, 有効/無効 for a
-// tick, the text of a box.
+// The default of a part as its control shows it, in the words of the review: the entry's text
+// of a list, 有効/無効 for a tick (one entry of the style list on its own), the text of a box.
+// The charset lists are read from the boxes, which hold the definition file's names.
 QString ShownDefault(const SettingsEditor& editor, const DefaultMarks::ControlPart& part,
                      const ProfileDocument& defaults) {
   const std::optional<std::size_t> row = editor.RowOf(part);
@@ -79,15 +80,15 @@ QString ShownDefault(const SettingsEditor& editor, const DefaultMarks::ControlPa
     case ValueForm::Text:
     case ValueForm::NumberText:
     case ValueForm::ComboText:
-      return text.isEmpty() ? QString::fromUtf8("(空)") : text;
+      return text.isEmpty() ? QString::fromUtf8("（空）") : text;
     case ValueForm::Index: {
       const int index = text.toInt();
       return box && index >= 0 && index < box->count() ? box->itemText(index)
-                                                       : QString::fromUtf8("(なし)");
+                                                       : QString::fromUtf8("（選択なし）");
     }
     case ValueForm::Code: {
       const int index = box ? box->findData(text.toInt()) : -1;
-      return index >= 0 ? box->itemText(index) : text;
+      return index >= 0 ? box->itemText(index) : QString::fromUtf8("（選択なし）");
     }
     case ValueForm::BitSet: {
       const auto bits = text.toUInt();

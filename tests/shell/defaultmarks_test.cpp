@@ -168,7 +168,7 @@ TEST_F(Marks, AMarkedControlNamesItsDefaultInItsTooltipAndItsReset) {
   } cases[] = {
       {"lstSave", 0, "有効"},               // a check list entry
       {"chkSendHelo", -1, "無効"},          // an optional text's check box
-      {"txtSendHelo", -1, "(空)"},          // and its text box
+      {"txtSendHelo", -1, "（空）"},        // and its text box
       {"cmbLvAutoSort", -1, "行わない"},    // an index: the entry's text
       {"lstLvStyleEx", 9, "無効"},          // a bit of the style numbers
       {"cmbHeadEncoding", -1, "BASE64"},    // a code: the entry carrying it
@@ -199,7 +199,7 @@ TEST_F(Marks, AMarkedControlNamesItsDefaultInItsTooltipAndItsReset) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   };
   QWidget* helo = Find("txtSendHelo");
-  EXPECT_EQ(hover(helo, helo->rect().center()).toStdString(), "標準値: (空)");
+  EXPECT_EQ(hover(helo, helo->rect().center()).toStdString(), "標準値: （空）");
   Show(0);
   auto* save = Find<QListWidget>("lstSave");
   EXPECT_EQ(hover(save->viewport(), save->visualItemRect(save->item(0)).center()).toStdString(),
