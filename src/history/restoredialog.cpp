@@ -36,6 +36,7 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
 
   list = new QTreeWidget(this);
   list->setObjectName("lstGenerations");
+  list->setAccessibleName(QString::fromUtf8("世代の一覧"));
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);

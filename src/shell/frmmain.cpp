@@ -7,12 +7,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <thread>
 
@@ -139,14 +137,13 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
 
   // The restore list has no button of its own: the bar's places are all taken. Its action is
-  // the bar's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a text
-  // box keeps for its redo).
+  // in the window's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a
+  // text box keeps for its redo).
   auto* restore = new QAction(QString::fromUtf8("復元（書き込み前の状態に戻す）..."), bar);
   restore->setObjectName("actRestore");
   restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   restore->setShortcutContext(Qt::WindowShortcut);
   bar->addAction(restore);
-  bar->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(restore, &QAction::triggered, this, [this] { ShowRestoreList(); });
 
   editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
@@ -218,6 +215,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
   AddSearchAndMarks();
+  AddWindowMenu();
 }
 
 frmMain::~frmMain() = default;
@@ -450,13 +448,6 @@ ChangeRow frmMain::DescribeFileChange(const KeyChange& c) const {
   return DescribeChange(c.section, c.key, settings_->CaptionOfKey(c.section, c.key),
                         value(c.before, c.kind != KeyChange::Kind::Added),
                         value(c.after, c.kind != KeyChange::Kind::Removed));
-}
-
-void frmMain::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  menu.addAction(reviewAction_);
-  menu.addAction(saveAction_);
-  menu.exec(event->globalPos());
 }
 
 bool frmMain::SettleEditsBeforeClose() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/dialogs.h"
 #include "common/target.h"
@@ -13,6 +14,7 @@
 class QAction;
 class QCloseEvent;
 class QContextMenuEvent;
+class QMenu;
 class SaveNotice;
 class InstanceLockFile;
 class cTabStrip;
@@ -64,6 +66,9 @@ class frmMain : public QWidget, public TargetWindow {
   static constexpr const char* kBookChangedMark = " （アドレス帳がほかで変更されています）";
   // A change between two versions of Tavi.ini in the window's words (the restore details).
   ChangeRow DescribeFileChange(const KeyChange& change) const;
+  // The entries of the window's context menu, the same on the pages, the tab strip and the
+  // bottom bar: every window action with its shortcut.
+  void FillWindowMenu(QMenu& menu) const;
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
@@ -127,6 +132,10 @@ class frmMain : public QWidget, public TargetWindow {
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
   void AddSearchAndMarks();
+  // The window's context menu (pages, tab strip, bottom bar), the shortcuts' tooltips, and
+  // the list of every shortcut (F1).
+  void AddWindowMenu();
+  void ShowShortcutList();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -148,4 +157,5 @@ class frmMain : public QWidget, public TargetWindow {
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
   FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
+  std::vector<QAction*> menuActions_;  // the context menu's entries; nullptr: a separator
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -275,14 +276,17 @@ TEST_F(HistoryWindow, CtrlShiftROpensTheListWhereverTheFocusIs) {
   }
 }
 
-TEST_F(HistoryWindow, TheListIsTheBarsContextMenuAndAWindowShortcut) {
+TEST_F(HistoryWindow, TheListIsInTheWindowsContextMenuAndAWindowShortcut) {
   Start(kIni);
   auto* action = window->findChild<QAction*>("actRestore");
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
-  EXPECT_TRUE(window->bar->actions().contains(action));
-  EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::ActionsContextMenu);
+  // The bar passes its right clicks on to the window, whose menu holds the action.
+  EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::DefaultContextMenu);
+  QMenu menu;
+  window->FillWindowMenu(menu);
+  EXPECT_TRUE(menu.actions().contains(action));
 }
 
 TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
