@@ -157,5 +157,5 @@ class frmMain : public QWidget, public TargetWindow {
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
   FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
-  std::vector<QAction*> menuActions_;  // the context menu's entries; nullptr: a separator
+  std::vector<QAction*> menuActions_;         // the context menu's entries; nullptr: a separator
 };
