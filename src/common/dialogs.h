@@ -12,8 +12,17 @@ class QWidget;
 enum class MsgIcon { None, Error, Information, Question, Exclamation };
 // SaveDiscardCancel: "保存" (Yes), "保存しない" (No), "キャンセル" (Cancel), Cancel the default
 // and the Esc answer.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
-enum class MsgResult { Ok, Cancel, Yes, No };
+// ReloadOverwriteReviewCancel: "再読み込み" (Reload), "上書き" (Overwrite), "変更の確認" (Review),
+// "キャンセル" (Cancel), Cancel the default and the Esc answer.
+enum class MsgButtons {
+  Ok,
+  OkCancel,
+  YesNo,
+  YesNoCancel,
+  SaveDiscardCancel,
+  ReloadOverwriteReviewCancel
+};
+enum class MsgResult { Ok, Cancel, Yes, No, Reload, Overwrite, Review };
 // The button that Enter presses, counted left to right in the order MsgButtons names them:
 // Button2 of YesNo is No. A question before a step that destroys data defaults to its No.
 enum class MsgDefault { Button1, Button2, Button3 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/filewatch.h"
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "history/generations.h"
@@ -208,6 +209,8 @@ SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar
     : QObject(parent), pages_(pages), host_(std::move(host)) {
   Bind();
   Connect(bar);
+  disk_ = new FileWatch(this);
+  connect(disk_, &FileWatch::DiskStateChanged, this, &SettingsEditor::DiskStateChanged);
 }
 
 void SettingsEditor::Bind() {
@@ -527,6 +530,9 @@ void SettingsEditor::LoadSettings(bool reset) {
       reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
+  // A reset's defaults are not the file: the file stays what it was until they are written.
+  if (!reset)
+    disk_->Take(host_.Target.ClientIniPath, client.Bytes(), FileExists(host_.Target.ClientIniPath));
   loading_ = true;
   for (const std::size_t row : kLoadOrder) {
     if (kCatalogue[row].form == ValueForm::BitSet) {
@@ -646,6 +652,7 @@ bool SettingsEditor::SaveSettings(GenerationAction action) {
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
   if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath, action, &notKept_)) return false;
+  disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   TakeBaseline();
   emit Written();
   return true;
@@ -710,6 +717,8 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
   const ProfileDocument now(host_.Target.ClientIniPath);
   ProfileDocument after(host_.Target.ClientIniPath);
   WriteSettingsInto(after);
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
+  const bool knownFile = disk_->Known() && disk_->Path() == host_.Target.ClientIniPath;
   std::vector<SettingChange> changes;
   auto compare = [&](const std::string& section, const std::string& key, std::string caption,
                      bool edited) {
@@ -724,6 +733,7 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
     c.before = c.added ? std::string() : FromCp932(before);
     c.after = FromCp932(written);
     c.edited = edited;
+    c.changedOnDisk = knownFile && known.Get(section, key, kAbsent, kWholeValue) != before;
     changes.push_back(std::move(c));
   };
   for (const std::size_t row : kSaveOrder)
@@ -782,6 +792,7 @@ void SettingsEditor::ReportWriteFailure() {
 
 bool SettingsEditor::comOK_Click() {
   if (CheckRunning()) return false;
+  if (!SettleDiskChange()) return false;
   if (SaveSettings()) return true;
   ReportWriteFailure();
   return false;
@@ -792,8 +803,11 @@ void SettingsEditor::comDir_Click() {
   if (!start.empty()) start.pop_back();
   const std::string folder = host_.window.SelectClientFolder(start);
   if (folder.empty()) return;
+  // The edits are written to the folder they were made for, before the switch.
+  if (!SettleEdits("設定読み直し")) return;
   host_.window.SetClientFolder(folder);
   LoadSettings(false);
+  emit ClientFolderLoaded();
 }
 
 void SettingsEditor::comDef_Click() {
@@ -820,9 +834,12 @@ void SettingsEditor::comColumHead_Click() {
     WriteIni(ini, "General", key, v);
     ++written;
   }
-  // The widths found before a missing one are written all the same, in one replacement.
+  // The widths found before a missing one are written all the same, in one replacement. A
+  // file changed behind the window stays told as changed after the repair.
+  const bool wasOurs = !ChangedOnDisk();
   const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath,
                                                     GenerationAction::Repair, &notKept_);
+  if (!writeFailed && wasOurs) disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();
@@ -851,4 +868,132 @@ void SettingsEditor::comFontName_Click() {
 }
 void SettingsEditor::comLvFontName_Click() {
   ChooseFontFor(pages_.display1->txtLvFontName, pages_.display1->txtLvFontSize);
+}
+
+bool SettingsEditor::SettleEdits(const std::string& titleWord) {
+  if (!HasPendingEdits() || !host_.dialogs) return true;
+  switch (host_.dialogs->Message("変更が保存されていません。保存しますか？", MakeTitle(titleWord),
+                                 MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes:
+      // The write of comOK, the running-client guard included; a refused or failed write
+      // keeps the edits and stops the step.
+      return comOK_Click();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SettingsEditor::ChangedOnDisk() const {
+  // A folder just chosen is not loaded yet: nothing of it is known.
+  return disk_->Path() == host_.Target.ClientIniPath && disk_->ChangedOnDisk();
+}
+
+std::vector<std::string> SettingsEditor::ReloadKeepingEdits() {
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
+  const ProfileDocument now(host_.Target.ClientIniPath);
+  auto fileChanged = [&](const std::string& section, const std::string& key) {
+    return known.Get(section, key, kAbsent, kWholeValue) !=
+           now.Get(section, key, kAbsent, kWholeValue);
+  };
+  // The edits as a write would store them.
+  std::vector<std::optional<std::string>> kept(kCatalogue.size());
+  std::vector<std::string> replaced;
+  for (const std::size_t row : kSaveOrder) {
+    const std::string value = SaveText(row);
+    if (!haveBaseline_ || value == baseline_[row]) continue;
+    const std::string key(kCatalogue[row].key);
+    if (fileChanged("GENERAL", key))
+      replaced.push_back(key);
+    else
+      kept[row] = value;
+  }
+  // The accounts' edits, while the file still names the same accounts.
+  struct AccountEdit {
+    std::size_t account;
+    std::string text;
+    bool marked;
+  };
+  std::vector<AccountEdit> accountEdits;
+  const std::vector<std::string> values = AccountValues();
+  const bool sameAccounts = !fileChanged("GENERAL", "MailBoxCnt");
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    if (n < accountBaseline_.size() && values[n] == accountBaseline_[n]) continue;
+    const std::string section = AccountSection(static_cast<int>(n));
+    if (!sameAccounts || fileChanged(section, "ReplyTo") || fileChanged(section, "Name")) {
+      replaced.push_back("[" + section + "] ReplyTo");
+      continue;
+    }
+    accountEdits.push_back(
+        {n, accountReplyTo_[n], cmbAccount_->itemData(static_cast<int>(n)).toInt() == 1});
+  }
+
+  LoadSettings(false);
+
+  for (const std::size_t row : kLoadOrder)
+    if (kept[row] && kCatalogue[row].form != ValueForm::BitSet) ApplyValue(row, *kept[row]);
+  if (kept[kLvStyleRow] || kept[kLvStyleExRow]) {
+    const auto style = ToNumber(kept[kLvStyleRow].value_or(SaveText(kLvStyleRow)));
+    const auto styleEx = ToNumber(kept[kLvStyleExRow].value_or(SaveText(kLvStyleExRow)));
+    if (style && styleEx) SetListViewStyles(*style, *styleEx);
+  }
+  if (!accountEdits.empty()) {
+    for (const AccountEdit& e : accountEdits) {
+      if (e.account >= accountReplyTo_.size()) continue;
+      accountReplyTo_[e.account] = e.text;
+      cmbAccount_->setItemData(static_cast<int>(e.account), e.marked ? 1 : 0);
+    }
+    cmbAccount_Click();
+  }
+  RunAllInterlocks();
+  NotePossibleEdit();
+  return replaced;
+}
+
+bool SettingsEditor::SettleDiskChange() {
+  if (!ChangedOnDisk() || !host_.dialogs) return true;
+  // Keys another program changed and the user did not: the overwrite would put them back.
+  std::vector<std::string> reverted;
+  for (const SettingChange& c : PendingChanges())
+    if (c.changedOnDisk && !c.edited)
+      reverted.push_back((c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key) +
+                         (c.caption.empty() ? "" : "（" + c.caption + "）"));
+  std::string text =
+      host_.Target.ClientIniPath + " は、読み込んだ後にほかのプログラムで変更されています。\n";
+  if (!reverted.empty()) {
+    text += "上書きすると、次の値がほかのプログラムの変更の前に戻ります:\n";
+    for (std::size_t i = 0; i < reverted.size() && i < 10; ++i) text += "  " + reverted[i] + "\n";
+    if (reverted.size() > 10) text += "  ほか " + std::to_string(reverted.size() - 10) + " 件\n";
+  }
+  text +=
+      "\n再読み込み: ファイルを読み込み直し、ファイルで変わっていない値の変更は残します。\n"
+      "上書き: 画面の値をすべて書き込みます。\n"
+      "変更の確認: ディスク上のファイルと比べて、書き込みで変わる値を表示します。";
+  for (;;) {
+    switch (host_.dialogs->Message(text, MakeTitle("ファイルの変更"), MsgIcon::Exclamation,
+                                   MsgButtons::ReloadOverwriteReviewCancel)) {
+      case MsgResult::Reload: {
+        const std::vector<std::string> replaced = ReloadKeepingEdits();
+        if (!replaced.empty()) {
+          std::string names;
+          for (const std::string& k : replaced) names += "\n  " + k;
+          host_.dialogs->Message(
+              "ファイルを読み込み直しました。次の値はほかのプログラムでも変更されていたため、"
+              "ファイルの値にしました:" +
+                  names,
+              MakeTitle("再読み込み"), MsgIcon::Information, MsgButtons::Ok);
+        }
+        return false;  // the pages now show the file: the user looks before writing
+      }
+      case MsgResult::Overwrite:
+        return true;
+      case MsgResult::Review:
+        // The write can be asked for from the list; otherwise the question comes back.
+        if (reviewChanges && reviewChanges()) return true;
+        continue;
+      default:
+        return false;
+    }
+  }
 }

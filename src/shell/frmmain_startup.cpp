@@ -260,6 +260,14 @@ void frmMain::ShowFirstPage() {
   registration_->RefreshInBackground();
 }
 
+void frmMain::RefreshForClientFolder() {
+  // The registration buttons and the launch button depend on the programs in the folder; the
+  // page shown tells what its folder holds (TaviQ's frame, the address book).
+  registration_->RefreshInBackground();
+  cmbShell_Click();
+  ShowPage();
+}
+
 void frmMain::SaveOwnSettings() {
   // The keys reach the file together, in one atomic replacement: a close cut short leaves
   // the old file or the new one, never a mix.
@@ -299,6 +307,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
+  TakeAddressBooks();
   ShowPendingMarks();
   ShowRegistrationTarget();
   ShowStateFolderProblem();
