@@ -48,6 +48,11 @@ bool CommandContext::Parse(int argc, char** argv) {
         return false;
       }
       page_ = *n;
+    } else if (name == "--file") {
+      if (!value(file_)) {
+        error_ = Say({"--file needs ini or book", "--file には ini か book が必要です"});
+        return false;
+      }
     } else if (arg == "--json") {
       json_ = true;
     } else if (arg == "--dry-run") {

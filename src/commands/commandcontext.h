@@ -25,6 +25,7 @@ class CommandContext {
   bool DryRun() const { return dryRun_; }
   bool Yes() const { return yes_; }
   const std::optional<int>& Page() const { return page_; }
+  const std::string& File() const { return file_; }  // --file
   const std::string& Error() const { return error_; }
 
   // The language of the messages (the messages locale is a Japanese one) and a text in it.
@@ -52,6 +53,7 @@ class CommandContext {
   bool dryRun_ = false;
   bool yes_ = false;
   std::optional<int> page_;
+  std::string file_;
   bool japanese_ = false;
   std::string error_;
   std::vector<std::string> lines_;
@@ -64,3 +66,4 @@ bool JapaneseMessagesLocale();
 // The commands of each group; each gives its exit status.
 int RunSettingsCommand(CommandContext& context);
 int RunInstallationsCommand(CommandContext& context);
+int RunHistoryCommand(CommandContext& context);

@@ -19,6 +19,7 @@ struct Command {
 constexpr std::array kCommands = {
     Command{"settings", &RunSettingsCommand, true},
     Command{"installations", &RunInstallationsCommand, false},
+    Command{"history", &RunHistoryCommand, false},
 };
 
 const Command* Find(std::string_view word) {
