@@ -286,11 +286,14 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
   r.requiredFile = "Tavi.ini";
   // The search runs while the dialog is up; its rows appear when it ends.
   const DiscoveryPlaces places = DiscoveryPlaces::FromEnvironment();
-  r.offered = FindClientInstallationsInBackground(places).then(
-      [home = places.home](const std::vector<ClientInstallation>& found) {
-        return OfferedInstallations(found, home);
-      });
-  return dialogs().BrowseFolder(r);
+  QFuture<std::vector<ClientInstallation>> search = FindClientInstallationsInBackground(places);
+  r.offered = search.then([home = places.home](const std::vector<ClientInstallation>& found) {
+    return OfferedInstallations(found, home);
+  });
+  std::string chosen = dialogs().BrowseFolder(r);
+  // Nobody waits for the rest of the walk once the dialog is answered.
+  search.cancel();
+  return chosen;
 }
 
 bool frmMain::IsTaviQInstalled() const { return FileExists(Target.ClientFolder + "TaviQ.exe"); }
