@@ -1,6 +1,8 @@
 // The tool's own threads for background work.
 #include "platform/background.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +38,25 @@ struct Pool {
   int pending = 0;  // queued or running
 };
 
+Pool* gPool = nullptr;
+
+// A child of fork() has none of the threads: it starts with an empty pool of its own. The
+// lock is held across the fork so that the child's copy is in a known state.
+void BeforeFork() { gPool->mutex.lock(); }
+void AfterForkInParent() { gPool->mutex.unlock(); }
+void AfterForkInChild() {
+  gPool->queue.clear();
+  gPool->threads = gPool->idle = gPool->pending = 0;
+  gPool->mutex.unlock();
+}
+
 Pool& ThePool() {
   // Never destroyed: its threads may still be running while the process ends.
-  static Pool* const pool = new Pool;
+  static Pool* const pool = [] {
+    gPool = new Pool;
+    ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+    return gPool;
+  }();
   return *pool;
 }
 
