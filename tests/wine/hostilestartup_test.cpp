@@ -321,7 +321,7 @@ TEST_F(HostileStartup, TheButtonsShowTheRegistryAsTheHelperReadsIt) {
     window->SuppressOwnSave = true;
   }
   EndWineServer();
-  systemReg_ = ReadBytes(TestPrefix() + "/system.reg");
+  const std::string registered = ReadBytes(TestPrefix() + "/system.reg");
   const struct {
     const char* what;
     std::string section;
@@ -333,7 +333,7 @@ TEST_F(HostileStartup, TheButtonsShowTheRegistryAsTheHelperReadsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EndWineServer();
-    WriteBytes(TestPrefix() + "/system.reg", systemReg_ + c.section);
+    WriteBytes(TestPrefix() + "/system.reg", registered + c.section);
     QElapsedTimer clock;
     clock.start();
     auto window = start();
@@ -346,8 +346,16 @@ TEST_F(HostileStartup, TheButtonsShowTheRegistryAsTheHelperReadsIt) {
     EXPECT_EQ(WineServerRunning(TestPrefix()), c.askedWine);
     window->SuppressOwnSave = true;
     window.reset();
-    WriteBytes(TestPrefix() + "/system.reg", systemReg_);
   }
+  // The registration undone, for the tests after this one.
+  EndWineServer();
+  WriteBytes(TestPrefix() + "/system.reg", registered);
+  auto window = start();
+  auto* controller = window->findChild<RegistrationController*>();
+  ASSERT_TRUE(QTest::qWaitFor([controller] { return controller->Settled(); }, 60000));
+  Control<QPushButton>(window.get(), pages::Indexed("comMail", 1))->click();
+  EXPECT_EQ(states(*window, "comMail"), "R-");
+  window->SuppressOwnSave = true;
 }
 
 }  // namespace
