@@ -61,6 +61,10 @@ printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\
 cp "$ROOT/deploy/softsdata.ini" "$d/body"
 printf 'HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found' >"$d/404"
 
+d=$(seed_dir registryfile_fuzz)
+cp "$ROOT/tests/fixtures/registry/system.reg" "$d/"
+printf 'WINE REGISTRY Version 2\n[A\\\\B] 1\n@="v"\n"N"=hex(7):41,00,00,00\n"D"=dword:1\n' >"$d/small"
+
 d=$(seed_dir picture_fuzz)
 lines_as_seeds "$d" "$ROOT/demo/Tavi.ini.txt"
 
