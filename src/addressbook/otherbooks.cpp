@@ -111,7 +111,7 @@ class BookBuilder {
     else
       AppendOldFormatRecord(book_.records, addressText, comment.text);
     if (book_.summary.first.size() < kPreviewEntries)
-      book_.summary.first.push_back({addressText, comment.text});
+      book_.summary.first.push_back({PreviewPart(addressText), PreviewPart(comment.text)});
     ++book_.summary.entries;
   }
   OtherBook Finish(std::string format, const DetectedEncoding& encoding) {
@@ -125,6 +125,43 @@ class BookBuilder {
   bool newFormat_;
   OtherBook book_;
 };
+
+// The known layout of a CSV's heading line.
+CsvColumns HeadingColumns(std::string_view text) {
+  QuotedCsv headings(text.substr(0, text.find_first_of("\r\n")));
+  std::vector<std::string> fields;
+  headings.Next(fields);
+  return DetectCsvDialect(Views(fields));
+}
+
+// The length of bytes without a UTF-8 sequence that the end cuts short: what is left is valid
+// UTF-8 exactly when the whole sequence would be, as far as these bytes go.
+std::size_t Utf8WholeCharacters(std::string_view bytes) {
+  std::size_t lead = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (c < 0x80) return bytes.size();
+    if (c >= 0xC0) {
+      lead = bytes.size() - back;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      return back < length ? lead : bytes.size();
+    }
+  }
+  return bytes.size();
+}
+
+bool ReadAll(ByteSource& source, std::string& out) {
+  out.clear();
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (;;) {
+    const std::size_t at = out.size();
+    out.resize(at + kPiece);
+    const std::ptrdiff_t n = source.ReadAt(at, out.data() + at, kPiece);
+    if (n < 0) return false;
+    out.resize(at + static_cast<std::size_t>(n));
+    if (n == 0) return true;
+  }
+}
 
 OtherBook Failed(std::string format) { return {OtherBook::Failed, std::move(format), {}, {}}; }
 
@@ -142,42 +179,80 @@ std::string BookAddressText(std::string_view nameUtf8, std::string_view name,
   return text.append(" <").append(address).append(">");
 }
 
-OtherBook ReadOtherBook(const std::string& path, bool newFormat) {
+OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task) {
+  FileByteSource source(path);
+  if (!source.IsOpen()) return {};  // the recipes' import reports it as it always has
+  return ReadOtherBook(source, newFormat, task);
+}
+
+OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task) {
   std::string head(kHeadBytes, '\0');
-  {
-    FileByteSource source(path);
-    const std::ptrdiff_t n = source.IsOpen() ? source.ReadAt(0, head.data(), head.size()) : -1;
-    if (n < 0) return {};  // the recipes' import reports it as it always has
-    head.resize(static_cast<std::size_t>(n));
-  }
+  const std::ptrdiff_t n = source.ReadAt(0, head.data(), head.size());
+  if (n < 0) return {};
+  head.resize(static_cast<std::size_t>(n));
+  // The first bytes alone may end inside a character: the decision is made on whole ones, and
+  // made again on the whole file below before anything is converted.
+  if (head.size() == kHeadBytes) head.resize(Utf8WholeCharacters(head));
   DetectedEncoding encoding;
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
   CsvColumns columns;
   if (!vCard) {
-    QuotedCsv headings(std::string_view(headText).substr(0, headText.find_first_of("\r\n")));
-    std::vector<std::string> fields;
-    headings.Next(fields);
-    columns = DetectCsvDialect(Views(fields));
+    columns = HeadingColumns(headText);
     if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
     if (columns.dialect == CsvDialect::OutlookExpress)
       return {OtherBook::None, std::string(columns.dialectName), {}, {}};
   }
-  const std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
+  std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return Failed(format);
+  if (!ReadAll(source, bytes)) return Failed(format);
   BookBuilder builder(newFormat);
+  const auto cancelled = [task] { return task && task->Cancelled(); };
   if (vCard) {
-    for (const ContactEntry& contact : ReadVCards(bytes).entries) builder.Add(contact);
+    for (const ContactEntry& contact : ReadVCards(bytes).entries) {
+      if (cancelled()) return Failed(format);
+      builder.Add(contact);
+    }
     return builder.Finish(format, DetectTextEncoding(bytes));
   }
+  const DetectedEncoding sampled = encoding;
   const std::string text = DecodedText(bytes, encoding);
   std::string().swap(bytes);
+  // The whole file is in another encoding than its first bytes looked: its heading line is
+  // read again in that one, and a line no known program writes goes to the recipes.
+  if (!(encoding == sampled)) {
+    columns = HeadingColumns(text);
+    if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
+    if (columns.dialect == CsvDialect::OutlookExpress)
+      return {OtherBook::None, std::string(columns.dialectName), {}, {}};
+    format = columns.dialectName;
+  }
   QuotedCsv records(text);
   std::vector<std::string> fields;
   records.Next(fields);  // the heading line
-  while (records.Next(fields)) builder.Add(CsvContact(Views(fields), columns));
+  while (records.Next(fields)) {
+    if (cancelled()) return Failed(format);
+    builder.Add(CsvContact(Views(fields), columns));
+  }
   return builder.Finish(format, encoding);
+}
+
+std::string PreviewPart(std::string_view cp932) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < cp932.size() && n <= kPreviewCharacters; ++n)
+    end += Cp932CharLength(cp932, end);
+  return std::string(cp932.substr(0, end));
+}
+
+std::string PreviewField(const std::string& cp932) {
+  std::string text = FromCp932(cp932);
+  std::size_t end = 0, n = 0;
+  for (; end < text.size() && n < kPreviewCharacters; ++n) {
+    end += 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end < text.size()) text.replace(end, std::string::npos, kPreviewCut);
+  return text;
 }
 
 ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string& format,
@@ -186,7 +261,7 @@ ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string&
   preview.title = MakeTitle(kPreviewWord);
   preview.entries = summary.entries;
   for (const AddressEntry& e : summary.first)
-    preview.first.push_back({FromCp932(e.addressText), FromCp932(e.comment)});
+    preview.first.push_back({PreviewField(e.addressText), PreviewField(e.comment)});
   preview.format = format;
   preview.encoding = summary.encoding;
   preview.bookPath = bookPath;
