@@ -1,6 +1,8 @@
 // vCard files and other programs' CSV, converted into the client's book.
 #include "addressbook/otherbooks.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -14,20 +16,19 @@
 #include "platform/codepage.h"
 #include "platform/readfile.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace {
 
 using namespace addressbook_text;
 
-// Enough of the file for a heading line of every known layout, or a vCard's first line.
-constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr const char* kVCardFormat = "vCard";
 constexpr const char* kRecipeFormat = "不明な見出し（定義ファイルの列の指定で読み込み）";
 
-// The text of the bytes (all of a file, or its first bytes) as UTF-8 by their encoding. The
-// first bytes of a UTF-16 file may end inside a character: only whole code units are decoded.
-std::string DecodedText(std::string_view bytes, DetectedEncoding& encoding) {
-  encoding = DetectTextEncoding(bytes);
+// The text of the bytes (all of a file, or its first bytes) as UTF-8 in the file's encoding.
+// The first bytes of a UTF-16 file may end inside a character: only whole code units are
+// decoded.
+std::string DecodedText(std::string_view bytes, const DetectedEncoding& encoding) {
   if (encoding.encoding == TextEncoding::Utf16Le || encoding.encoding == TextEncoding::Utf16Be)
     bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
   return DecodeToUtf8(bytes, encoding);
@@ -150,6 +151,22 @@ std::size_t Utf8WholeCharacters(std::string_view bytes) {
   return bytes.size();
 }
 
+// Whether the whole file is strict UTF-8, read by pieces; none on a read error.
+std::optional<bool> IsUtf8File(ByteSource& source) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece(kPiece, '\0'), carry;
+  for (std::uint64_t at = 0;;) {
+    const std::ptrdiff_t n = source.ReadAt(at, piece.data(), kPiece);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return IsValidUtf8(carry);
+    at += static_cast<std::uint64_t>(n);
+    carry.append(piece, 0, static_cast<std::size_t>(n));
+    const std::size_t whole = Utf8WholeCharacters(carry);
+    if (!IsValidUtf8(std::string_view(carry).substr(0, whole))) return false;
+    carry.erase(0, whole);
+  }
+}
+
 bool ReadAll(ByteSource& source, std::string& out) {
   out.clear();
   constexpr std::size_t kPiece = std::size_t{1} << 20;
@@ -185,15 +202,29 @@ OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressT
   return ReadOtherBook(source, newFormat, task);
 }
 
-OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task) {
-  std::string head(kHeadBytes, '\0');
-  const std::ptrdiff_t n = source.ReadAt(0, head.data(), head.size());
-  if (n < 0) return {};
-  head.resize(static_cast<std::size_t>(n));
-  // The first bytes alone may end inside a character: the decision is made on whole ones, and
-  // made again on the whole file below before anything is converted.
-  if (head.size() == kHeadBytes) head.resize(Utf8WholeCharacters(head));
-  DetectedEncoding encoding;
+OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task,
+                        std::size_t sampleBytes) {
+  // A read may give fewer bytes than asked before the end: the sample is read until it is
+  // full or the file has ended.
+  std::string head(sampleBytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::ptrdiff_t n = source.ReadAt(got, head.data() + got, head.size() - got);
+    if (n < 0) return {};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  // The first bytes alone may end inside a character: the decision is made on whole ones, in
+  // the encoding of the whole file.
+  const bool partial = head.size() == sampleBytes;
+  if (partial) head.resize(Utf8WholeCharacters(head));
+  DetectedEncoding encoding = DetectTextEncoding(head);
+  if (partial && encoding.encoding == TextEncoding::Utf8) {
+    const std::optional<bool> utf8 = IsUtf8File(source);
+    if (!utf8) return {};
+    if (!*utf8) encoding = {TextEncoding::Cp932, 0};
+  }
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
   CsvColumns columns;
@@ -203,7 +234,7 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
     if (columns.dialect == CsvDialect::OutlookExpress)
       return {OtherBook::None, std::string(columns.dialectName), {}, {}};
   }
-  std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
+  const std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
   std::string bytes;
   if (!ReadAll(source, bytes)) return Failed(format);
   BookBuilder builder(newFormat);
@@ -215,18 +246,8 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
     }
     return builder.Finish(format, DetectTextEncoding(bytes));
   }
-  const DetectedEncoding sampled = encoding;
   const std::string text = DecodedText(bytes, encoding);
   std::string().swap(bytes);
-  // The whole file is in another encoding than its first bytes looked: its heading line is
-  // read again in that one, and a line no known program writes goes to the recipes.
-  if (!(encoding == sampled)) {
-    columns = HeadingColumns(text);
-    if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
-    if (columns.dialect == CsvDialect::OutlookExpress)
-      return {OtherBook::None, std::string(columns.dialectName), {}, {}};
-    format = columns.dialectName;
-  }
   QuotedCsv records(text);
   std::vector<std::string> fields;
   records.Next(fields);  // the heading line

@@ -17,13 +17,14 @@ struct OtherBook {
   std::string records;    // the new book's bytes, for Book
   ImportSummary summary;  // for Book
 };
-// Looks at the start of the file (its first 64 KiB, cut before a character they end inside);
-// converts it whole when it is another program's book. The whole file's encoding confirms the
-// layout before the records are made. task (may be null): a cancel stops the conversion
-// between records (then Failed).
+// Looks at the start of the file (its first 64 KiB, cut before a character they end inside,
+// read in the encoding of the whole file); converts it whole when it is another program's
+// book. task (may be null): a cancel stops the conversion between records (then Failed).
+inline constexpr std::size_t kOtherBookSampleBytes = 64 * 1024;
 OtherBook ReadOtherBook(const std::string& path, bool newFormat,
                         const ProgressTask* task = nullptr);
-OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task = nullptr);
+OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task = nullptr,
+                        std::size_t sampleBytes = kOtherBookSampleBytes);
 
 // The address text the book keeps for a contact (CP932 name and address, the name's UTF-8 form
 // for the test below): a bare address without a name, else "name <address>", the name in double
