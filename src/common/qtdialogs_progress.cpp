@@ -40,8 +40,9 @@ bool QtDialogs::RunWithProgress(const ProgressRequest& request,
   });
   // Short work ends before a dialog would only flash.
   if (done.wait_for(200ms) != std::future_status::ready) {
-    WorkDialog dialog(QString::fromStdString(request.text), QStringLiteral("キャンセル"), 0, 0,
-                      owner_);
+    // No button of the dialog's own: a second one would leave two Esc shortcuts, and Esc
+    // would do nothing.
+    WorkDialog dialog(QString::fromStdString(request.text), QString(), 0, 0, owner_);
     dialog.setObjectName("ProgressDialog");
     dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setWindowModality(Qt::WindowModal);
@@ -65,6 +66,11 @@ bool QtDialogs::RunWithProgress(const ProgressRequest& request,
     });
     poll.start(50);
     dialog.show();
+    // The file dialog that was active a moment ago may leave the focus elsewhere: Esc and the
+    // space bar are to reach this dialog.
+    dialog.raise();
+    dialog.activateWindow();
+    cancel->setFocus();
     loop.exec();
   }
   worker.join();
