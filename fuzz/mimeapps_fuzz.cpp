@@ -74,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
   while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
     trimmed.erase(0, 1);
+  // An empty value in between cannot tell the blanks before a value from those after it.
+  if (trimmed.empty()) return 0;
   const std::string set = WithMimeAppsDefault(bytes, kMailtoMime, trimmed);
   FUZZ_CHECK(MimeAppsDefault(set, kMailtoMime) == trimmed, FuzzHex(bytes) + "| " + FuzzHex(set));
   // A section the edit appended stays (the registration's undo above takes it away).

@@ -212,14 +212,16 @@ class MimeAppsLines {
     return true;
   }
   // Where the value of a key line starts and ends: the blanks around it and the line's end stay
-  // the user's.
+  // the user's. The blanks of an empty value count as trailing ones, so that a value put there
+  // and taken away again leaves them as they were.
   static std::pair<std::size_t, std::size_t> ValueSpan(const std::string& line) {
-    std::size_t from = line.find('=') + 1;
-    while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
+    const std::size_t start = line.find('=') + 1;
     std::size_t to = line.size();
-    while (to > from && (line[to - 1] == '\n' || line[to - 1] == '\r' || line[to - 1] == ' ' ||
-                         line[to - 1] == '\t'))
+    while (to > start && (line[to - 1] == '\n' || line[to - 1] == '\r' || line[to - 1] == ' ' ||
+                          line[to - 1] == '\t'))
       --to;
+    std::size_t from = start;
+    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
     return {from, to};
   }
   std::string Value(std::size_t i) const {

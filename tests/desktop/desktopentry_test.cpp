@@ -198,7 +198,13 @@ TEST_F(DesktopFilesTest, WinesOwnMailtoEntryIsHiddenWhileRegisteredAndOfferedAga
        "wine-protocol-mailto.desktop\n" +
            head.substr(0, head.size() - 1)},
       {"an empty removal of the user's", "[Removed Associations]\nx-scheme-handler/mailto=\n",
-       kHideWine + head},
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n" + head},
+      {"an empty removal and an empty default, with blanks",
+       "[Removed Associations]\nx-scheme-handler/mailto=  \t\n[Default Applications]\n"
+       "x-scheme-handler/mailto= \n",
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;  \t\n"
+       "[Default Applications]\nx-scheme-handler/mailto=" +
+           kOurs + " \n"},
       {"other removals before", "[Removed Associations]\ntext/html=x.desktop;\n",
        "[Removed Associations]\ntext/html=x.desktop;\nx-scheme-handler/mailto="
        "wine-protocol-mailto.desktop;\n" +
