@@ -251,6 +251,8 @@ bool ImportAddressBook(const AddressExchange& exchange) {
         // The copy gets the book's mode, so a private book does not get a world-readable
         // backup. It is made before the new book is built, so that the previous book and the
         // new one are never in memory together.
+        // A cancel from the start leaves the previous backup too.
+        if (task.Cancelled()) return;
         backedUp = CopyFileAtomic(book.path, backupPath);
         // The previous book is also kept as a generation, taken, like the backup, before the
         // new book is built; it stays only when the book is replaced by different bytes.

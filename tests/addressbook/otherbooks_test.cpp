@@ -306,7 +306,7 @@ TEST_F(OtherBookImport, TheEncodingIsThatOfTheWholeFile) {
   }
 }
 
-// キャンセル in the progress dialog, while the file is read or while the book is built: the
+// キャンセル in the progress dialog, while the file is read or before the book is written: the
 // book and its backup stay, and the Click ends as a cancel does, for every kind of file.
 TEST_F(OtherBookImport, CancelWhileReadingOrWritingLeavesTheBook) {
   for (const std::string& path : {ExchangeFile("vcard40_emails.vcf"),
@@ -326,9 +326,7 @@ TEST_F(OtherBookImport, CancelWhileReadingOrWritingLeavesTheBook) {
       EXPECT_EQ(Preview() != nullptr, run == 1);
       ExpectLastMessage(dialogs, "ユーザーの意志によりキャンセルされました",
                         "Tavi カスタマイザ [キャンセル]", MsgIcon::Error);
-      if (run == 0) {
-        EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n");
-      }
+      EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n");
     }
   }
 }
