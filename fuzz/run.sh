@@ -54,6 +54,17 @@ cp "$ROOT"/tests/fixtures/addressbook/*.csv "$d/"
 d=$(seed_dir vcard_fuzz)
 cp "$ROOT"/tests/fixtures/exchange/*.vcf "$d/"
 
+d=$(seed_dir otherbooks_fuzz)
+cp "$ROOT"/tests/fixtures/exchange/*.vcf "$ROOT"/tests/fixtures/exchange/*.csv "$d/"
+
+# mimeapps.list as desktops and users write it: sections and keys given twice, CR LF, blanks,
+# lists without their last ';', a file without a last line end.
+d=$(seed_dir mimeapps_fuzz)
+printf '[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop;\ntext/html=firefox.desktop\n' >"$d/default"
+printf '[Added Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n[Default Applications]\r\n  x-scheme-handler/mailto = a.desktop  \r\n' >"$d/crlf"
+printf '[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Removed Associations]\nx-scheme-handler/mailto=b.desktop\n[Default Applications]\nx-scheme-handler/mailto=c.desktop;\nx-scheme-handler/mailto=d.desktop' >"$d/twice"
+printf '# mine\n\n[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n' >"$d/hidden"
+
 d=$(seed_dir version_fuzz)
 body=$(cat "$ROOT/deploy/softsdata.ini")
 printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n%s' \
