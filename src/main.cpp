@@ -5,12 +5,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "commands/commandcontext.h"
 #include "commands/commands.h"
 #include "common/dialogs.h"
+#include "platform/background.h"
 #include "platform/fontconfiguration.h"
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
@@ -152,19 +154,21 @@ int main(int argc, char** argv) {
   context.clientFolderNote = commandLine.clientFolderNote;
   context.dialogs = &dialogs;
   context.wineRegistry = true;
-  frmMain window(context);
-  dialogs.SetOwner(&window);
+  auto window = std::make_unique<frmMain>(context);
+  dialogs.SetOwner(window.get());
   // Ending the desktop session closes the window without writing the own settings.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                   [&window] { window.SuppressOwnSave = true; });
-  switch (window.Startup()) {
-    case StartupResult::SecondInstance:
-      return 0;
-    case StartupResult::GaveUp:
-      return 0;
-    case StartupResult::Ready:
-      break;
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                   [w = window.get()] { w->SuppressOwnSave = true; });
+  int code = 0;
+  if (window->Startup() == StartupResult::Ready) {
+    window->show();
+    code = QApplication::exec();
   }
-  window.show();
-  return QApplication::exec();
+  // The last window is gone: the window's own ending (its files, the single-instance lock)
+  // is done here, and background work still under way (a search of the disk, a read waiting
+  // for Wine) is not waited for.
+  window.reset();
+  dialogs.SetOwner(nullptr);
+  if (BackgroundWorkPending() > 0) ExitWithoutWaitingForBackgroundWork(code);
+  return code;
 }

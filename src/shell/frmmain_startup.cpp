@@ -330,11 +330,14 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
   r.widthChanged = [this](int width) { Own.FolderDialogWidth = width; };
   // The search runs while the dialog is up; its rows appear when it ends.
   const DiscoveryPlaces places = DiscoveryPlaces::FromEnvironment();
-  r.offered = FindClientInstallationsInBackground(places).then(
-      [places](const std::vector<ClientInstallation>& found) {
-        return OfferedInstallations(found, places);
-      });
-  return dialogs().BrowseFolder(r);
+  QFuture<std::vector<ClientInstallation>> search = FindClientInstallationsInBackground(places);
+  r.offered = search.then([places](const std::vector<ClientInstallation>& found) {
+    return OfferedInstallations(found, places);
+  });
+  std::string chosen = dialogs().BrowseFolder(r);
+  // Nobody waits for the rest of the walk once the dialog is answered.
+  search.cancel();
+  return chosen;
 }
 
 bool frmMain::IsTaviQInstalled() const { return FileExists(Target.ClientFolder + "TaviQ.exe"); }
