@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "commands/commandcontext.h"
+#include "commands/commands.h"
 #include "common/dialogs.h"
 #include "platform/background.h"
 #include "platform/fontconfiguration.h"
@@ -24,15 +26,6 @@ struct CommandLine {
   std::string clientFolder;      // --client-folder; empty when not given
   std::string clientFolderNote;  // why that folder cannot be opened; empty when it can
 };
-
-// True when the messages locale (LC_ALL, else LC_MESSAGES, else LANG) is a Japanese one.
-bool JapaneseMessages() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string_view(value).starts_with("ja");
-  }
-  return false;
-}
 
 // What the command line tells the user, in English or in Japanese.
 struct CommandLineTexts {
@@ -71,7 +64,7 @@ constexpr CommandLineTexts kJapanese = {
 // option are answered without a display. Returns the exit code when the tool ends here.
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   QCoreApplication core(argc, argv);
-  const bool japanese = JapaneseMessages();
+  const bool japanese = JapaneseMessagesLocale();
   const CommandLineTexts& texts = japanese ? kJapanese : kEnglish;
   // Qt's own parts of the help and its error texts follow the same language.
   if (japanese) InstallJapaneseQtTexts(core);
@@ -142,6 +135,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // A command word runs that command without the window.
+  if (argc > 1 && IsCommandWord(argv[1])) return RunCommand(argc, argv);
   CommandLine commandLine;
   if (std::optional<int> code = ParseCommandLine(argc, argv, commandLine)) return *code;
   UseShippedFontConfiguration();

@@ -25,6 +25,7 @@
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
+#include "settings/valueforms.h"
 
 namespace {
 
@@ -132,20 +133,17 @@ class NamedControls {
 
   // The control of a catalogue row, of the kind its form works on.
   QWidget* ControlOf(const CatalogueEntry& e) const {
-    switch (e.form) {
-      case ValueForm::Flag:
-        if (e.entry >= 0) return Get<QListWidget>(e.control, "check list");
+    switch (CodecOf(e.form).Control(e)) {
+      case FormControl::CheckList:
+        return Get<QListWidget>(e.control, "check list");
+      case FormControl::CheckBox:
         return Get<QAbstractButton>(e.control, "check box");
-      case ValueForm::OptionalText:
-        return Get<QAbstractButton>(e.control, "check box");
-      case ValueForm::Text:
-      case ValueForm::NumberText:
+      case FormControl::TextBox:
         return Get<QLineEdit>(e.control, "text box");
-      case ValueForm::Index:
-      case ValueForm::Code:
-      case ValueForm::ComboText:
+      case FormControl::List:
+      case FormControl::EditableList:
         return Get<QComboBox>(e.control, "combo box");
-      case ValueForm::BitSet:
+      case FormControl::StylePair:
         break;
     }
     return Get<QWidget>(e.control, "control");
@@ -221,8 +219,9 @@ void SettingsEditor::Bind() {
     const CatalogueEntry& e = kCatalogue[row];
     Bound& b = bound_[row];
     b.control = controls.ControlOf(e);
+    entries_[row] = ListEntriesOf(e.control);
     // A number box takes digits only, whichever page it is on.
-    if (e.form == ValueForm::NumberText) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
+    if (CodecOf(e.form).DigitsOnly()) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
     if (!e.textBox.empty()) b.textBox = controls.Get<QLineEdit>(e.textBox, "text box");
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
@@ -232,8 +231,8 @@ void SettingsEditor::Bind() {
     rowPage_[row] = -1;
     for (int p = 0; p < pages::kPageCount; ++p)
       if (pages_.page(p) && pages_.page(p)->isAncestorOf(control)) rowPage_[row] = p;
-    const bool namesItself =
-        kCatalogue[row].form == ValueForm::Flag || kCatalogue[row].form == ValueForm::OptionalText;
+    // A check box or check list entry carries its own caption.
+    const bool namesItself = CodecOf(kCatalogue[row].form).Parts().flag;
     captionOf_[row] = namesItself ? control : NamerOf(pages_.container, control);
   }
   for (const ListContents& list : kListContents) lists_.push_back(controls.ListOf(list.control));
@@ -363,77 +362,35 @@ void SettingsEditor::SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyl
   if (cmbLvStyle_) cmbLvStyle_->setCurrentIndex(static_cast<int>(style & 3u));
 }
 
+QWidget* SettingsEditor::TextPartOf(std::size_t row) const {
+  return bound_[row].textBox ? bound_[row].textBox : bound_[row].control;
+}
+
 void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
   const CatalogueEntry& e = kCatalogue[row];
+  const FormCodec& codec = CodecOf(e.form);
+  const std::optional<ControlState> state = codec.Load(e, value, entries_[row]);
+  if (!state) return;
+  const FormParts parts = codec.Parts();
   QWidget* control = bound_[row].control;
-  switch (e.form) {
-    case ValueForm::Flag:
-      SetFlagOf(control, e.entry, value == "1");
-      break;
-    case ValueForm::OptionalText:
-      SetTextOf(bound_[row].textBox, value);
-      SetFlagOf(control, -1, !value.empty());
-      break;
-    case ValueForm::Text:
-      SetTextOf(control, value);
-      break;
-    case ValueForm::NumberText:
-      SetTextOf(control, IsNumber(value) ? value : std::string());
-      break;
-    case ValueForm::Index:
-      if (auto n = ToNumber(value); n)
-        if (auto* box = qobject_cast<QComboBox*>(control)) SetListIndex(box, *n);
-      break;
-    case ValueForm::Code: {
-      auto n = ToNumber(value);
-      if (!n && e.missingAsZero) n = 0;
-      auto* box = qobject_cast<QComboBox*>(control);
-      if (!n || !box) break;
-      for (int i = 0; i < box->count(); ++i) {
-        if (box->itemData(i).toInt() == *n) {
-          box->setCurrentIndex(i);
-          break;
-        }
-      }
-      break;
-    }
-    case ValueForm::ComboText:
-      SetTextOf(control, value);
-      break;
-    case ValueForm::BitSet:
-      break;  // LoadListViewStyles reads the pair
-  }
+  // The text first: a check box's interlock then finds its text box filled.
+  if (parts.text) SetTextOf(TextPartOf(row), state->text);
+  if (parts.flag) SetFlagOf(control, e.entry, state->on);
+  if (parts.index) SetListIndex(qobject_cast<QComboBox*>(control), state->index);
 }
 
 std::string SettingsEditor::SavedValue(std::size_t row) const {
   const CatalogueEntry& e = kCatalogue[row];
   const Bound& b = bound_[row];
-  switch (e.form) {
-    case ValueForm::Flag: {
-      bool on = FlagOf(b.control, e.entry);
-      if (b.alsoRequires) on = on && b.alsoRequires->isChecked();
-      return on ? "1" : "0";
-    }
-    case ValueForm::OptionalText:
-      return FlagOf(b.control, -1) ? TextOf(b.textBox) : std::string();
-    case ValueForm::Text:
-    case ValueForm::NumberText:
-    case ValueForm::ComboText:
-      return TextOf(b.control);
-    case ValueForm::Index: {
-      auto* box = qobject_cast<const QComboBox*>(b.control);
-      return std::to_string(box ? box->currentIndex() : -1);
-    }
-    case ValueForm::Code: {
-      // A list that never matched a stored code shows nothing; the client's text stays.
-      auto* box = qobject_cast<const QComboBox*>(b.control);
-      if (!box || box->currentIndex() < 0) return loaded_[row].text;
-      return std::to_string(box->currentData().toInt());
-    }
-    case ValueForm::BitSet:
-      break;
-  }
-  return {};
+  const FormCodec& codec = CodecOf(e.form);
+  const FormParts parts = codec.Parts();
+  ControlState state;
+  if (parts.flag) state.on = FlagOf(b.control, e.entry);
+  if (parts.text) state.text = TextOf(TextPartOf(row));
+  if (parts.index)
+    if (auto* box = qobject_cast<const QComboBox*>(b.control)) state.index = box->currentIndex();
+  if (b.alsoRequires) state.requiredOn = b.alsoRequires->isChecked();
+  return codec.Save(e, state, loaded_[row].text, entries_[row]);
 }
 
 std::string SettingsEditor::SaveText(std::size_t row) const {
@@ -468,51 +425,17 @@ std::optional<std::string> SettingsEditor::DefaultSaveText(std::size_t row,
   auto read = [&defaults](const CatalogueEntry& entry) {
     return ReadIni(defaults, "Default", std::string(entry.key), "");
   };
-  const std::string value = read(e);
-  switch (e.form) {
-    case ValueForm::Flag: {
-      bool on = value == "1";
-      if (!e.alsoRequires.empty()) {
-        // The other check box shows its own row's default: a flag, or an optional text's mark.
-        for (const CatalogueEntry& other : kCatalogue) {
-          if (other.control != e.alsoRequires || other.entry >= 0) continue;
-          const std::string v = read(other);
-          on = on && (other.form == ValueForm::OptionalText ? !v.empty() : v == "1");
-        }
-      }
-      return on ? "1" : "0";
-    }
-    case ValueForm::OptionalText:
-    case ValueForm::Text:
-    case ValueForm::ComboText:
-      return value;
-    case ValueForm::NumberText:
-      return IsNumber(value) ? value : std::string();
-    case ValueForm::Index: {
-      const auto n = ToNumber(value);
-      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
-      if (!n || !box) return std::nullopt;
-      return *n >= 0 && *n < box->count() ? std::to_string(*n) : "-1";
-    }
-    case ValueForm::Code: {
-      auto n = ToNumber(value);
-      if (!n && e.missingAsZero) n = 0;
-      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
-      if (!n || !box) return std::nullopt;
-      for (int i = 0; i < box->count(); ++i)
-        if (box->itemData(i).toInt() == *n) return std::to_string(*n);
-      return std::nullopt;
-    }
-    case ValueForm::BitSet: {
-      const auto style = ToNumber(read(kCatalogue[kLvStyleRow]));
-      const auto styleEx = ToNumber(read(kCatalogue[kLvStyleExRow]));
-      if (!style || !styleEx) return std::nullopt;
-      const auto [s, x] = StylesThroughControls(static_cast<std::uint32_t>(*style),
-                                                static_cast<std::uint32_t>(*styleEx));
-      return std::to_string(static_cast<std::int32_t>(row == kLvStyleRow ? s : x));
-    }
+  if (e.form != ValueForm::BitSet) {
+    const CatalogueEntry* required = RequiredRowOf(e);
+    return DefaultSaveTextOf(e, read(e),
+                             required ? std::optional<std::string>(read(*required)) : std::nullopt);
   }
-  return std::nullopt;
+  const auto style = ToNumber(read(kCatalogue[kLvStyleRow]));
+  const auto styleEx = ToNumber(read(kCatalogue[kLvStyleExRow]));
+  if (!style || !styleEx) return std::nullopt;
+  const auto [s, x] = StylesThroughControls(static_cast<std::uint32_t>(*style),
+                                            static_cast<std::uint32_t>(*styleEx));
+  return std::to_string(static_cast<std::int32_t>(row == kLvStyleRow ? s : x));
 }
 
 std::vector<SettingsEditor::ControlPart> SettingsEditor::PartsOf(std::size_t row) const {

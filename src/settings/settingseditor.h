@@ -16,6 +16,7 @@
 #include "pages/pages.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
+#include "settings/valueforms.h"
 
 class QWidget;
 class QCheckBox;
@@ -89,6 +90,9 @@ class SettingsEditor : public QObject {
   // The caption of the control that shows a key of Tavi.ini, as the review names it; empty
   // for a key no control shows.
   std::string CaptionOfKey(const std::string& section, const std::string& key) const;
+  // The page (0 ... 9) of a catalogue row's control, and of the accounts' Reply-To.
+  int PageOfRow(std::size_t row) const { return rowPage_[row]; }
+  int AccountPage() const { return accountPage_; }
   std::pair<std::int32_t, std::int32_t> GetListViewStyles() const;  // (LvStyle, LvStyleEx)
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();
@@ -167,7 +171,9 @@ class SettingsEditor : public QObject {
   // Looks up the controls the catalogue names, once; a name that finds none stops the program.
   void Bind();
   void Connect(const pages::BottomBar& bar);
+  // Shows a stored value on the row's controls, or leaves them when its form shows none.
   void ApplyValue(std::size_t row, const std::string& value);
+  QWidget* TextPartOf(std::size_t row) const;  // the text box of the row, else its control
   std::string SavedValue(std::size_t row) const;
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
@@ -195,6 +201,7 @@ class SettingsEditor : public QObject {
   std::vector<Bound> bound_ = std::vector<Bound>(kCatalogue.size());
   std::vector<Lock> locks_;      // in the order of kInterlocks
   std::vector<QWidget*> lists_;  // the controls of kListContents, in its order
+  std::vector<ListEntries> entries_ = std::vector<ListEntries>(kCatalogue.size());
   const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.
