@@ -208,8 +208,16 @@ ContactRecords ReadMuttAliases(std::string_view bytes) {
     if (key.empty()) continue;
     ++book.records;
     const std::size_t before = book.entries.size();
-    for (const std::string& part : SplitList(Utf8(Unescaped(std::string_view(line).substr(at))))) {
-      ContactEntry e = Mailbox(part);
+    // abook writes a name with a comma unquoted ("Doe, John <john@example.com>"): a piece
+    // that holds no address at all is the start of the next one's name.
+    std::string pending;
+    for (std::string& part : SplitList(Utf8(Unescaped(std::string_view(line).substr(at))))) {
+      if (part.find_first_of("@<") == std::string::npos) {
+        pending += part + ",";
+        continue;
+      }
+      ContactEntry e = Mailbox(pending + part);
+      pending.clear();
       if (!e.address.empty()) book.entries.push_back(std::move(e));
     }
     if (book.entries.size() == before) ++book.recordsWithoutAddress;

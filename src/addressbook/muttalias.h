@@ -17,7 +17,8 @@
 std::string BuildMuttAliases(const std::vector<ContactEntry>& contacts);
 
 // Every alias line of the file, in order, one entry per address of its list ("Name <addr>",
-// "\"Name\" <addr>", "addr (Name)" or a bare address), comments left empty. Other lines
+// "\"Name\" <addr>", "addr (Name)" or a bare address; a name with an unquoted comma as abook
+// writes it is one name), comments left empty. Other lines
 // (other commands, "#" comments) are passed over; a backslash at the end of a line joins the
 // next one; values that are not UTF-8 read as CP932. A record is one alias line.
 ContactRecords ReadMuttAliases(std::string_view bytes);
