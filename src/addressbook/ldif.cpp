@@ -90,7 +90,10 @@ void Finish(Record& r, ContactRecords& book) {
   for (auto* list : {&r.mail, &r.secondEmail})
     for (const std::string& address : *list) {
       std::string a = CleanedText(address, false);
-      if (!a.empty()) book.entries.push_back({name, std::move(a), comment});
+      if (a.empty()) continue;
+      // A writer that needs a cn names a contact without a name by its address.
+      const bool nameIsAddress = EqualsAsciiNoCase(name, a);
+      book.entries.push_back({nameIsAddress ? std::string() : name, std::move(a), comment});
     }
   if (book.entries.size() == before) ++book.recordsWithoutAddress;
   r = Record();
@@ -147,15 +150,13 @@ void Take(Record& r, std::string_view line) {
 std::string BuildLdif(const std::vector<ContactEntry>& contacts) {
   std::string out;
   for (const Person& p : GroupPeople(contacts, 2)) {
-    // Thunderbird's form of the name: "cn=<name>,mail=<address>", "mail=<address>" alone
-    // when there is no name.
-    std::string dn;
-    if (!p.name.empty()) {
-      dn = "cn=";
-      AppendDnValue(dn, p.name);
-      dn.push_back(',');
-    }
-    dn.append("mail=");
+    // Thunderbird's form of the name: "cn=<name>,mail=<address>".
+    // Readers (abook) drop a record without cn: a contact without a name is named by its
+    // address, as its card's FN is.
+    const std::string_view cn = p.name.empty() ? p.addresses[0] : p.name;
+    std::string dn = "cn=";
+    AppendDnValue(dn, cn);
+    dn.append(",mail=");
     AppendDnValue(dn, p.addresses[0]);
     AppendAttribute(out, "dn", dn);
     out.append(
@@ -164,7 +165,7 @@ std::string BuildLdif(const std::vector<ContactEntry>& contacts) {
     const PersonNameParts parts = SplitPersonName(p.name);
     if (!parts.given.empty()) AppendAttribute(out, "givenName", parts.given);
     if (!parts.family.empty()) AppendAttribute(out, "sn", parts.family);
-    if (!p.name.empty()) AppendAttribute(out, "cn", p.name);
+    AppendAttribute(out, "cn", cn);
     AppendAttribute(out, "mail", p.addresses[0]);
     if (p.addresses.size() > 1) AppendAttribute(out, "mozillaSecondEmail", p.addresses[1]);
     if (!p.comment.empty()) AppendAttribute(out, "description", p.comment);

@@ -268,9 +268,10 @@ TEST_F(ExportTest, FileTypesByFilterEntry) {
       Base64("太郎") + "\nsn:: " + Base64("山田") + "\ncn:: " + Base64("山田 太郎") +
       "\nmail: taro@example.jp\ndescription:: " + Base64("友人,同僚") +
       "\nmodifytimestamp: 0\n\n"
-      "dn: mail=bare@example.jp\nobjectclass: top\nobjectclass: person\n"
+      "dn: cn=bare@example.jp,mail=bare@example.jp\nobjectclass: top\nobjectclass: person\n"
       "objectclass: organizationalPerson\nobjectclass: inetOrgPerson\n"
-      "objectclass: mozillaAbPersonAlpha\nmail: bare@example.jp\nmodifytimestamp: 0\n\n"
+      "objectclass: mozillaAbPersonAlpha\ncn: bare@example.jp\nmail: bare@example.jp\n"
+      "modifytimestamp: 0\n\n"
       "dn: cn=Doe\\, John,mail=john@example.com\nobjectclass: top\nobjectclass: person\n"
       "objectclass: organizationalPerson\nobjectclass: inetOrgPerson\n"
       "objectclass: mozillaAbPersonAlpha\ngivenName: John\nsn: Doe\ncn: Doe, John\n"

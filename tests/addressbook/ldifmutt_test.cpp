@@ -132,9 +132,9 @@ TEST(LdifMuttWriteTest, LdifBase64WhereLdifRequiresIt) {
             "objectclass: organizationalPerson\nobjectclass: inetOrgPerson\n"
             "objectclass: mozillaAbPersonAlpha\ngivenName: Plain\nsn: Name\ncn: Plain Name\n"
             "mail: r@x\ndescription: ok\nmodifytimestamp: 0\n\n"
-            "dn: mail=s@x\nobjectclass: top\nobjectclass: person\n"
+            "dn: cn=s@x,mail=s@x\nobjectclass: top\nobjectclass: person\n"
             "objectclass: organizationalPerson\nobjectclass: inetOrgPerson\n"
-            "objectclass: mozillaAbPersonAlpha\nmail: s@x\ndescription:: bGluZQplbmQ=\n"
+            "objectclass: mozillaAbPersonAlpha\ncn: s@x\nmail: s@x\ndescription:: bGluZQplbmQ=\n"
             "modifytimestamp: 0\n\n");
 }
 
