@@ -1,6 +1,9 @@
 // comAddtoCsv: the address book written as CSV that Outlook Express can import, or in the
 // formats other programs read: UTF-8 CSV (also in Google's and Thunderbird's layouts), vCards
 // in one file or a folder, LDIF, mutt aliases.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iterator>
 #include <unordered_map>
@@ -179,9 +182,59 @@ ExportType TypeOf(int fileType, const std::string& target) {
   }
 }
 
+// Writes the cards into the open folder: every card first to a temporary file of its own
+// beside its name, the file system synced once, then each renamed over its name and the folder
+// synced. A card is thus replaced whole or not at all, as by WriteFileAtomic, without a sync
+// per file (100,000 cards would take minutes). On a failure the temporary files are removed;
+// the cards renamed by then stay.
+bool WriteCardsInto(int dfd, const std::vector<CardFile>& files) {
+  std::vector<std::string> temps;
+  temps.reserve(files.size());
+  const auto removeTemps = [&](std::size_t from) {
+    for (std::size_t i = from; i < temps.size(); ++i) ::unlinkat(dfd, temps[i].c_str(), 0);
+  };
+  const std::string tag = "." + std::to_string(::getpid()) + ".tmp";
+  for (const CardFile& file : files) {
+    // Hidden and not ending in ".vcf": no reader of the folder takes it for a card.
+    std::string temp = "." + file.name + tag;
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+      fd = ::openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno == EEXIST && attempt == 0) ::unlinkat(dfd, temp.c_str(), 0);  // stale
+    }
+    if (fd < 0) {
+      removeTemps(0);
+      return false;
+    }
+    temps.push_back(std::move(temp));
+    std::string_view left = file.bytes;
+    bool ok = true;
+    while (ok && !left.empty()) {
+      const ssize_t n = ::write(fd, left.data(), left.size());
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 || !ok) {
+      removeTemps(0);
+      return false;
+    }
+  }
+  if (::syncfs(dfd) != 0) {
+    removeTemps(0);
+    return false;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (::renameat(dfd, temps[i].c_str(), dfd, files[i].name.c_str()) != 0) {
+      removeTemps(i);
+      return false;
+    }
+  return ::fsync(dfd) == 0 || errno != EIO;
+}
+
 // The folder of a "vCard フォルダ" export: an existing folder, or a new one (private, as the
-// book is) in an existing folder. Every card is its own file, written whole or not at all; a
-// card of the same address from an earlier export is replaced, other files are left alone.
+// book is) in an existing folder. A card of the same address from an earlier export is
+// replaced, other files are left alone.
 bool WriteCardFolder(const std::string& folder, const std::vector<ContactEntry>& contacts) {
   std::error_code ec;
   const std::filesystem::path dir(folder);
@@ -194,9 +247,11 @@ bool WriteCardFolder(const std::string& folder, const std::vector<ContactEntry>&
   }
   const std::vector<CardFile> files = BuildVCardFiles(contacts);
   if (files.empty()) return false;
-  for (const CardFile& file : files)
-    if (!WriteFileAtomic((dir / file.name).string(), file.bytes)) return false;
-  return true;
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  const bool ok = WriteCardsInto(dfd, files);
+  ::close(dfd);
+  return ok;
 }
 
 }  // namespace

@@ -212,3 +212,8 @@ ContactRecords ReadLdif(std::string_view bytes) {
   Finish(record, book);
   return book;
 }
+
+bool LooksLikeLdif(std::string_view head) {
+  const std::string_view line = FirstContentLine(head);
+  return StartsWithAsciiNoCase(line, "dn:") || StartsWithAsciiNoCase(line, "version:");
+}

@@ -24,3 +24,7 @@ std::string BuildLdif(const std::vector<ContactEntry>& contacts);
 // a name or address, line ends and TABs become blanks and blanks at either end are dropped. Values
 // given by URL (":<") are passed over.
 ContactRecords ReadLdif(std::string_view bytes);
+
+// True when the start of a file is LDIF: its first line that is not empty or a comment starts
+// with "dn:" or "version:" (any letter case, after a byte-order mark).
+bool LooksLikeLdif(std::string_view head);

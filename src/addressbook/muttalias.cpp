@@ -224,3 +224,8 @@ ContactRecords ReadMuttAliases(std::string_view bytes) {
   }
   return book;
 }
+
+bool LooksLikeMuttAliases(std::string_view head) {
+  const std::string_view line = FirstContentLine(head);
+  return line.size() > 5 && line.substr(0, 5) == "alias" && IsBlank(line[5]);
+}

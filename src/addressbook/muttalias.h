@@ -22,3 +22,7 @@ std::string BuildMuttAliases(const std::vector<ContactEntry>& contacts);
 // (other commands, "#" comments) are passed over; a backslash at the end of a line joins the
 // next one; values that are not UTF-8 read as CP932. A record is one alias line.
 ContactRecords ReadMuttAliases(std::string_view bytes);
+
+// True when the start of a file is a mutt alias file: its first line that is not empty or a
+// comment is an "alias" command.
+bool LooksLikeMuttAliases(std::string_view head);

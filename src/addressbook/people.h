@@ -21,6 +21,10 @@ std::vector<Person> GroupPeople(const std::vector<ContactEntry>& contacts,
 
 // What a reader of a file of records gives: one entry per address, the record's first address
 // first, each with the record's name and comment.
+// The first line of the text that is neither empty nor a "#" comment, without a byte-order
+// mark, leading blanks or its line end.
+std::string_view FirstContentLine(std::string_view text);
+
 struct ContactRecords {
   std::vector<ContactEntry> entries;
   std::size_t records = 0;                // every record of the file

@@ -156,4 +156,23 @@ TEST(LdifMuttWriteTest, MuttNicksAreSafeAndUnique) {
             "alias taro-2-2 G <taro-2@example.jp>\n");
 }
 
+// What the import's format detection asks of a file's start.
+TEST(LdifMuttReadTest, FilesAreToldByTheirFirstLine) {
+  for (const char* f : {"thunderbird.ldif", "abook.ldif"}) {
+    EXPECT_TRUE(LooksLikeLdif(ExchangeFixture(f))) << f;
+    EXPECT_FALSE(LooksLikeMuttAliases(ExchangeFixture(f))) << f;
+  }
+  for (const char* f : {"mutt_aliases", "abook_aliases"}) {
+    EXPECT_TRUE(LooksLikeMuttAliases(ExchangeFixture(f))) << f;
+    EXPECT_FALSE(LooksLikeLdif(ExchangeFixture(f))) << f;
+  }
+  for (const char* f : {"thunderbird.csv", "google.csv", "vcard30_folded.vcf"}) {
+    EXPECT_FALSE(LooksLikeLdif(ExchangeFixture(f))) << f;
+    EXPECT_FALSE(LooksLikeMuttAliases(ExchangeFixture(f))) << f;
+  }
+  EXPECT_TRUE(LooksLikeLdif("\xEF\xBB\xBF\r\n# c\r\n  DN: cn=x\r\n"));
+  EXPECT_FALSE(LooksLikeMuttAliases("aliases,x\nalias a b@c\n"));
+  EXPECT_FALSE(LooksLikeLdif(""));
+}
+
 }  // namespace
