@@ -155,7 +155,7 @@ BENCHMARK_CAPTURE(BM_Iconv, vcard_folder_cards, CardFolderBytes)->Unit(benchmark
 class FolderAnswer : public UnattendedDialogs {
  public:
   std::string SaveFile(const FileDialogRequest&, int* chosenFilter) override {
-    if (chosenFilter) *chosenFilter = kExportVCardFolder;
+    if (chosenFilter) *chosenFilter = addressbook_text::kExportVCardFolder;
     return filePath;
   }
 };
