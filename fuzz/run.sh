@@ -54,6 +54,9 @@ cp "$ROOT"/tests/fixtures/addressbook/*.csv "$d/"
 d=$(seed_dir vcard_fuzz)
 cp "$ROOT"/tests/fixtures/exchange/*.vcf "$d/"
 
+d=$(seed_dir ldifmutt_fuzz)
+cp "$ROOT"/tests/fixtures/exchange/*.ldif "$ROOT"/tests/fixtures/exchange/*aliases "$d/"
+
 d=$(seed_dir version_fuzz)
 body=$(cat "$ROOT/deploy/softsdata.ini")
 printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n%s' \

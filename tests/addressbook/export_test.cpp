@@ -123,18 +123,22 @@ TEST_F(ExportTest, BookWithoutOneAddressFailsAndLeavesTheTargetAlone) {
     std::remove(Lst().c_str());
     std::remove(Dat().c_str());
     Put(book, c.book);
-    Put(Csv(), "previous");
-    dialogs.Clear();
-    dialogs.AnswerText(Csv());
-    EXPECT_FALSE(ExportAddressBook(Exchange())) << c.what;
-    ExpectLastMessage(dialogs, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]",
-                      MsgIcon::Error);
-    EXPECT_EQ(Slurp(Csv()), "previous") << c.what;
-    std::remove(Csv().c_str());
-    dialogs.Clear();
-    dialogs.AnswerText(Csv());
-    EXPECT_FALSE(ExportAddressBook(Exchange())) << c.what;
-    EXPECT_FALSE(FileExists(Csv())) << c.what;
+    // Every file type, the folder of cards too: nothing made, nothing touched.
+    for (int type = 1; type <= kExportAll; ++type) {
+      SCOPED_TRACE(type);
+      Put(Csv(), "previous");
+      dialogs.Clear();
+      dialogs.AnswerFile(Csv(), type);
+      EXPECT_FALSE(ExportAddressBook(Exchange())) << c.what;
+      ExpectLastMessage(dialogs, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]",
+                        MsgIcon::Error);
+      EXPECT_EQ(Slurp(Csv()), "previous") << c.what;
+      std::remove(Csv().c_str());
+      dialogs.Clear();
+      dialogs.AnswerFile(Csv(), type);
+      EXPECT_FALSE(ExportAddressBook(Exchange())) << c.what;
+      EXPECT_FALSE(std::filesystem::exists(Csv())) << c.what;
+    }
   }
 }
 
