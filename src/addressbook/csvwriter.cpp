@@ -4,6 +4,7 @@
 #include <array>
 
 #include "addressbook/people.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -63,8 +64,14 @@ std::string BuildUtf8Csv(const std::vector<ContactEntry>& contacts, std::string_
   // programs that read UTF-8 anyway pass over it.
   std::string csv(kBom);
   AppendLine<3>(csv, {nameHeading, addressHeading, commentHeading});
-  for (const ContactEntry& c : contacts)
-    if (!c.address.empty()) AppendLine<3>(csv, {c.name, c.address, c.comment});
+  // Names and comments keep the client CSV's full-width commas, so that this CSV still reads
+  // back through the definition file's recipes, which split at every comma.
+  for (const ContactEntry& c : contacts) {
+    if (c.address.empty()) continue;
+    const std::string name = ReplaceAll(c.name, ",", "，");
+    const std::string comment = ReplaceAll(c.comment, ",", "，");
+    AppendLine<3>(csv, {name, c.address, comment});
+  }
   return csv;
 }
 

@@ -12,7 +12,8 @@
 void AppendCsvField(std::string& out, std::string_view field);
 
 // A UTF-8 CSV with a byte-order mark: the heading line of the three headings, then name,
-// address and comment of every contact that has an address; CR LF line ends.
+// address and comment of every contact that has an address, each comma of a name or comment
+// the full-width "，" as in the client's CSV; CR LF line ends.
 std::string BuildUtf8Csv(const std::vector<ContactEntry>& contacts, std::string_view nameHeading,
                          std::string_view addressHeading, std::string_view commentHeading);
 

@@ -7,6 +7,7 @@
 
 #include "abtest.h"
 #include "addressbook/bookformat.h"
+#include "addressbook/csvwriter.h"
 #include "addressbook/vcard.h"
 #include "common/helpers.h"
 
@@ -220,14 +221,15 @@ TEST_F(ExportTest, FileTypesByFilterEntry) {
          ",bare@example.jp,\r\n"
          "Doe， John,john@example.com,1行目\n2行目 \"引用\"\r\n"
          "Doe， John,jd@example.org,1行目\n2行目 \"引用\"\r\n");
-  // RFC 4180: a field with a comma, a quote or a line end in quotes, its quotes doubled.
+  // The client CSV's full-width commas; RFC 4180: a field with a comma (the address), a quote
+  // or a line end in quotes, its quotes doubled.
   const std::string utf8Csv =
       "\xEF\xBB\xBF"
       "表示名,電子メール アドレス,メモ\r\n"
-      "山田 太郎,taro@example.jp,\"友人,同僚\"\r\n"
+      "山田 太郎,taro@example.jp,友人，同僚\r\n"
       ",bare@example.jp,\r\n"
-      "\"Doe, John\",john@example.com,\"1行目\n2行目 \"\"引用\"\"\"\r\n"
-      "\"Doe, John\",jd@example.org,\"1行目\n2行目 \"\"引用\"\"\"\r\n";
+      "Doe， John,john@example.com,\"1行目\n2行目 \"\"引用\"\"\"\r\n"
+      "Doe， John,jd@example.org,\"1行目\n2行目 \"\"引用\"\"\"\r\n";
   const std::string vCards =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
       "EMAIL;TYPE=INTERNET:taro@example.jp\r\nNOTE:友人\\,同僚\r\n"
@@ -328,6 +330,14 @@ TEST_F(ExportTest, FileTypesByFilterEntry) {
   EXPECT_EQ(ask.suffixes,
             (std::vector<std::string>{"", ".csv", ".vcf", "", ".csv", ".csv", ".ldif", "", ""}));
   EXPECT_EQ(ask.folderEntry, kExportVCardFolder);
+}
+
+// RFC 4180 on what the book's lines cannot show above: quotes in a name, a comma in an address,
+// a CR; a field without any of them stays bare.
+TEST(Utf8CsvTest, FieldsQuotedAsRfc4180Asks) {
+  EXPECT_EQ(BuildUtf8Csv({{"Odd \"Quote\"", "a,b@example.jp", "x\ry"}, {"n", "", "skipped"}},
+                         "N,ame", "A", "C"),
+            "\xEF\xBB\xBF\"N,ame\",A,C\r\n\"Odd \"\"Quote\"\"\",\"a,b@example.jp\",\"x\ry\"\r\n");
 }
 
 // "vCard フォルダ": one card per file named by its UID; a second export replaces the same files
