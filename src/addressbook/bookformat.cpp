@@ -17,11 +17,11 @@ std::string_view DropQuotes(std::string_view s) {
   return s;
 }
 
-// Steps 1 and 2: the name before the opening bracket, the address after it less its last
-// character (normally the closing bracket).
-SplitResult SplitAt(std::string_view text, std::size_t open, int step) {
+// A split at a bracket: the name before the opening bracket, the address after it less its
+// last character (normally the closing bracket).
+SplitResult SplitAt(std::string_view text, std::size_t open, SplitFound found) {
   SplitResult r;
-  r.step = step;
+  r.found = found;
   r.name = DropQuotes(TrimSpaces(text.substr(0, open)));
   r.address = DropLastCp932Char(text.substr(open + 1));
   return r;
@@ -144,11 +144,13 @@ BookLocation AddressBookPath(const std::string& clientFolder, bool oldAddressChe
 
 SplitResult SplitAddress(std::string_view text) {
   // "<" and "(" are below the trail-byte range, so a plain search finds only real ones.
-  if (auto lt = text.find('<'); lt != std::string_view::npos) return SplitAt(text, lt, 1);
-  if (auto paren = text.find('('); paren != std::string_view::npos) return SplitAt(text, paren, 2);
+  if (auto lt = text.find('<'); lt != std::string_view::npos)
+    return SplitAt(text, lt, SplitFound::AtAngleBracket);
+  if (auto paren = text.find('('); paren != std::string_view::npos)
+    return SplitAt(text, paren, SplitFound::AtParenthesis);
   SplitResult r;
   if (FindCp932Char(text, '@') != std::string_view::npos) {
-    r.step = 3;
+    r.found = SplitFound::BareAddress;
     r.address = DropQuotes(TrimSpaces(text));
   }
   return r;

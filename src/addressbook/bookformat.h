@@ -64,12 +64,14 @@ struct BookLocation {
 // then Address.dat, whether or not that file exists.
 BookLocation AddressBookPath(const std::string& clientFolder, bool oldAddressChecked);
 
-// step: 1 split at "<", 2 at "(", 3 a bare address with "@", 4 nothing found. Name and
-// address are views into the text passed to SplitAddress.
+// What SplitAddress found, each kind yielding less than the one before it: a name and an
+// address split at "<", or at "(", a bare address with "@" alone, or nothing.
+enum class SplitFound { AtAngleBracket, AtParenthesis, BareAddress, Nothing };
+// Name and address are views into the text passed to SplitAddress.
 struct SplitResult {
   std::string_view name;
   std::string_view address;
-  int step = 4;
+  SplitFound found = SplitFound::Nothing;
 };
 // A first "<" or "(" with nothing after it gives an empty address, so the entry counts as one
 // without an address; a lone double-quote character is kept as it is.

@@ -27,12 +27,12 @@ void AppendCsvLine(std::string& csv, std::string_view name, std::string_view add
   csv.append("\r\n");
 }
 
-// Steps 1 and 2 give name and address, step 3 the address alone, step 4 nothing: a later
-// "To:" line of a piece only overrides what it yields.
+// A split at a bracket gives name and address, a bare address the address alone, nothing
+// nothing: a later "To:" line of a piece only overrides what it yields.
 void ApplyToLine(std::string_view toText, std::string_view& name, std::string_view& address) {
   SplitResult split = SplitAddress(toText);
-  if (split.step <= 2) name = split.name;
-  if (split.step <= 3) address = split.address;
+  if (split.found <= SplitFound::AtParenthesis) name = split.name;
+  if (split.found <= SplitFound::BareAddress) address = split.address;
 }
 
 // Every entry of the book that has an address, in book order, as name, address and comment

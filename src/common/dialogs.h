@@ -83,11 +83,13 @@ struct IconChoice {
   int index = 0;
 };
 
-// One value that a write of the client's settings would change.
+// One value that a write of the client's settings would change, in the window's words.
 struct ChangeRow {
-  std::string item;    // the key, with the caption of its control
-  std::string before;  // as the file holds it now
-  std::string after;   // as the write would leave it
+  std::string item;    // the caption of the key's control; empty when no control shows it
+  std::string key;     // the key, "[section] key" outside GENERAL
+  std::string before;  // as the control shows the file's value now
+  std::string after;   // as it shows the value the write would leave
+  std::string raw;     // "before → after" as the file holds them, where it reads otherwise
   std::string note;    // why a value the user did not edit changes; empty for an edit
 };
 struct ChangeReview {

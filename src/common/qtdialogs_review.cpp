@@ -1,12 +1,14 @@
 // The review of a write behind Dialogs::ReviewChanges: the values that would change, in a table.
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "common/changetable.h"
 #include "common/dialogs.h"
 
 namespace {
@@ -22,20 +24,11 @@ bool QtDialogs::ReviewChanges(const ChangeReview& review) {
   prompt->setWordWrap(true);
   layout->addWidget(prompt);
 
-  auto* table = new QTreeWidget(&dialog);
+  QTreeWidget* table =
+      MakeChangeTable(&dialog, QString::fromUtf8("変更前"), QString::fromUtf8("変更後"));
   table->setObjectName("lstReview");
-  table->setRootIsDecorated(false);
-  table->setAlternatingRowColors(true);
-  table->setHeaderLabels({QString::fromUtf8("項目"), QString::fromUtf8("変更前"),
-                          QString::fromUtf8("変更後"), QString::fromUtf8("備考")});
   table->setAccessibleName(QString::fromUtf8("変更の一覧"));
-  for (const ChangeRow& row : review.rows) {
-    auto* item =
-        new QTreeWidgetItem(table, {Q(row.item), Q(row.before), Q(row.after), Q(row.note)});
-    for (int c = 0; c < 4; ++c) item->setToolTip(c, item->text(c));
-  }
-  table->header()->setSectionResizeMode(QHeaderView::Interactive);
-  for (int c = 0; c < 4; ++c) table->resizeColumnToContents(c);
+  FillChangeTable(table, review.rows);
   table->setMinimumSize(560, 240);
   layout->addWidget(table);
 
@@ -53,5 +46,11 @@ bool QtDialogs::ReviewChanges(const ChangeReview& review) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   table->setFocus();
+  // Wide enough for every column, the values whole, within the screen.
+  const QMargins margins = layout->contentsMargins();
+  int width = ChangeTableWidth(table) + margins.left() + margins.right();
+  if (const QScreen* screen = owner_ ? owner_->screen() : dialog.screen())
+    width = std::min(width, screen->availableGeometry().width() - 40);
+  dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());
   return dialog.exec() == QDialog::Accepted;
 }

@@ -8,6 +8,7 @@
 
 #include "common/dialogs.h"
 #include "common/helpers.h"
+#include "common/secretvalue.h"
 #include "common/target.h"
 #include "platform/atomicfile.h"
 
@@ -24,8 +25,9 @@ std::string KeyName(const KeyChange& c) {
   return section == "GENERAL" ? c.key : c.section + "/" + c.key;
 }
 
-std::string Shown(const std::string& value, bool present) {
+std::string Shown(const KeyChange& c, const std::string& value, bool present) {
   if (!present) return "（なし）";
+  if (IsSecretKey(c.key)) return std::string(kMaskedValue);
   return value.empty() ? "（空）" : value;
 }
 
@@ -65,14 +67,44 @@ std::string RestoreEntry::Details() const {
   for (const KeyChange& c : keyChanges) {
     text += KeyName(c);
     if (!c.key.empty())
-      text += ": " + Shown(c.before, c.kind != KeyChange::Kind::Added) + " → " +
-              Shown(c.after, c.kind != KeyChange::Kind::Removed);
+      text += ": " + Shown(c, c.before, c.kind != KeyChange::Kind::Added) + " → " +
+              Shown(c, c.after, c.kind != KeyChange::Kind::Removed);
     else
       text += c.kind == KeyChange::Kind::Added ? ": 現在はないセクション"
                                                : ": この世代にないセクション";
     text += "\n";
   }
   return text;
+}
+
+std::vector<ChangeRow> ChangeDetailRows(const RestoreEntry& entry,
+                                        const DescribeKeyChange& describe) {
+  std::vector<ChangeRow> rows;
+  if (!entry.profile || entry.currentMissing || entry.sameAsCurrent) return rows;
+  for (const KeyChange& c : entry.keyChanges) {
+    const bool now = c.kind != KeyChange::Kind::Added;
+    const bool kept = c.kind != KeyChange::Kind::Removed;
+    ChangeRow row;
+    if (c.key.empty()) {
+      row.key = "[" + c.section + "]";
+      row.before = now ? "（キーのないセクション）" : "（なし）";
+      row.after = kept ? "（キーのないセクション）" : "（なし）";
+    } else if (describe) {
+      row = describe(c);
+    } else {
+      row.key = KeyName(c);
+      row.before = Shown(c, c.before, now);
+      row.after = Shown(c, c.after, kept);
+    }
+    // Whatever the describer made of it, a secret stays masked.
+    if (IsSecretKey(c.key)) {
+      row.before = Shown(c, c.before, now);
+      row.after = Shown(c, c.after, kept);
+      row.raw.clear();
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {

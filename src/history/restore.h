@@ -2,10 +2,12 @@
 // the guarded replacement. Widget-free; the list is shown through RestoreChooser.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/dialogs.h"
 #include "history/generations.h"
 #include "history/keydiff.h"
 
@@ -29,6 +31,14 @@ struct RestoreEntry {
   std::string Summary() const;  // one line for the list
   std::string Details() const;  // every change, one per line
 };
+
+// A change of an entry as a row of its details (before: the file now; after: the generation).
+// A key change only: a section without keys is described by ChangeDetailRows itself.
+using DescribeKeyChange = std::function<ChangeRow(const KeyChange&)>;
+// The rows of an entry's changes; without describe, the keys and the file's texts. Secret
+// values are masked either way.
+std::vector<ChangeRow> ChangeDetailRows(const RestoreEntry& entry,
+                                        const DescribeKeyChange& describe = {});
 
 // Every kept generation of the client folder's files, newest first.
 std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder);

@@ -4,11 +4,13 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "common/changetable.h"
 #include "common/helpers.h"
 
 namespace {
@@ -17,8 +19,9 @@ QString U(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* parent)
-    : QDialog(parent), entries_(entries) {
+RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* parent,
+                             DescribeKeyChange describe)
+    : QDialog(parent), entries_(entries), describe_(std::move(describe)) {
   setObjectName("frmRestore");
   setWindowTitle(U(MakeTitle(kRestoreWord)));
   auto* layout = new QVBoxLayout(this);
@@ -48,9 +51,14 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
   list->header()->setStretchLastSection(true);
   layout->addWidget(list, 3);
 
-  details = new QPlainTextEdit(this);
-  details->setObjectName("txtGenerationDetails");
-  details->setReadOnly(true);
+  detailsText = new QLabel(this);
+  detailsText->setObjectName("txtGenerationDetails");
+  detailsText->setWordWrap(true);
+  detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(detailsText);
+  details = MakeChangeTable(this, QString::fromUtf8("現在"), QString::fromUtf8("この世代"));
+  details->setObjectName("lstGenerationDetails");
+  details->setAccessibleName(QString::fromUtf8("復元すると変わる値"));
   layout->addWidget(details, 2);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -72,6 +80,15 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
   if (!entries.empty()) list->setCurrentItem(list->topLevelItem(0));
 }
 
+void RestoreDialog::WidenForDetails() {
+  // Wide enough for the selected generation's values, within the screen; never narrower.
+  const QMargins margins = layout()->contentsMargins();
+  int width = std::max(this->width(), ChangeTableWidth(details) + margins.left() + margins.right());
+  if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen())
+    width = std::min(width, screen->availableGeometry().width() - 40);
+  if (width > this->width()) resize(width, height());
+}
+
 std::optional<std::size_t> RestoreDialog::Selected() const {
   const QList<QTreeWidgetItem*> chosen = list->selectedItems();
   if (chosen.isEmpty()) return std::nullopt;
@@ -83,12 +100,22 @@ std::optional<std::size_t> RestoreDialog::Selected() const {
 void RestoreDialog::ShowSelected() {
   const std::optional<std::size_t> row = Selected();
   restoreButton->setEnabled(row.has_value());
-  details->setPlainText(row ? U(entries_[*row].Details()) : QString());
+  if (!row) {
+    detailsText->clear();
+    details->clear();
+    return;
+  }
+  const RestoreEntry& e = entries_[*row];
+  const std::vector<ChangeRow> rows = ChangeDetailRows(e, describe_);
+  detailsText->setText(rows.empty() ? U(e.Summary())
+                                    : QString::fromUtf8("復元すると変わる値（現在 → この世代）:"));
+  FillChangeTable(details, rows);
+  WidenForDetails();
 }
 
 std::optional<std::size_t> QtRestoreChooser::ChooseGeneration(
     const std::vector<RestoreEntry>& entries) {
-  RestoreDialog dialog(entries, owner_);
+  RestoreDialog dialog(entries, owner_, describe_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Selected();
 }

@@ -98,4 +98,16 @@ QGroupBox* Kit::Frame(const QString& name, const QString& caption, int y, int h)
   return Place(new QGroupBox(caption, parent_), name, 2, y, kFrameWidth, h);
 }
 
+namespace {
+constexpr const char* kOutsideKeyboardOrder = "taviOutsideKeyboardOrder";
+}
+
+void LeaveOutOfKeyboardOrder(QWidget* control) {
+  control->setProperty(kOutsideKeyboardOrder, true);
+}
+
+bool IsLeftOutOfKeyboardOrder(const QWidget* control) {
+  return control->property(kOutsideKeyboardOrder).toBool();
+}
+
 }  // namespace pages

@@ -66,4 +66,9 @@ inline constexpr int kFrameWidth = 419;
 inline constexpr int kPageWidth = 423;
 inline constexpr int kPageHeight = 283;
 
+// Marks a control that the page leaves out of its keyboard order on purpose (the mouse reaches
+// it, Tab does not), so that the order check at start-up passes over it.
+void LeaveOutOfKeyboardOrder(QWidget* control);
+bool IsLeftOutOfKeyboardOrder(const QWidget* control);
+
 }  // namespace pages

@@ -30,6 +30,13 @@ QString TabCaption(int page);
 // any other page.
 QStringList TabOrderNames(int page);
 
+class Pages;
+// What is wrong with the keyboard orders of a built window: each name of a page's order that
+// finds no control on that page (or, for the shared head and tail, on the tab host or the
+// bottom bar), and each control of a page that takes the Tab key but is missing from the page's
+// order. Empty when every order is whole.
+QStringList KeyboardOrderFaults(const Pages& set, const QWidget& bar);
+
 // One page: the panel picTable(k) in the page container, with the frames Frame1(n) it holds.
 class Page : public QWidget {
  public:

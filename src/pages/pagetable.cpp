@@ -1,12 +1,16 @@
 // The page table: one row per tab, in tab order, with the tab's caption and the page class
 // that builds it. The tab strip, the page set and the keyboard order all read it; each page
 // class keeps the keyboard order of its own controls beside the code that builds them.
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QSet>
 #include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "common/controls.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -65,6 +69,12 @@ constexpr bool EveryRowHasACaption() {
 }
 static_assert(EveryRowHasACaption(), "every page has a tab caption");
 
+bool IsReadOnlyText(const QWidget* w) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) return line->isReadOnly();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(w)) return memo->isReadOnly();
+  return false;
+}
+
 const PageRow* RowOf(int page) {
   return page >= 0 && page < kPageCount ? &kPageTable[page] : nullptr;
 }
@@ -83,6 +93,39 @@ QStringList TabOrderNames(int page) {
   names << QString::fromUtf8(row->keyboardOrder).split(',', Qt::SkipEmptyParts);
   names << QString::fromUtf8(kOrderTail).split(',');
   return names;
+}
+
+QStringList KeyboardOrderFaults(const Pages& set, const QWidget& bar) {
+  QStringList faults;
+  // The control that finally takes the focus stands for a control handing it on (an editable
+  // combo box for its edit field).
+  auto taker = [](QWidget* w) {
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
+  };
+  for (int k = 0; k < kPageCount; ++k) {
+    const Page* page = set.page(k);
+    const QStringList names = TabOrderNames(k);
+    QSet<QWidget*> ordered;
+    for (const QString& name : names) {
+      QWidget* w = Control<QWidget>(page, name);
+      if (!w) w = Control<QWidget>(set.tabHost, name);
+      if (!w) w = Control<QWidget>(&bar, name);
+      if (w)
+        ordered.insert(taker(w));
+      else
+        faults << QString("page %1 orders %2, which is none of its controls").arg(k + 1).arg(name);
+    }
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      const QString name = w->objectName();
+      if (name.isEmpty() || name.startsWith("qt_") || w->isWindow()) continue;
+      if (!(w->focusPolicy() & Qt::TabFocus) || ordered.contains(taker(w))) continue;
+      // A read-only text box only shows text (a preview, the version lines): no input to reach.
+      if (IsReadOnlyText(w) || IsLeftOutOfKeyboardOrder(w)) continue;
+      faults << QString("page %1 leaves %2 out of its order").arg(k + 1).arg(name);
+    }
+  }
+  return faults;
 }
 
 Pages::Pages(QWidget* window) {

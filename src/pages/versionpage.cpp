@@ -158,6 +158,7 @@ void VersionPage::BuildClientRows() {
     QPlainTextEdit* version =
         Memo(p, row.version, 96, row.y + 16, row.versionWidth, 17, row.versionText, nullptr);
     version->setReadOnly(false);
+    LeaveOutOfKeyboardOrder(version);
     *versionBoxes[i] = version;
     Image[i]->setPixmap(client);
   }

@@ -377,7 +377,18 @@ constexpr ListContents kListTable[] = {
 
 const std::span<const ListContents> kListContents = kListTable;
 
-constexpr AccountControls kAccountReplyTo = {"cmbAccount", "chkReplyTo", "txtReplyTo"};
+constexpr AccountControls kAccountReplyTo = {"cmbAccount", "chkReplyTo", "txtReplyTo", "MAILBOX-",
+                                             "ReplyTo"};
+
+namespace {
+constexpr OtherKey kOtherKeyTable[] = {
+    {"MailBoxCnt", "cmbAccount"},    {"Name", "cmbAccount"},
+    {"ReplyTo", "chkReplyTo"},       {"LvColSize-0", "comColumHead"},
+    {"LvColSize-1", "comColumHead"}, {"LvColSize-2", "comColumHead"},
+    {"LvColSize-3", "comColumHead"},
+};
+}  // namespace
+const std::span<const OtherKey> kOtherKeys = kOtherKeyTable;
 
 namespace {
 constexpr std::string_view kDataFileDir[] = {"txtDataFileDir", "comDataFileDir"};

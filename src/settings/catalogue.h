@@ -51,8 +51,18 @@ struct AccountControls {
   std::string_view list;
   std::string_view checkBox;
   std::string_view textBox;
+  std::string_view section;  // the accounts' sections: this and the account's number
+  std::string_view key;      // the key of the Reply-To in them
 };
 extern const AccountControls kAccountReplyTo;
+
+// Keys beside the rows of the catalogue that the window shows or writes, with the control that
+// shows them: the accounts' count and names, their Reply-To, the column widths.
+struct OtherKey {
+  std::string_view key;
+  std::string_view control;
+};
+extern const std::span<const OtherKey> kOtherKeys;
 
 // A list entry with the code it carries.
 struct CodedEntry {

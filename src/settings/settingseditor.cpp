@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
@@ -217,6 +218,8 @@ void SettingsEditor::Bind() {
     const CatalogueEntry& e = kCatalogue[row];
     Bound& b = bound_[row];
     b.control = controls.ControlOf(e);
+    // A number box takes digits only, whichever page it is on.
+    if (e.form == ValueForm::NumberText) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
     if (!e.textBox.empty()) b.textBox = controls.Get<QLineEdit>(e.textBox, "text box");
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
@@ -804,14 +807,36 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
     compare("GENERAL", std::string(kCatalogue[row].key), CaptionOf(row),
             SaveText(row) != baseline_[row]);
   const std::vector<std::string> accounts = AccountValues();
-  const std::string replyTo = CaptionText(chkReplyTo_);
   for (std::size_t n = 0; n < accounts.size(); ++n) {
-    const std::string name = S(cmbAccount_->itemText(static_cast<int>(n)));
+    const std::string section = AccountSection(static_cast<int>(n));
     const bool edited = n >= accountBaseline_.size() || accounts[n] != accountBaseline_[n];
-    compare(AccountSection(static_cast<int>(n)), "ReplyTo", name + ": " + replyTo, edited);
+    compare(section, "ReplyTo", CaptionOfKey(section, "ReplyTo"), edited);
   }
-  for (int i = 0; i < 4; ++i) compare("GENERAL", ColumnKey(i), "列幅", false);
+  for (int i = 0; i < 4; ++i)
+    compare("GENERAL", ColumnKey(i), CaptionOfKey("GENERAL", ColumnKey(i)), false);
   return changes;
+}
+
+std::string SettingsEditor::CaptionOfKey(const std::string& section, const std::string& key) const {
+  auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) ==
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  if (same(section, "GENERAL")) {
+    for (std::size_t row = 0; row < kCatalogue.size(); ++row)
+      if (same(kCatalogue[row].key, key)) return CaptionOf(row);
+    for (int i = 0; i < 4; ++i)
+      if (same(ColumnKey(i), key)) return "列幅";
+    return {};
+  }
+  if (!same(key, "ReplyTo") || !cmbAccount_) return {};
+  const std::string replyTo = CaptionText(chkReplyTo_);
+  // The account's name as its list shows it, while the list holds it.
+  for (int n = 0; n < cmbAccount_->count(); ++n)
+    if (same(AccountSection(n), section)) return S(cmbAccount_->itemText(n)) + ": " + replyTo;
+  return replyTo;
 }
 
 void SettingsEditor::RunInterlock(const Lock& row) {

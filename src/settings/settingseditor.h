@@ -73,6 +73,9 @@ class SettingsEditor : public QObject {
   // Every value a write would change in the file as it is on disk now, in the write's order:
   // the edits and what the write adds or normalises beside them.
   std::vector<SettingChange> PendingChanges() const;
+  // The caption of the control that shows a key of Tavi.ini, as the review names it; empty
+  // for a key no control shows.
+  std::string CaptionOfKey(const std::string& section, const std::string& key) const;
   std::pair<std::int32_t, std::int32_t> GetListViewStyles() const;  // (LvStyle, LvStyleEx)
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();

@@ -24,6 +24,7 @@
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
 #include "settings/settingseditor.h"
+#include "settings/shownvalue.h"
 #include "shell/infopage.h"
 #include "shell/savenotice.h"
 #include "widgets/tabstrip.h"
@@ -103,6 +104,10 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   setFont(DesignFont());
   pages = pages::Pages(this);
+  // A keyboard order naming a control that is not there, or leaving one out, is a fault of the
+  // build: stop at once with the names rather than let Tab skip or strand a control.
+  if (const QStringList faults = pages::KeyboardOrderFaults(pages, *bar); !faults.isEmpty())
+    qFatal("Keyboard order: %s", qPrintable(faults.join("; ")));
 
   settings_ =
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
@@ -178,21 +183,21 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 frmMain::~frmMain() = default;
 
 void frmMain::LayoutWindow() {
-  // 1. The tab strip object, replacing one from an earlier build.
+  // The tab strip object, replacing one from an earlier build.
   delete strip_;
   strip_ = new cTabStrip(this);
   strip_->setObjectName("clsTabStrip");
   cTabStrip* strip = strip_;
 
-  // 2. Outer 6500 x 5900 twips less a fixed single border and the caption.
+  // The window: outer 6500 x 5900 twips less a fixed single border and the caption.
   setFixedSize(427, 368);
 
-  // 3, 4. Bottom bar at the bottom, the tab strip host over the rest.
+  // The bottom bar at the bottom, the tab strip host over the rest.
   bar->move(0, height() - bar->height());
   QWidget* host = pages.tabHost;
   host->setGeometry(0, 0, width(), height() - bar->height());
 
-  // 5. Settings, host, tabs, first tab.
+  // The strip's settings, its host, its tabs, the first tab selected.
   strip->SetStyle(0);
   strip->SetHotTracking(true);
   strip->SetMultiRow(true);
@@ -208,18 +213,18 @@ void frmMain::LayoutWindow() {
   connect(strip, &cTabStrip::Click, this, &frmMain::ShowPage);
   ShowPendingMarks();
 
-  // 6. The page container over the display area.
+  // The page container over the strip's display area.
   QWidget* container = pages.container;
   const QRect area(static_cast<int>(strip->ClientLeft()), static_cast<int>(strip->ClientTop()),
                    static_cast<int>(strip->ClientWidth()), static_cast<int>(strip->ClientHeight()));
   container->setGeometry(area);
   container->raise();
 
-  // 7. Pages fill the container.
+  // The pages fill the container.
   for (int i = 0; i < strip->TabsCount(); ++i)
     if (QWidget* page = pages.page(i)) page->setGeometry(0, 0, area.width(), area.height());
 
-  // 8. Frames: left 2, width of the display area less 4; top and height as designed.
+  // The frames: left 2, width of the display area less 4; top and height as designed.
   for (int i = 0; i < pages::kPageCount; ++i)
     for (QGroupBox* frame : pages.page(i)->frames())
       frame->setGeometry(2, frame->y(), area.width() - 4, frame->height());
@@ -227,7 +232,7 @@ void frmMain::LayoutWindow() {
 }
 
 void frmMain::ShowRestoreList() {
-  QtRestoreChooser dialog(this);
+  QtRestoreChooser dialog(this, [this](const KeyChange& c) { return DescribeFileChange(c); });
   RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
   const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
   if (restored == "Tavi.ini")
@@ -274,19 +279,18 @@ void frmMain::SetTabOrder(int page) {
     }
     return static_cast<Qt::FocusPolicy>(v.toInt());
   };
-  // 1. No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
+  // No control is a tab stop; a mouse click still focuses what it always did. Pop-ups
   // (menus, drop-down lists) are windows of their own and keep their ways.
   for (QWidget* w : findChildren<QWidget*>())
     if (w->window() == this)
       w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) & ~Qt::TabFocus));
 
-  // 2. The listed controls become the tab stops, in the listed order. The keyboard-order
+  // Then the listed controls become the tab stops, in the listed order. The keyboard-order
   // table names them, so they are found by name here.
   QWidget* previous = nullptr;
   for (const QString& name : pages::TabOrderNames(page)) {
-    QWidget* w = Control<QWidget>(this, name);
-    if (!w) continue;
-    w = taker(w);
+    // The orders were checked when the window was made: every name finds its control.
+    QWidget* w = taker(Control<QWidget>(this, name));
     w->setFocusPolicy(static_cast<Qt::FocusPolicy>(natural(w) | Qt::StrongFocus));
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
@@ -340,11 +344,9 @@ void frmMain::ShowChangeReview() {
   ChangeReview review;
   review.title = MakeTitle("変更の確認");
   for (const SettingChange& c : settings_->PendingChanges()) {
-    ChangeRow row;
-    row.item = c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key;
-    if (!c.caption.empty()) row.item += " (" + c.caption + ")";
-    row.before = c.added ? "(なし)" : c.before;
-    row.after = c.after;
+    ChangeRow row =
+        DescribeChange(c.section, c.key, c.caption,
+                       c.added ? std::nullopt : std::optional<std::string>(c.before), c.after);
     if (!c.edited) row.note = c.added ? "書き込みで追加" : "書き込みで整形";
     review.rows.push_back(std::move(row));
   }
@@ -352,6 +354,15 @@ void frmMain::ShowChangeReview() {
                       ? "設定書き込みで変わる値はありません。"
                       : "設定書き込みで " + Target.ClientIniPath + " の次の値が変わります。";
   if (dialogs().ReviewChanges(review)) bar->comOK->click();
+}
+
+ChangeRow frmMain::DescribeFileChange(const KeyChange& c) const {
+  auto value = [](const std::string& text, bool present) {
+    return present ? std::optional<std::string>(text) : std::nullopt;
+  };
+  return DescribeChange(c.section, c.key, settings_->CaptionOfKey(c.section, c.key),
+                        value(c.before, c.kind != KeyChange::Kind::Added),
+                        value(c.after, c.kind != KeyChange::Kind::Removed));
 }
 
 void frmMain::contextMenuEvent(QContextMenuEvent* event) {

@@ -25,6 +25,7 @@ class ZoneIdLookup;
 class QAction;
 class SettingSearch;
 class DefaultMarks;
+struct KeyChange;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
 
@@ -56,6 +57,8 @@ class frmMain : public QWidget, public TargetWindow {
   // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
   // started from the list.
   void ShowChangeReview();
+  // A change between two versions of Tavi.ini in the window's words (the restore details).
+  ChangeRow DescribeFileChange(const KeyChange& change) const;
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 

@@ -32,8 +32,16 @@ void frmMain::AddSearchAndMarks() {
 void frmMain::OpenSettingSearch() {
   if (!search_) {
     search_ = new SettingSearch(
-        this, BuildSearchIndex(pages, *settings_, pages.sendReceive->cmbAccount),
-        [this](const SearchHit& hit) { ShowControl(hit.control, hit.entry); }, differsAction);
+        this,
+        BuildSearchIndex(pages, *settings_, pages.sendReceive->cmbAccount, bar,
+                         actions() + bar->actions()),
+        [this](const SearchHit& hit) {
+          if (hit.action)
+            hit.action->trigger();
+          else
+            ShowControl(hit.control, hit.entry);
+        },
+        differsAction);
     // Right of the window, where it hides none of its fields; inside the screen when there
     // is no room there.
     QPoint at = mapToGlobal(QPoint(width() + 8, 0));

@@ -224,9 +224,6 @@ void frmMain::PrepareInputControls() {
   pages::DisplayPage1& display1 = *pages.display1;
   display1.comINTL[1]->setIcon(display1.comINTL[0]->icon());
   display1.comINTL[1]->setIconSize(display1.comINTL[0]->iconSize());
-  for (QLineEdit* box :
-       {display1.txtFontSize, display1.txtLvFontSize, pages.sendReceive->txtPopBeforeSmtpWait})
-    SetNumericInput(box);
 }
 
 void frmMain::ShowFirstPage() {

@@ -37,46 +37,49 @@ struct SplitCase {
   const char* what;
   std::string text;  // UTF-8; converted to CP932 before the split
   std::string name, address;
-  int step;
+  SplitFound found;
 };
+
+constexpr SplitFound kAngle = SplitFound::AtAngleBracket, kParen = SplitFound::AtParenthesis,
+                     kBare = SplitFound::BareAddress, kNothing = SplitFound::Nothing;
 
 TEST(SplitAddress, Table) {
   const SplitCase cases[] = {
       {"name and angle brackets", "  Alice Smith  <alice@example.jp>", "Alice Smith",
-       "alice@example.jp", 1},
+       "alice@example.jp", kAngle},
       {"quoted name loses its quotes", "\"Doe, John\" <john@example.com>", "Doe, John",
-       "john@example.com", 1},
-      {"address after < is not trimmed", "A < a@x >", "A", " a@x ", 1},
-      {"address in brackets is not unquoted", "A <\"a@x\">", "A", "\"a@x\"", 1},
-      {"only the last character is dropped", "A <a@x", "A", "a@", 1},
-      {"< wins over (", "B (b) <b@x>", "B (b)", "b@x", 1},
+       "john@example.com", kAngle},
+      {"address after < is not trimmed", "A < a@x >", "A", " a@x ", kAngle},
+      {"address in brackets is not unquoted", "A <\"a@x\">", "A", "\"a@x\"", kAngle},
+      {"only the last character is dropped", "A <a@x", "A", "a@", kAngle},
+      {"< wins over (", "B (b) <b@x>", "B (b)", "b@x", kAngle},
       {"parenthesised name becomes the address", "bob@example.org (Bob)", "bob@example.org", "Bob",
-       2},
-      {"bare address trimmed", "  carol@example.jp  ", "", "carol@example.jp", 3},
-      {"bare quoted address unquoted", " \"dave@example.jp\" ", "", "dave@example.jp", 3},
-      {"neither <, ( nor @", "no address here", "", "", 4},
-      {"empty text", "", "", "", 4},
+       kParen},
+      {"bare address trimmed", "  carol@example.jp  ", "", "carol@example.jp", kBare},
+      {"bare quoted address unquoted", " \"dave@example.jp\" ", "", "dave@example.jp", kBare},
+      {"neither <, ( nor @", "no address here", "", "", kNothing},
+      {"empty text", "", "", "", kNothing},
       {"full-width closing bracket dropped whole", "山田 <yamada@example.jp＞", "山田",
-       "yamada@example.jp", 1},
-      {"full-width @ is no @", "ユーザー＠example.jp", "", "", 4},
-      {"trail byte 0x40 is no @", "ァ院", "", "", 4},
-      {"trail byte 0x5C in the name", "表示ソ <so@example.jp>", "表示ソ", "so@example.jp", 1},
-      {"TAB is no blank", "\tx@example.jp", "", "\tx@example.jp", 3},
-      {"full-width blank is no blank", "　x@example.jp", "", "　x@example.jp", 3},
+       "yamada@example.jp", kAngle},
+      {"full-width @ is no @", "ユーザー＠example.jp", "", "", kNothing},
+      {"trail byte 0x40 is no @", "ァ院", "", "", kNothing},
+      {"trail byte 0x5C in the name", "表示ソ <so@example.jp>", "表示ソ", "so@example.jp", kAngle},
+      {"TAB is no blank", "\tx@example.jp", "", "\tx@example.jp", kBare},
+      {"full-width blank is no blank", "　x@example.jp", "", "　x@example.jp", kBare},
       // The two degenerate texts: nothing after the bracket gives no address (the entry is
       // skipped), and a lone double quote is kept.
-      {"< as last character", "Name <", "Name", "", 1},
-      {"( as last character", "Name (", "Name", "", 2},
-      {"name of one double quote", " \" <q@x>", "\"", "q@x", 1},
-      {"address of one double quote", "\"@", "", "\"@", 3},
-      {"two double quotes become empty", "\"\" <q@x>", "", "q@x", 1},
+      {"< as last character", "Name <", "Name", "", kAngle},
+      {"( as last character", "Name (", "Name", "", kParen},
+      {"name of one double quote", " \" <q@x>", "\"", "q@x", kAngle},
+      {"address of one double quote", "\"@", "", "\"@", kBare},
+      {"two double quotes become empty", "\"\" <q@x>", "", "q@x", kAngle},
   };
   for (auto& c : cases) {
     const std::string text = Sj(c.text);  // the result views into it
     SplitResult r = SplitAddress(text);
     EXPECT_EQ(r.name, Sj(c.name)) << c.what;
     EXPECT_EQ(r.address, Sj(c.address)) << c.what;
-    EXPECT_EQ(r.step, c.step) << c.what;
+    EXPECT_EQ(r.found, c.found) << c.what;
   }
 }
 
@@ -86,10 +89,11 @@ TEST(SplitAddress, BytesThatAreNotCp932PassThrough) {
   SplitResult r = SplitAddress(text);
   EXPECT_EQ(r.name, "N\x81");
   EXPECT_EQ(r.address, "a@x\xFF");
-  EXPECT_EQ(SplitAddress("\x81").step, 4);
-  EXPECT_EQ(SplitAddress("\x81@").step, 4);     // 81 40 is the full-width blank, not an "@"
+  EXPECT_EQ(SplitAddress("\x81").found, SplitFound::Nothing);
+  EXPECT_EQ(SplitAddress("\x81@").found,
+            SplitFound::Nothing);               // 81 40 is the full-width blank, not an "@"
   SplitResult stray = SplitAddress("\x81 @x");  // 81 20 is no pair: the "@" is real
-  EXPECT_EQ(stray.step, 3);
+  EXPECT_EQ(stray.found, SplitFound::BareAddress);
   EXPECT_EQ(stray.address, "\x81 @x");
 }
 

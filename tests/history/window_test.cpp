@@ -1,23 +1,32 @@
 // Generations on a real frmMain after start-up: every writing button keeps one, the restore
 // list puts one back through the guard and reloads the pages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
 
+#include "common/changetable.h"
 #include "common/controls.h"
 #include "history/restoredialog.h"
 #include "pages/pages.h"
 #include "profile/ini.h"
+#include "shell/settingsearch.h"
 #include "support/install.h"
 #include "support/standin.h"
+#include "support/tempdir.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -278,7 +287,10 @@ TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
   EXPECT_EQ(dialog.Selected(), std::optional<std::size_t>(0));
   EXPECT_TRUE(dialog.restoreButton->isEnabled());
   dialog.list->setCurrentItem(dialog.list->topLevelItem(1));
-  EXPECT_NE(dialog.details->toPlainText().indexOf(QString::fromUtf8("FontSize: 12 → 9")), -1);
+  const QList<QTreeWidgetItem*> font = dialog.details->findItems("FontSize", Qt::MatchExactly, 1);
+  ASSERT_EQ(font.size(), 1);
+  EXPECT_EQ(font[0]->text(2), "12");
+  EXPECT_EQ(font[0]->text(3), "9");
   dialog.list->clearSelection();
   EXPECT_FALSE(dialog.restoreButton->isEnabled());
   EXPECT_EQ(dialog.Selected(), std::nullopt);
@@ -286,6 +298,101 @@ TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
   RestoreDialog empty({}, window.get());
   EXPECT_EQ(empty.list->topLevelItemCount(), 0);
   EXPECT_FALSE(empty.restoreButton->isEnabled());
+}
+
+// Everything a tree shows of its rows, tooltips included.
+std::string TreeTexts(const QTreeWidget* tree) {
+  std::string all;
+  for (int row = 0; row < tree->topLevelItemCount(); ++row)
+    for (int c = 0; c < tree->columnCount(); ++c)
+      all += tree->topLevelItem(row)->text(c).toStdString() + "|" +
+             tree->topLevelItem(row)->toolTip(c).toStdString() + "\n";
+  return all;
+}
+
+// The restore details name each change by its control's caption and show the values as the
+// control does; the account's password is masked in the list, the details and the search,
+// and reaches stderr nowhere.
+TEST_F(HistoryWindow, TheDetailsSpeakTheWindowsWordsAndShowNoPassword) {
+  TempDir capture;
+  const std::string log = capture.File("stderr.txt");
+  fflush(stderr);
+  const int saved = ::dup(2);
+  ASSERT_GE(saved, 0);
+  const int to = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(to, 0);
+  ::dup2(to, 2);
+  ::close(to);
+
+  Start(
+      "[GENERAL]\r\nLvDefSelectPos=1\r\nMailBoxCnt=1\r\n[MAILBOX-0]\r\nName=私用\r\n"
+      "Pass=hunter2\r\nReplyTo=me@example.jp\r\n");
+  Control<QComboBox>(window.get(), "cmbLvDefSelectPos")->setCurrentIndex(0);
+  Click("comOK");
+  // Another program changes the password after the save.
+  std::string now = ReadBytes(Client("Tavi.ini"));
+  const auto at = now.find("hunter2");
+  ASSERT_NE(at, std::string::npos);
+  WriteBytes(Client("Tavi.ini"), now.replace(at, 7, "swordfish"));
+
+  const std::vector<RestoreEntry> entries = ListRestorable(install.ClientFolder());
+  ASSERT_EQ(entries.size(), 1u);
+  RestoreDialog dialog(entries, window.get(),
+                       [this](const KeyChange& c) { return window->DescribeFileChange(c); });
+  auto row = [&dialog](const char* key) -> QTreeWidgetItem* {
+    const QList<QTreeWidgetItem*> found = dialog.details->findItems(key, Qt::MatchExactly, 1);
+    return found.size() == 1 ? found[0] : nullptr;
+  };
+  QTreeWidgetItem* pos = row("LvDefSelectPos");
+  ASSERT_NE(pos, nullptr) << TreeTexts(dialog.details);
+  EXPECT_EQ(pos->text(0), QString::fromUtf8("未読が無い場合の選択位置(v0.8.4～)"));
+  EXPECT_EQ(pos->text(2), QString::fromUtf8("一番上のアイテム"));  // the file now
+  EXPECT_EQ(pos->text(3), QString::fromUtf8("一番下のアイテム"));  // the generation
+  EXPECT_EQ(pos->text(4), QString::fromUtf8("0 → 1"));
+  QTreeWidgetItem* pass = row("[MAILBOX-0] Pass");
+  ASSERT_NE(pass, nullptr) << TreeTexts(dialog.details);
+  EXPECT_EQ(pass->text(2), QString::fromUtf8("●●●●"));
+  EXPECT_EQ(pass->text(3), QString::fromUtf8("●●●●"));
+  EXPECT_EQ(pass->text(4), "");
+  // A key the save added and the generation lacks.
+  QTreeWidgetItem* added = row("ESMTP");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->text(0), QString::fromUtf8("ESMTPを使用する"));
+  EXPECT_EQ(added->text(2), QString::fromUtf8("無効"));
+  EXPECT_EQ(added->text(3), QString::fromUtf8("（なし）"));
+
+  // The dialog is as wide as the details need, as far as the screen allows.
+  const int screen = dialog.screen()->availableGeometry().width();
+  EXPECT_GE(dialog.width(), std::min(ChangeTableWidth(dialog.details), screen - 40));
+
+  // Without the window's words: the keys and the file's texts, the password masked all the same.
+  RestoreDialog plain(entries, window.get());
+  std::string shown = TreeTexts(dialog.list) + TreeTexts(dialog.details) + TreeTexts(plain.list) +
+                      TreeTexts(plain.details) + dialog.detailsText->text().toStdString() +
+                      entries[0].Summary() + entries[0].Details();
+  for (const ChangeRow& r : ChangeDetailRows(entries[0]))
+    shown += r.item + r.key + r.before + r.after + r.raw + r.note;
+  EXPECT_NE(shown.find("Pass"), std::string::npos);
+  EXPECT_NE(shown.find("●●●●"), std::string::npos);
+  for (const char* secret : {"hunter2", "swordfish"})
+    EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+
+  // The search finds the key's neighbours by name, never a value.
+  window->OpenSettingSearch();
+  SettingSearch* search = window->settingSearch();
+  ASSERT_NE(search, nullptr);
+  for (const char* query : {"hunter2", "swordfish"}) {
+    search->query->setText(query);
+    EXPECT_EQ(search->results->count(), 0) << query;
+  }
+  search->hide();
+
+  fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  const std::string printed = ReadBytes(log);
+  for (const char* secret : {"hunter2", "swordfish"})
+    EXPECT_EQ(printed.find(secret), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -1,9 +1,28 @@
 // Load and save of Tavi.ini through the catalogue: value forms, normalisation, column widths.
+#include <QLineEdit>
+#include <QTest>
 #include <optional>
 
+#include "platform/text.h"
 #include "settings_fixture.h"
+#include "support/golden.h"
 
 using LoadSave = EditorTest;
+
+namespace {
+
+// The golden file of a save's bytes, rewritten from the client's file in a run that updates
+// the golden files, as the bytes a save must write.
+std::string SavedAsGolden(const std::string& fixture, const std::string& saved) {
+  EXPECT_TRUE(MatchesGolden(fixture, ReadableProfileText(saved)));
+  const std::string golden = GoldenText(fixture);
+  std::vector<std::string> lines;
+  for (std::string_view line : Split(golden, "\n")) lines.emplace_back(line);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return IniBytes(lines);
+}
+
+}  // namespace
 
 TEST_F(LoadSave, SaveWithoutChangeWritesEveryKeyNormalisedAndKeepsTheRest) {
   WriteClient({";client comment", "[GENERAL]", "MailBoxCnt=0", "SaveMsg=2",
@@ -12,26 +31,22 @@ TEST_F(LoadSave, SaveWithoutChangeWritesEveryKeyNormalisedAndKeepsTheRest) {
                "LvColSize-2=", "LvColSize-3=300", "[OTHER]", "Foo=bar"});
   editor->LoadSettings(false);
   ASSERT_TRUE(editor->SaveSettings());
-  const std::string expected = IniBytes(
-      {";client comment", "[GENERAL]", "MailBoxCnt=0", "SaveMsg=0", "FontName=ＭＳ Ｐゴシック",
-       "FontSize=", "LvAutoSort=-1", "LvStyle=1", "LvStyleEx=33", "ClientOwnKey=keep me",
-       "LvColSize-0=150", "LvColSize-2=", "LvColSize-3=300",
-       // Keys the file lacked follow its last key, in the order of the save.
-       "DataFileDir=", "AutoSave=0", "StartInit=0", "RecvScroll=0", "LvDefSelectPos=-1",
-       "LvFontName=", "LvFontSize=", "FontCharset=", "LvFontCharset=", "TrayIconToggle=0",
-       "StartHide=0", "ActiveNewMailMessgae=0", "StartCheck=0", "CheckEndExec=0",
-       "CheckEndExecNoDelMsg=0", "IPCache=0", "SocLog=0", "SendDate=0", "ESMTP=0",
-       "PopBeforeSmtpIsLoginOnly=-1", "PopBeforeSmtpWait=", "SendHelo=", "ReSubject=",
-       "NewMailSoundFile=", "ExecEndSoundFile=", "ViewApp=", "ViewAppCmdLine=", "ViewAppClose=0",
-       "ViewFileHeader=", "DefViewApp=0",
-       "EditFileSuffix=", "ViewFileSuffix=", "EditApp=", "DefEditApp=0",
-       "EditAppCmdLine=", "URLApp=", "TimeFormat=", "DateFormat=", "TimeZone=", "Bura=", "Oida=",
-       "sBura=", "HeadCharset=", "BodyCharset=", "HeadEncoding=", "BodyEncoding=0",
-       "sOida=", "EVH_From=0", "EVH_To=0", "EVH_Cc=0", "EVH_Bcc=0", "EVH_Date=0", "EVH_Subject=0",
-       "EVH_ReplyTo=0", "LvColSize-1=200", "[OTHER]", "Foo=bar"});
+  // Every key of the catalogue in its saved form; keys the file lacked follow its last key, in
+  // the order of the save.
+  const std::string expected =
+      SavedAsGolden("tests/fixtures/settings/saved_normalised.ini.txt", Bytes());
   EXPECT_EQ(Bytes(), expected);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Bytes(), expected);
+}
+
+TEST_F(LoadSave, TheDemoHoldsEveryKeyInTheFormASaveWritesIt) {
+  // A save of the demo changes none of its lines, so that the demo shows every setting and
+  // tests that edit it see only their own edits in the saved file.
+  WriteBytes(target.ClientIniPath, Cp932Lines(GoldenText("demo/Tavi.ini.txt")));
+  editor->LoadSettings(false);
+  ASSERT_TRUE(editor->SaveSettings());
+  EXPECT_TRUE(MatchesGolden("demo/Tavi.ini.txt", ReadableProfileText(Bytes())));
 }
 
 TEST_F(LoadSave, DefaultsSurviveALoadAndSaveUnchanged) {
@@ -261,4 +276,18 @@ TEST_F(LoadSave, ValueCutAt127BytesIsSavedCut) {
   editor->LoadSettings(false);
   ASSERT_TRUE(editor->SaveSettings());
   EXPECT_EQ(Stored("ViewFileHeader"), longText.substr(0, 127));
+}
+
+TEST_F(LoadSave, EveryNumberBoxOfTheCatalogueTakesDigitsOnly) {
+  int boxes = 0;
+  for (const CatalogueEntry& e : kCatalogue) {
+    if (e.form != ValueForm::NumberText) continue;
+    auto* box = Control<QLineEdit>(pages.container, std::string(e.control).c_str());
+    ASSERT_NE(box, nullptr) << e.key;
+    box->clear();
+    QTest::keyClicks(box, "1a2-");
+    EXPECT_EQ(box->text().toStdString(), "12") << e.key;
+    ++boxes;
+  }
+  EXPECT_GT(boxes, 0);
 }

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "settings_fixture.h"
 #include "shell/frmmain.h"
+#include "support/golden.h"
 #include "support/install.h"
 #include "widgets/tabstrip.h"
 
@@ -94,7 +95,7 @@ class Pending : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  // The review's rows as "item | before | after | note".
+  // The review's rows as "item | key | before | after | raw | note".
   std::vector<std::string> Review() {
     install.dialogs.Clear();
     QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
@@ -104,7 +105,8 @@ class Pending : public ::testing::Test {
       return rows;
     }
     for (const ChangeRow& r : install.dialogs.calls[0].changes)
-      rows.push_back(r.item + " | " + r.before + " | " + r.after + " | " + r.note);
+      rows.push_back(r.item + " | " + r.key + " | " + r.before + " | " + r.after + " | " + r.raw +
+                     " | " + r.note);
     install.dialogs.Clear();
     return rows;
   }
@@ -124,7 +126,13 @@ TEST_F(Pending, NothingIsPendingAfterStartUpAndAWriteKeepsTheFile) {
   EXPECT_TRUE(Review().empty());
   const std::string before = Bytes();
   C<QPushButton>("comOK")->click();
-  EXPECT_EQ(Bytes(), before);
+  // The fixture holds every key a write stores, in its stored form; a run that updates the
+  // golden files takes a new key's line from this write.
+  EXPECT_TRUE(
+      MatchesGolden("tests/fixtures/settings/pending_tavi.ini.txt", ReadableProfileText(Bytes())));
+  if (!UpdatingGolden()) {
+    EXPECT_EQ(Bytes(), before);
+  }
   // No question: the window closes at once and keeps the own settings as always.
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(install.dialogs.calls.empty());
@@ -250,6 +258,13 @@ TEST_F(Pending, CloseWithEditsAsksAndEachAnswerDoesItsPart) {
 }
 
 TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
+  // A list, flags, texts and the accounts, each shown as its control shows it, the file's
+  // text beside where the control shows another.
+  WriteBytes(Client(), FixtureWith({{"LvDefSelectPos=0", "LvDefSelectPos=1"}}));
+  install.dialogs.AnswerText(install.clientDir.path());
+  C<QPushButton>("comDir")->click();  // the reload reads the changed file
+  install.dialogs.Clear();
+  C<QComboBox>("cmbLvDefSelectPos")->setCurrentIndex(0);
   C<QCheckBox>("chkSendHelo")->setChecked(true);
   C<QLineEdit>("txtSendHelo")->setText("mail.example.jp");
   C<QListWidget>("lstMail")->item(7)->setCheckState(Qt::Checked);
@@ -265,19 +280,22 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
   C<QLineEdit>("txtBura")->setText("、。");
   // A key the file lacks and a width of 0: the write adds the one and repairs the other,
   // though nobody edited them.
-  WriteBytes(Client(),
-             FixtureWith({{"EVH_Cc=0", "; no EVH_Cc"}, {"LvColSize-2=120", "LvColSize-2=0"}}));
+  WriteBytes(Client(), FixtureWith({{"LvDefSelectPos=0", "LvDefSelectPos=1"},
+                                    {"EVH_Cc=0", "; no EVH_Cc"},
+                                    {"LvColSize-2=120", "LvColSize-2=0"}}));
 
   const std::vector<std::string> expected = {
-      "ESMTP (ESMTPを使用する) | 0 | 1 | ",
-      "SendHelo (SMTPの HELO に付加する文字列を指定 >>) |  | mail.example.jp | ",
-      "HeadEncoding (送信時のヘッダのエンコード方法 (v0.7.9～) >>) | 0 | 2 | ",
-      "EVH_Cc (Cc) | (なし) | 0 | 書き込みで追加",
-      "[MAILBOX-0] ReplyTo (私用: 指定されていない場合に付加する Reply-To >>) | me@example.jp |  "
-      "| ",
-      "[MAILBOX-1] ReplyTo (仕事: 指定されていない場合に付加する Reply-To >>) |  | work@example.jp "
-      "| ",
-      "LvColSize-2 (列幅) | 0 | 120 | 書き込みで整形",
+      "未読が無い場合の選択位置(v0.8.4～) | LvDefSelectPos | 一番下のアイテム | 一番上のアイテム | "
+      "1 → 0 | ",
+      "ESMTPを使用する | ESMTP | 無効 | 有効 | 0 → 1 | ",
+      "SMTPの HELO に付加する文字列を指定 >> | SendHelo | 無効 | mail.example.jp |  | ",
+      "送信時のヘッダのエンコード方法 (v0.7.9～) >> | HeadEncoding | 7bit | BASE64 | 0 → 2 | ",
+      "Cc | EVH_Cc | （なし） | 無効 | （なし） → 0 | 書き込みで追加",
+      "私用: 指定されていない場合に付加する Reply-To >> | [MAILBOX-0] ReplyTo | me@example.jp | "
+      "無効 |  | ",
+      "仕事: 指定されていない場合に付加する Reply-To >> | [MAILBOX-1] ReplyTo | 無効 | "
+      "work@example.jp |  | ",
+      "列幅 | LvColSize-2 | 0 | 120 |  | 書き込みで整形",
   };
   EXPECT_EQ(Review(), expected);
   EXPECT_EQ(Title(), caption + " *");
@@ -289,9 +307,9 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
   QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(
       DifferingKeys(copy.File("Tavi.ini"), Client()),
-      (std::set<std::string>{"[GENERAL] ESMTP", "[GENERAL] SendHelo", "[GENERAL] HeadEncoding",
-                             "[GENERAL] EVH_Cc", "[MAILBOX-0] ReplyTo", "[MAILBOX-1] ReplyTo",
-                             "[GENERAL] LvColSize-2"}));
+      (std::set<std::string>{"[GENERAL] LvDefSelectPos", "[GENERAL] ESMTP", "[GENERAL] SendHelo",
+                             "[GENERAL] HeadEncoding", "[GENERAL] EVH_Cc", "[MAILBOX-0] ReplyTo",
+                             "[MAILBOX-1] ReplyTo", "[GENERAL] LvColSize-2"}));
   EXPECT_EQ(Title(), caption);
   EXPECT_TRUE(Review().empty());
 }

@@ -262,7 +262,7 @@ TEST_F(PageControls, RegistrationKindBoxesAreTheWindowsMembersWithTheirTwoEntrie
   }
 }
 
-// Window build steps 3 to 8.
+// The window build places the bar, the strip host, the page container, the pages and the frames.
 TEST_F(PageControls, WindowFrameFollowsTheTabStripsDisplayArea) {
   cTabStrip* strip = Strip();
   EXPECT_EQ(window->size(), QSize(427, 368));

@@ -1,10 +1,13 @@
 // The keyboard order of every page: Tab walks the listed controls in order, wraps to the tab strip,
 // and never leaves the page.
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSet>
 
+#include "pages/pagekit.h"
 #include "pages/pages.h"
 #include "shell/pages_fixture.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -122,40 +125,38 @@ TEST_F(KeyboardOrder, EachPagesOrderNamesEveryControlOnceAndOnlyControlsOfItsPag
   }
 }
 
+TEST(KeyboardOrderLists, AWrongOrMissingNameIsReportedWithThePageAndTheName) {
+  // The controls as the window's constructor checks them, before any order is applied.
+  QWidget root;
+  auto* bar = new pages::BottomBar(&root);
+  pages::Pages set(&root);
+  EXPECT_TRUE(pages::KeyboardOrderFaults(set, *bar).isEmpty());
+  // A control added to page 4 without its place in the order, and an ordered one renamed.
+  auto* stray = new QLineEdit(set.page(3));
+  stray->setObjectName("txtStray");
+  Control<QWidget>(&root, "chkSendHelo")->setObjectName("chkRenamed");
+  // A read-only box and a box the page leaves out on purpose are not reached by Tab.
+  auto* shown = new QLineEdit(set.page(3));
+  shown->setObjectName("txtShownOnly");
+  shown->setReadOnly(true);
+  auto* mouseOnly = new QLineEdit(set.page(3));
+  mouseOnly->setObjectName("txtMouseOnly");
+  pages::LeaveOutOfKeyboardOrder(mouseOnly);
+  const QStringList faults = pages::KeyboardOrderFaults(set, *bar);
+  EXPECT_EQ(faults.join("\n").toStdString(),
+            "page 4 orders chkSendHelo, which is none of its controls\n"
+            "page 4 leaves chkRenamed out of its order\n"
+            "page 4 leaves txtStray out of its order");
+}
+
 TEST(KeyboardOrderLists, EveryPageHasItsOwnOrder) {
-  // The orders written out by page, apart from the tool's own table.
-  const char* const kOrders[10] = {
-      "TabStrip1, lstSave, cmbLvDefSelectPos, cmbLvAutoSort, chkDataFileDir, txtDataFileDir, "
-      "comDataFileDir, chkNewMailSoundFile, txtNewMailSoundFile, comNewMailSoundFile, "
-      "comNewMailSoundFile_P, chkExecEndSoundFile, txtExecEndSoundFile, comExecEndSoundFile, "
-      "comExecEndSoundFile_P, cmbShell, comShell, comDir, comOK, comExit",
-      "TabStrip1, txtFontName, comFontName, txtFontSize, cmbFontCharset, chkLvFontName, "
-      "txtLvFontName, comLvFontName, txtLvFontSize, cmbLvFontCharset, chkDateFormat, comINTL(1), "
-      "txtDateFormat, comDateFormat, chkTimeFormat, comINTL(0), txtTimeFormat, comTimeFormat, "
-      "chkTimeZone, txtTimeZone, cmbTimezone, comTimeZone, cmbShell, comShell, comDir, comOK, "
-      "comExit",
-      "TabStrip1, chkTrayIconToggle, chkStartHide, cmbLvStyle, lstLvStyleEx, cmbShell, comShell, "
-      "comDir, comOK, comExit",
-      "TabStrip1, lstMail, chkSendHelo, txtSendHelo, chkReSubject, txtReSubject, "
-      "cmbPopBeforeSmtpIsLoginOnly, txtPopBeforeSmtpWait, cmbAccount, chkReplyTo, txtReplyTo, "
-      "cmbShell, comShell, comDir, comOK, comExit",
-      "TabStrip1, chkViewApp, txtViewApp, comViewApp, chkViewAppCmdLine, txtViewAppCmdLine, "
-      "txtViewFileSuffix, txtViewFileHeader, comViewFileHeader, chkDefViewApp, chkViewAppClose, "
-      "cmbShell, comShell, comDir, comOK, comExit",
-      "TabStrip1, chkEditApp, txtEditApp, comEditApp, chkEditAppCmdLine, txtEditAppCmdLine, "
-      "txtEditFileSuffix, chkDefEditApp, chkURLApp, txtURLApp, comURLApp, cmbShell, comShell, "
-      "comDir, comOK, comExit",
-      "TabStrip1, txtBura, txtOida, txtsBura, txtsOida, cmbHeadCharset, cmbBodyCharset, "
-      "cmbHeadEncoding, cmbBodyEncoding, cmbShell, comShell, comDir, comOK, comExit",
-      "TabStrip1, lstEVH, cmbShell, comShell, comDir, comOK, comExit",
-      "TabStrip1, chkOldAddress, comCsvtoAdd, comAddtoCsv, cmbMail, comMail(0), comMail(1), "
-      "cmbApps, comApps(0), comApps(1), comColumHead, comOpenLog, comOpenLogOP, cmbShell, "
-      "comShell, comDir, comOK, comExit",
-      "TabStrip1, txtMyAddress(0), txtMyAddress(1), txtMyAddress(2), txtMyAddress(3), cmdOLCheck, "
-      "comDef, comUnInstall, cmbShell, comShell, comDir, comOK, comExit",
-  };
-  for (int page = 0; page < 10; ++page)
-    EXPECT_EQ(pages::TabOrderNames(page), QString::fromUtf8(kOrders[page]).split(", ")) << page;
+  // The orders as a user meets them, page by page, kept apart from the tool's own table.
+  std::string orders;
+  for (int page = 0; page < 10; ++page) {
+    orders += "[" + std::to_string(page + 1) + " " + pages::TabCaption(page).toStdString() + "]\n";
+    for (const QString& name : pages::TabOrderNames(page)) orders += name.toStdString() + "\n";
+  }
+  EXPECT_TRUE(MatchesGolden("tests/fixtures/shell/keyboard_orders.txt", orders));
 }
 
 }  // namespace

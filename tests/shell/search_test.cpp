@@ -2,9 +2,13 @@
 // entries and keys whatever their width, letter case or kana kind, and choosing a hit shows
 // its page and focuses its control.
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "pages_fixture.h"
 #include "settings/catalogue.h"
@@ -97,11 +101,10 @@ TEST_F(Search, ArrowsPickAmongTheHitsAndAClickChoosesOne) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   SettingSearch* search = Open();
   ASSERT_NE(search, nullptr);
-  // "helo" is both the check box's caption and, as a key, the same control; "resubject"
-  // only the key of another.
+  // "resubject" is the key of one check box alone.
   search->query->setText("ＲＥＳＵＢＪＥＣＴ");
   ASSERT_EQ(search->results->count(), 1);
-  search->query->setText(QString::fromUtf8("フォント"));
+  search->query->setText("smtp");
   const int hits = search->results->count();
   ASSERT_GE(hits, 3);
   EXPECT_EQ(search->results->currentRow(), 0);
@@ -112,9 +115,8 @@ TEST_F(Search, ArrowsPickAmongTheHitsAndAClickChoosesOne) {
   EXPECT_EQ(search->results->currentRow(), 1);
 
   search->query->setText("ESMTP");
-  // The check list entry, its key, and the two keys that hold "BeforeSmtp".
-  ASSERT_EQ(search->results->count(), 4);
-  EXPECT_EQ(search->results->item(3)->text(), QString::fromUtf8("PopBeforeSmtpWait  （送受信）"));
+  // The check list entry with its key, and the two keys that hold "BeforeSmtp".
+  ASSERT_EQ(search->results->count(), 3);
   QListWidgetItem* item = search->results->item(0);
   QTest::mouseClick(search->results->viewport(), Qt::LeftButton, {},
                     search->results->visualItemRect(item).center());
@@ -138,7 +140,75 @@ TEST_F(Search, NoHitChoosesNothing) {
   }
 }
 
-TEST(SearchIndex, EveryKeyAndEveryListEntryIsFound) {
+// The rows a query lists, as the list shows them.
+std::vector<std::string> Rows(SettingSearch* search, const char* query) {
+  search->query->setText(QString::fromUtf8(query));
+  std::vector<std::string> rows;
+  for (int i = 0; i < search->results->count(); ++i)
+    rows.push_back(search->results->item(i)->text().toStdString());
+  return rows;
+}
+
+TEST_F(Search, EachSettingIsOneRowFoundByItsCaptionAnEntryOrAKey) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  SettingSearch* search = Open();
+  ASSERT_NE(search, nullptr);
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* query;
+    Lines rows;
+  } cases[] = {
+      // A caption and the key of the same check box: one row.
+      {"ESMTPを使用", {"ESMTPを使用する  [ESMTP]  （送受信）"}},
+      {"sendhelo", {"SMTPの HELO に付加する文字列を指定 >>  [SendHelo]  （送受信）"}},
+      // An entry of a drop-down list leads to the list, named by its label.
+      {"全てのアカウントで行う", {"自動ソート方法(v0.8.4～)  [LvAutoSort]  （ファイル）"}},
+      // The keys of the accounts and the column widths.
+      {"MailBoxCnt", {"アカウント毎設定：  [MailBoxCnt, Name]  （送受信）"}},
+      {"LvColSize-2",
+       {"カラムヘッダのサイズをリセット  [LvColSize-0, LvColSize-1, LvColSize-2, LvColSize-3]  "
+        "（その他）"}},
+      // The bottom bar: a button with the shortcut of its action, and an action of its own.
+      {"設定書き込み", {"設定書き込み  [Ctrl+S]  （下のボタン・操作）"}},
+      {"復元", {"復元（書き込み前の状態に戻す）  [Ctrl+Shift+R]  （下のボタン・操作）"}},
+      {"存在しない設定", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(Rows(search, c.query), c.rows);
+    EXPECT_EQ(search->noHit->isVisible(), c.rows.empty());
+  }
+  EXPECT_EQ(search->noHit->text(), QString::fromUtf8("見つかりませんでした"));
+  // The Reply-To key of the accounts leads to their check box; EVH_ReplyTo to its entry.
+  const Lines replyTo = Rows(search, "ReplyTo");
+  ASSERT_EQ(replyTo.size(), 2u);
+  EXPECT_NE(replyTo[0].find("[ReplyTo]"), std::string::npos) << replyTo[0];
+  EXPECT_EQ(replyTo[1], "ReplyTo (返信先)  [EVH_ReplyTo]  （Tavi-Qオリジナル）");
+  search->query->clear();
+  EXPECT_FALSE(search->noHit->isVisible()) << "an empty query is no search";
+}
+
+TEST_F(Search, AnAccountKeyShowsItsControlAndAnActionRunsFromTheList) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  SettingSearch* search = Open();
+  ASSERT_NE(search, nullptr);
+  search->query->setText("mailboxcnt");
+  ASSERT_EQ(search->results->count(), 1);
+  QTest::keyClick(search->query, Qt::Key_Return);
+  EXPECT_EQ(FrontPage(), 3);
+  EXPECT_TRUE(FocusReaches(Taker(Find("cmbAccount"))));
+
+  ASSERT_FALSE(window->differsAction->isChecked());
+  search = Open();
+  search->query->setText(QString::fromUtf8("標準と異なる"));
+  ASSERT_EQ(search->results->count(), 1);
+  QTest::keyClick(search->query, Qt::Key_Return);
+  EXPECT_FALSE(search->isVisible());
+  EXPECT_TRUE(window->differsAction->isChecked());
+  window->differsAction->setChecked(false);
+}
+
+TEST(SearchIndex, EveryKeyAndEveryListEntryIsFoundInOneRowOfItsControl) {
   // The index is made from the controls, so every catalogue key leads to its own control.
   TestInstall install;
   install.WriteReadyOwnIni();
@@ -149,13 +219,16 @@ TEST(SearchIndex, EveryKeyAndEveryListEntryIsFound) {
   ASSERT_NE(search, nullptr);
   for (const CatalogueEntry& e : kCatalogue) {
     const QString key = QString::fromUtf8(e.key.data(), static_cast<qsizetype>(e.key.size()));
-    bool found = false;
+    int rows = 0;
     for (const SearchHit* hit : search->Find(key))
-      found = found ||
-              (hit->text == key &&
-               hit->control->objectName() ==
-                   QString::fromUtf8(e.control.data(), static_cast<qsizetype>(e.control.size())));
-    EXPECT_TRUE(found) << e.key;
+      if (hit->text.contains(key) && hit->control &&
+          hit->control->objectName() ==
+              QString::fromUtf8(e.control.data(), static_cast<qsizetype>(e.control.size())) &&
+          hit->entry == e.entry)
+        ++rows;
+    EXPECT_EQ(rows, 1) << e.key;
+    if (rows != 1)
+      for (const SearchHit* hit : search->Find(key)) ADD_FAILURE() << hit->text.toStdString();
   }
   for (const CodedEntry& e : kStyleExEntries) {
     const std::string_view entry = e.text;
@@ -163,6 +236,14 @@ TEST(SearchIndex, EveryKeyAndEveryListEntryIsFound) {
         search->Find(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size())));
     ASSERT_FALSE(hits.empty()) << entry;
     EXPECT_EQ(hits.front()->control->objectName(), "lstLvStyleEx") << entry;
+  }
+  // No control part has two rows, and every row is listed.
+  std::set<std::pair<const QWidget*, int>> parts;
+  for (const SearchHit& hit : search->Index()) {
+    EXPECT_FALSE(hit.text.isEmpty());
+    if (hit.control) {
+      EXPECT_TRUE(parts.insert({hit.control, hit.entry}).second) << hit.text.toStdString();
+    }
   }
   window->SuppressOwnSave = true;
 }
