@@ -19,7 +19,8 @@
 namespace {
 
 struct CommandLine {
-  std::string clientFolder;  // --client-folder; empty when not given
+  std::string clientFolder;      // --client-folder; empty when not given
+  std::string clientFolderNote;  // why that folder cannot be opened; empty when it can
 };
 
 // True when the messages locale (LC_ALL, else LC_MESSAGES, else LANG) is a Japanese one.
@@ -116,18 +117,21 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   }
   if (parser.isSet(folder)) {
     const QString typed = parser.value(folder);
-    const TypedPath given = ResolveTypedPath(typed.toStdString(), TypedPathBase::FromEnvironment());
-    if (given.path.empty()) {
+    const FolderCheck given =
+        CheckTypedFolder(typed.toStdString(), TypedPathBase::FromEnvironment(), "Tavi.ini");
+    // A text that names no folder is read as a plain path: it names no folder with a
+    // Tavi.ini, so start-up asks for the folder as it does for any such folder.
+    out.clientFolder =
+        given.path.empty() ? QFileInfo(typed).absoluteFilePath().toStdString() : given.path;
+    if (given.problem == FolderCheck::Problem::NoRequiredFile) {
+      std::fprintf(stderr, texts.noIni, given.path.c_str());
+    } else if (given.problem != FolderCheck::Problem::None) {
       std::fprintf(stderr, texts.noFolder, qPrintable(typed),
                    (japanese ? given.reasonJa : given.reason).c_str());
-      // The text read as a plain path names no folder with a Tavi.ini, so start-up asks for
-      // the folder as it does for any such folder.
-      out.clientFolder = QFileInfo(typed).absoluteFilePath().toStdString();
-    } else {
-      out.clientFolder = given.path;
-      if (!QFileInfo::exists(QString::fromStdString(given.path) + "/Tavi.ini"))
-        std::fprintf(stderr, texts.noIni, given.path.c_str());
     }
+    // The window is Japanese whatever the locale: the folder dialog says it there too.
+    if (given.problem != FolderCheck::Problem::None)
+      out.clientFolderNote = "--client-folder " + typed.toStdString() + ": " + given.reasonJa;
   }
   return std::nullopt;
 }
@@ -150,6 +154,7 @@ int main(int argc, char** argv) {
   context.exeFolder = exe.absolutePath().toStdString();
   context.exeName = exe.completeBaseName().toStdString();
   context.clientFolder = commandLine.clientFolder;
+  context.clientFolderNote = commandLine.clientFolderNote;
   context.dialogs = &dialogs;
   context.wineRegistry = true;
   frmMain window(context);

@@ -245,7 +245,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   const bool backedUp = CopyFileAtomic(book.path, backupPath);
   // The previous book is also kept as a generation, taken, like the backup, before the new
   // book is built; it stays only when the book is replaced by different bytes.
-  PendingGeneration previous = FileGenerations(book.path).Take();
+  PendingGeneration previous = FileGenerations(book.path).Take(GenerationAction::Import);
   std::optional<std::string> records = import ? import->Build() : std::move(other.records);
   if (!records) {  // the CSV changed or could not be read again: the book stays as it was
     Fail(dialogs);
@@ -260,6 +260,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   std::string done = std::string(kImportDone) + "\r\n\r\n" +
                      std::to_string(import ? import->EntryCount() : found.entries) + kImportCount;
   if (backedUp) done += "\r\n" + std::string(kImportBackup) + backupPath;
+  if (!previous.Problem().empty()) done += "\r\n" + std::string(kNotKeptText) + previous.Problem();
   dialogs.Message(done + FittedNote(found.fitted), MakeTitle(kSuccessWord), MsgIcon::Information,
                   MsgButtons::Ok);
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 #include <QFuture>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +26,13 @@ struct FileDialogRequest {
   int filterIndex = 1;  // 1-based entry of the filter selected when the dialog opens
 };
 
-// A folder the folder dialog offers for one click, with what the user reads beside it.
+// A folder the folder dialog offers, with what the user reads beside it.
 struct OfferedFolder {
   std::string folder;
-  std::string kind;    // what the folder holds ("Tavi, TaviQ")
-  std::string place;   // where it was found (a Wine prefix)
-  std::string openIn;  // where the tree opens when no start folder is given; may be empty
+  std::string kind;         // what the folder holds ("Tavi, TaviQ")
+  std::string place;        // where it was found (a Wine prefix)
+  std::string openIn;       // where the tree opens when no start folder is given; may be empty
+  std::string remark = {};  // what the user must know before choosing it; may be empty
   bool operator==(const OfferedFolder&) const = default;
 };
 
@@ -40,10 +42,15 @@ struct FolderDialogRequest {
   std::string startFolder;  // selected when the dialog opens; one trailing '/' is ignored
   int extraWidth = 0;
   int extraHeight = 0;
-  std::string requiredFile;  // OK is enabled only while the folder holds this file; empty: always
+  // OK is enabled only while the tree's folder holds this file, or while the edit box names
+  // another folder (checked when OK is pressed); empty: always.
+  std::string requiredFile;
   // Folders found by a search that may still run when the dialog opens: they are listed when
   // the answer comes, and the dialog never waits for it. Not valid: nothing is offered.
   QFuture<std::vector<OfferedFolder>> offered;
+  std::string note;  // shown in the dialog's message line when it opens; may be empty
+  int width = 0;     // the width the user left it at last time; 0: the dialog's own
+  std::function<void(int)> widthChanged;  // told the width at close when the user changed it
 };
 
 // What the font dialog starts from and returns, in the terms of the Windows logical font:

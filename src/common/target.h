@@ -51,4 +51,5 @@ struct OwnSettings {
   std::string OpenExe;
   std::string Host;
   int Port = -1;
+  int FolderDialogWidth = 0;  // the client folder dialog's width as the user left it; 0: none
 };

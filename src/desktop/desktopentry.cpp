@@ -73,8 +73,7 @@ constexpr const char* kScriptTail = " \"$@\"\n";
 bool WriteScript(const std::string& path, const ClientLaunch& client) {
   std::string text = kScriptHead + client.name + kScriptComment + ShellQuote(client.prefix) +
                      kScriptRun + ShellQuote(client.program) + kScriptTail;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  MakeOwnFolders(fs::path(path).parent_path().string());
   if (!WriteFileAtomic(path, text)) return false;
   return ::chmod(path.c_str(), 0755) == 0;
 }
@@ -110,8 +109,7 @@ std::string Entry(const ClientLaunch& client, const std::string& script, bool ma
 }
 
 bool WriteEntry(const std::string& file, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(DesktopApplicationsFolder(), ec);
+  MakeOwnFolders(DesktopApplicationsFolder());
   return WriteFileAtomic(DesktopApplicationsFolder() + "/" + file, text);
 }
 
@@ -209,8 +207,7 @@ bool EditMimeApps(const std::function<std::string(const std::string&)>& edit) {
   std::string updated = edit(bytes);
   if (updated == bytes) return true;
   if (updated == std::string(kDefaultSection) + "\n" || updated.empty()) return RemoveFile(path);
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  MakeOwnFolders(fs::path(path).parent_path().string());
   return WriteFileAtomic(path, updated);
 }
 

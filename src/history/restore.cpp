@@ -48,6 +48,8 @@ std::string RestoreEntry::Size() const {
   return digits + " バイト";
 }
 
+std::string RestoreEntry::Action() const { return GenerationActionCaption(generation.action); }
+
 std::string RestoreEntry::Summary() const {
   if (currentMissing) return "現在のファイルはありません";
   if (sameAsCurrent) return "現在と同じ";
@@ -122,7 +124,8 @@ std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {
       e.profile = IsProfileFile(name);
       e.currentMissing = !haveCurrent;
       std::string bytes;
-      if (haveCurrent && ReadFileBytes(g.path, bytes)) {
+      // Only a profile is compared key by key; another file only when the sizes agree.
+      if (haveCurrent && (e.profile || g.size == current.size()) && ReadGeneration(g, bytes)) {
         e.sameAsCurrent = bytes == current;
         if (e.profile && !e.sameAsCurrent) e.keyChanges = CompareProfiles(current, bytes);
       }
@@ -139,14 +142,24 @@ std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {
 
 std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
                               TargetWindow& window, Dialogs& dialogs) {
-  const std::vector<RestoreEntry> entries = ListRestorable(clientFolder);
+  return RestoreGeneration(clientFolder, ListRestorable(clientFolder), chooser, window, dialogs);
+}
+
+std::string RestoreGeneration(const std::string& clientFolder,
+                              const std::vector<RestoreEntry>& entries, RestoreChooser& chooser,
+                              TargetWindow& window, Dialogs& dialogs) {
   const std::optional<std::size_t> chosen = chooser.ChooseGeneration(entries);
   if (!chosen || *chosen >= entries.size()) return {};
   // The client keeps its files open while it runs and would write over a restored one.
   if (window.CheckClientRunning()) return {};
   const RestoreEntry& entry = entries[*chosen];
-  if (!FileGenerations(AddBackslash(clientFolder) + entry.fileName).Restore(entry.generation)) {
-    dialogs.Message(kRestoreFailedText, MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
+  std::string problem;
+  if (!FileGenerations(AddBackslash(clientFolder) + entry.fileName)
+           .Restore(entry.generation, &problem)) {
+    // A restore that could not keep the present bytes names why; it has changed nothing.
+    const bool notKept = problem.starts_with(kNotKeptText);
+    dialogs.Message(notKept ? std::string(kRestoreFailedText) + "\n" + problem : kRestoreFailedText,
+                    MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
     return {};
   }
   return entry.fileName;

@@ -28,6 +28,7 @@ struct RestoreEntry {
 
   std::string When() const;     // local time, "2025/03/14 10:15:00"
   std::string Size() const;     // "1,234 バイト"
+  std::string Action() const;   // what made the generation: "保存", ...; "" when not recorded
   std::string Summary() const;  // one line for the list
   std::string Details() const;  // every change, one per line
 };
@@ -40,7 +41,8 @@ using DescribeKeyChange = std::function<ChangeRow(const KeyChange&)>;
 std::vector<ChangeRow> ChangeDetailRows(const RestoreEntry& entry,
                                         const DescribeKeyChange& describe = {});
 
-// Every kept generation of the client folder's files, newest first.
+// Every kept generation of the client folder's files, newest first (of each file at most the
+// kGenerationListLimit newest). Reads files only: may run off the window's thread.
 std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder);
 
 // Shows the restore list and returns the chosen entry, nullopt when closed without one.
@@ -58,4 +60,8 @@ inline constexpr const char* kRestoreFailedText = "復元に失敗しました";
 // The whole restore: the list, the choice, the running-client check (a running client is
 // told and nothing is written), the replacement. The file name put back, "" when none.
 std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
+                              TargetWindow& window, Dialogs& dialogs);
+// The same over entries that ListRestorable gave (read off the window's thread).
+std::string RestoreGeneration(const std::string& clientFolder,
+                              const std::vector<RestoreEntry>& entries, RestoreChooser& chooser,
                               TargetWindow& window, Dialogs& dialogs);

@@ -40,15 +40,18 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setHeaderLabels({QString::fromUtf8("ファイル"), QString::fromUtf8("日時"),
-                         QString::fromUtf8("サイズ"), QString::fromUtf8("現在との違い")});
+                         QString::fromUtf8("サイズ"), QString::fromUtf8("現在との違い"),
+                         QString::fromUtf8("操作")});
   for (const RestoreEntry& e : entries) {
     auto* item = new QTreeWidgetItem(
-        list, QStringList{U(e.fileName), U(e.When()), U(e.Size()), U(e.Summary())});
+        list, QStringList{U(e.fileName), U(e.When()), U(e.Size()), U(e.Summary()), U(e.Action())});
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item->setToolTip(3, U(e.Summary()));
   }
-  for (int c = 0; c < 3; ++c) list->resizeColumnToContents(c);
-  list->header()->setStretchLastSection(true);
+  for (int c : {0, 1, 2, 4}) list->resizeColumnToContents(c);
+  // The differences take the width that is left; the action, a short word, stays at the right.
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(3, QHeaderView::Stretch);
   layout->addWidget(list, 3);
 
   detailsText = new QLabel(this);

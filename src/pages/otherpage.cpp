@@ -63,6 +63,8 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   comOpenLog = d.Button("comOpenLog", U("ログファイルを見る"), 8, 10, 150, 24);
   comOpenLogOP =
       d.Button("comOpenLogOP", "...", 162, 10, kPickW + 2, 24, U("ビュワを設定（通常はメモ帳）"));
+  // Beside the log's buttons, shown only when the earlier versions cannot be kept.
+  lblStateFolder = d.Note("lblStateFolder", QString(), 200, 4, kFrameWidth - 204, 36);
   // The check box has no caption of its own: the frame's caption points at it when it shows.
   NameAfter(chkOldAddress, U(kOldAddressCaption));
   NameAfter(comOpenLogOP, comOpenLogOP->toolTip());
@@ -72,6 +74,7 @@ OtherPage::OtherPage(QWidget* container) : Page(container, 8) {
   lblRegTarget = k.Label("lblRegTarget", QString(), 6, 264, kFrameWidth - 8);
   lblStaleDesktop = k.Label("lblStaleDesktop", QString(), 6, 264, kFrameWidth - 8);
   lblStaleDesktop->hide();
+  lblStateFolder->hide();
 }
 
 void OtherPage::OnShow(const TargetClient& target) {

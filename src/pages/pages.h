@@ -218,6 +218,7 @@ class OtherPage : public Page {
   std::array<QPushButton*, 2> comApps;  // register, unregister
   QLabel* lblRegTarget;     // where the registrations go: the Wine prefix or the tool's own record
   QLabel* lblStaleDesktop;  // beside it: our desktop entries whose client is gone, else hidden
+  QLabel* lblStateFolder;   // below: why no earlier versions can be kept, hidden when they can
   QPushButton* comColumHead;
   QPushButton* comOpenLog;
   QPushButton* comOpenLogOP;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -370,13 +371,43 @@ bool ParseJournal(std::string_view bytes, Journal& out) {
   return true;
 }
 
-// The state folder when it is a folder of this user's; empty otherwise.
+// The state folder when it is a folder of this user's that nobody else may write; empty
+// otherwise: a journal there could be read, swapped or linked to another file by others.
 std::string UsableStateFolder(bool create) {
   const std::string folder = create ? OwnStateFolder() : UserStateFolder() + "/tavicust";
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+  if (::lstat(folder.c_str(), &st) != 0 ||
+      !OwnFolderProblem(folder, true, st.st_mode, st.st_uid).empty())
     return {};
   return folder;
+}
+
+// The most a journal's two contents may hold together: a client's files are far smaller, and a
+// journal that claims more is not read.
+constexpr unsigned long long kJournalContentLimit = 1ULL << 30;
+
+// The head of a journal ("<magic><device> <inode> <path size> <previous size> <new size>\n"):
+// false when it is not one.
+struct JournalHead {
+  std::size_t length = 0;  // bytes of the magic and the line
+  unsigned long long device = 0, inode = 0, pathSize = 0, previousSize = 0, newSize = 0;
+};
+
+bool ParseJournalHead(std::string_view bytes, JournalHead& out) {
+  if (bytes.substr(0, kJournalMagic.size()) != kJournalMagic) return false;
+  const std::size_t end = bytes.find('\n', kJournalMagic.size());
+  if (end == std::string_view::npos) return false;
+  unsigned long long* numbers[] = {&out.device, &out.inode, &out.pathSize, &out.previousSize,
+                                   &out.newSize};
+  const char* p = bytes.data() + kJournalMagic.size();
+  for (unsigned long long* n : numbers) {
+    if (p < bytes.data() + end && *p == ' ') ++p;
+    auto [next, ec] = std::from_chars(p, bytes.data() + end, *n);
+    if (ec != std::errc()) return false;
+    p = next;
+  }
+  out.length = end + 1;
+  return p == bytes.data() + end;
 }
 
 // Whether bytes are what the file could hold when a rewrite from previous to next stopped
@@ -546,9 +577,12 @@ bool IsOwnTemporaryFileName(std::string_view name) { return IsNameOf(kTempPrefix
 
 namespace {
 
-// Calls take(fd, status) for each entry of folder whose name passes isCandidate and
-// that is a leftover (see ClaimLeftover), with the leftover locked; take's true removes it.
-// Returns how many were removed.
+// What becomes of a leftover that take looked at.
+enum class Leftover { Keep, Remove, SetAside };
+
+// Calls take(fd, status, name) for each entry of folder whose name passes isCandidate and
+// that is a leftover (see ClaimLeftover), with the leftover locked; take says whether it stays,
+// goes, or is set aside under its name and ".bad". Returns how many were removed.
 template <typename Take>
 int ForEachLeftover(const std::string& folder, bool (*isCandidate)(std::string_view),
                     const Take& take) {
@@ -565,7 +599,10 @@ int ForEachLeftover(const std::string& folder, bool (*isCandidate)(std::string_v
     struct stat held {};
     const int fd = ClaimLeftover(dfd, entry->d_name, held);
     if (fd < 0) continue;
-    if (take(fd, held) && ::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+    const Leftover done = take(fd, held, entry->d_name);
+    if (done == Leftover::Remove && ::unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+    if (done == Leftover::SetAside)
+      ::renameat(dfd, entry->d_name, dfd, (std::string(entry->d_name) + ".bad").c_str());
     ::close(fd);
   }
   ::closedir(dir);
@@ -578,23 +615,83 @@ bool IsJournalName(std::string_view name) { return IsNameOf(kJournalPrefix, name
 
 int RemoveStaleTemporaryFiles(const std::string& folder) {
   return ForEachLeftover(folder, IsOwnTemporaryFileName,
-                         [](int, const struct stat&) { return true; });
+                         [](int, const struct stat&, const char*) { return Leftover::Remove; });
 }
 
+namespace {
+
+// Reads the journal fd (st its status) whole, but only when its head and the file it names
+// agree on its size; why not, otherwise. Nothing is read, and nothing said, for a journal cut
+// short or one whose file is gone or another file now: it only goes.
+std::string ReadJournal(int fd, const struct stat& st, std::string& bytes) {
+  char head[256];
+  ssize_t n;
+  while ((n = ::pread(fd, head, sizeof head, 0)) < 0 && errno == EINTR) {
+  }
+  if (n < 0) return std::string("読めません: ") + std::strerror(errno);
+  const std::string_view read(head, static_cast<std::size_t>(n));
+  JournalHead h;
+  if (!ParseJournalHead(read, h)) {
+    // A write killed before its head was whole: it had not touched its file yet.
+    const std::size_t common = std::min(read.size(), kJournalMagic.size());
+    if (static_cast<std::size_t>(n) < sizeof head &&
+        read.substr(0, common) == kJournalMagic.substr(0, common))
+      return {};
+    return "記録の形ではありません";
+  }
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  if (h.pathSize == 0 || h.pathSize >= PATH_MAX || h.previousSize > kJournalContentLimit ||
+      h.newSize > kJournalContentLimit - h.previousSize)
+    return "大きすぎます";
+  const unsigned long long whole = h.length + h.pathSize + h.previousSize + h.newSize;
+  if (size < whole) return {};  // cut short: the write ended before it touched its file
+  if (size > whole) return "大きさが記録と合いません";
+  // The file it names: a rewrite leaves it at the new size, or between the previous size and
+  // the larger of the two.
+  std::string path(static_cast<std::size_t>(h.pathSize), '\0');
+  if (::pread(fd, path.data(), path.size(), static_cast<off_t>(h.length)) !=
+      static_cast<ssize_t>(path.size()))
+    return "読めません";
+  struct stat target {};
+  if (::lstat(path.c_str(), &target) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return {};  // the file is gone: nothing to put back
+  if (S_ISREG(target.st_mode)) {
+    const auto now = static_cast<unsigned long long>(target.st_size);
+    if (now != h.newSize && (now < h.previousSize || now > std::max(h.previousSize, h.newSize)))
+      return {};  // another file now, which Recover would leave alone
+  }
+  if (!ReadAll(fd, bytes)) return "読めません";
+  return {};
+}
+
+}  // namespace
+
 int RecoverInterruptedRewrites() {
-  const std::string folder = UsableStateFolder(false);
-  if (folder.empty()) return 0;
   int restored = 0;
-  ForEachLeftover(folder, IsJournalName, [&](int fd, const struct stat& st) {
-    if (st.st_uid != ::geteuid()) return false;  // not this user's
-    std::string bytes;
-    Journal journal;
-    if (!ReadAll(fd, bytes)) return false;
-    if (!ParseJournal(bytes, journal)) return true;
-    const Recovery done = Recover(journal);
-    if (done == Recovery::Restored) ++restored;
-    return done != Recovery::KeepJournal;
-  });
+  // No journal may keep the tool from starting: whatever goes wrong here leaves it for later.
+  try {
+    const std::string folder = UsableStateFolder(false);
+    if (folder.empty()) return 0;
+    ForEachLeftover(folder, IsJournalName, [&](int fd, const struct stat& st, const char* name) {
+      // Not this user's, or with a second name that may be another user's file: left alone.
+      if (st.st_uid != ::geteuid() || st.st_nlink != 1) return Leftover::Keep;
+      std::string bytes;
+      Journal journal;
+      const std::string problem = ReadJournal(fd, st, bytes);
+      if (!problem.empty() || (!bytes.empty() && !ParseJournal(bytes, journal))) {
+        const std::string why = problem.empty() ? "中身が記録と合いません" : problem;
+        std::fprintf(stderr, "tavicust: %s/%s: %s。%s.bad として残します\n", folder.c_str(), name,
+                     why.c_str(), name);
+        return Leftover::SetAside;
+      }
+      if (bytes.empty()) return Leftover::Remove;  // its file is another one now
+      const Recovery done = Recover(journal);
+      if (done == Recovery::Restored) ++restored;
+      return done == Recovery::KeepJournal ? Leftover::Keep : Leftover::Remove;
+    });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavicust: 書き込みの記録を戻せませんでした: %s\n", e.what());
+  }
   return restored;
 }
 
@@ -615,7 +712,9 @@ bool CopyFileAtomic(const std::string& source, const std::string& target) {
   bool ok = ::fstat(fd, &st) == 0 && ReadAll(fd, bytes);
   ::close(fd);
   if (!ok) return false;
+  // A copy is a kept version, not the file itself: no set-id or sticky bit goes with it.
   Attributes from = AttributesOf(st);
+  from.mode &= 0777;
   return WriteFile(target, bytes, &from);
 }
 

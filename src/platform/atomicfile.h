@@ -17,8 +17,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view data);
 // Writes data to path the same way, the file getting mode (and this process as its owner)
 // whether or not it existed.
 bool WriteFileAtomicWithMode(const std::string& path, std::string_view data, unsigned mode);
-// Copies source to target the same way; target gets the mode of source (and its owner and group
-// where this process may set them), whatever target had before.
+// Copies source to target the same way; target gets the permission bits of source (never its
+// set-id or sticky bits) and its owner and group where this process may set them, whatever
+// target had before.
 bool CopyFileAtomic(const std::string& source, const std::string& target);
 // Reads a whole regular file as bytes (see OpenRegularFileForReading: a FIFO, a device or a
 // folder is refused without waiting). False when it cannot be read or holds more than maxBytes.

@@ -14,15 +14,6 @@ bool BelowUsr(const std::string& folder) {
   return folder == "/usr" || folder.rfind("/usr/", 0) == 0;
 }
 
-// mkdir -p with the given mode for the folders it creates.
-void MakeFolders(const std::string& path, mode_t mode) {
-  for (std::size_t p = path.find('/', 1);; p = path.find('/', p + 1)) {
-    const std::string part = path.substr(0, p);
-    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return;
-    if (p == std::string::npos) return;
-  }
-}
-
 // $variable when it is an absolute path, else fallback below the home folder (from $HOME, else
 // the password database).
 std::string XdgFolder(const char* variable, const char* fallback) {
@@ -38,6 +29,28 @@ std::string XdgFolder(const char* variable, const char* fallback) {
 
 }  // namespace
 
+void MakeOwnFolders(const std::string& path) {
+  for (std::size_t p = path.find('/', 1);; p = path.find('/', p + 1)) {
+    const std::string part = path.substr(0, p);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (p == std::string::npos) return;
+  }
+}
+
+std::string OwnFolderProblem(const std::string& shown, bool exists, unsigned mode, unsigned uid) {
+  if (!exists) return shown + " がありません";
+  if (!S_ISDIR(mode)) return shown + " はフォルダではありません";
+  if (uid != ::geteuid()) return shown + " は他のユーザーのものです";
+  if (mode & 022) return shown + " は他のユーザーも書き込めます";
+  return {};
+}
+
+std::string OwnFolderProblem(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return OwnFolderProblem(path, true, st.st_mode, st.st_uid);
+}
+
 std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
@@ -46,7 +59,7 @@ std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state
 
 std::string OwnStateFolder() {
   std::string folder = UserStateFolder() + "/tavicust";
-  MakeFolders(folder, 0700);
+  MakeOwnFolders(folder);
   return folder;
 }
 
@@ -54,6 +67,6 @@ std::string OwnFilesFolder(const std::string& exeFolder) {
   if (!BelowUsr(exeFolder) && ::access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
   std::string folder = UserConfigFolder() + "/tavicust";
   // The configuration folder is private to the user, as the base directory rules ask.
-  MakeFolders(folder, 0700);
+  MakeOwnFolders(folder);
   return folder;
 }

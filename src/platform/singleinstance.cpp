@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,7 +14,7 @@
 
 InstanceLockFile::InstanceLockFile(const std::string& ownIniPath) {
   std::string primary = ownIniPath + ".lock";
-  fd_ = ::open(primary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(primary.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
     // Only the user's own runtime folder: a predictable name in a shared folder such as
     // /tmp could be created and held by another user to keep the tool from starting.
@@ -23,6 +24,26 @@ InstanceLockFile::InstanceLockFile(const std::string& ownIniPath) {
       fd_ = ::open(fallback.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     }
   }
+  Lock();
+}
+
+std::unique_ptr<InstanceLockFile> InstanceLockFile::AtPath(const std::string& lockPath) {
+  std::unique_ptr<InstanceLockFile> lock(new InstanceLockFile);
+  if (!lockPath.empty())
+    lock->fd_ =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat st {};
+  if (lock->fd_ >= 0 && (::fstat(lock->fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                         st.st_uid != ::geteuid())) {
+    // Someone else's file, or one with a second name: neither held nor written.
+    ::close(lock->fd_);
+    lock->fd_ = -1;
+  }
+  lock->Lock();
+  return lock;
+}
+
+void InstanceLockFile::Lock() {
   // Without any lock file at all the tool still runs: refusing to start would be worse.
   acquired_ = fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   // The holder's process id, so that a second start can find the running window.

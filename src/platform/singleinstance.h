@@ -1,5 +1,6 @@
 // One running instance per executable: a lock held for the life of the process.
 #pragma once
+#include <memory>
 #include <string>
 
 class InstanceLockFile {
@@ -7,6 +8,9 @@ class InstanceLockFile {
   // Locks a file named after the own settings file; when that folder is not writable, a
   // file in the user's runtime folder ($XDG_RUNTIME_DIR) keyed by the same path.
   explicit InstanceLockFile(const std::string& ownIniPath);
+  // Locks exactly lockPath, a file of this user's made with mode 0600 and never opened through
+  // a link. When it cannot be used, nothing is locked and the lock counts as acquired.
+  static std::unique_ptr<InstanceLockFile> AtPath(const std::string& lockPath);
   ~InstanceLockFile();
   InstanceLockFile(const InstanceLockFile&) = delete;
   InstanceLockFile& operator=(const InstanceLockFile&) = delete;
@@ -16,6 +20,8 @@ class InstanceLockFile {
   int HolderProcessId() const;
 
  private:
+  InstanceLockFile() = default;
+  void Lock();
   int fd_ = -1;
   bool acquired_ = false;
 };

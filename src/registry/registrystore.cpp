@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/ownfolder.h"
 
 namespace {
 
@@ -236,9 +237,9 @@ std::int32_t SqliteRegistryStore::Connect() {
     // point into the old file.
     db_.reset();
     handles_.clear();
-    std::error_code ec;
-    auto folder = std::filesystem::path(path_).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    // The record's folder is private to the user, as the base directory rules ask.
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (!folder.empty()) MakeOwnFolders(std::filesystem::absolute(folder).string());
   } else if (FileMarkedReadOnly(path_)) {
     return ERROR_ACCESS_DENIED;
   }

@@ -717,12 +717,12 @@ void SettingsEditor::WriteSettingsInto(ProfileDocument& ini) const {
   RepairZeroColumnWidths(ini);
 }
 
-bool SettingsEditor::SaveSettings() {
+bool SettingsEditor::SaveSettings(GenerationAction action) {
   // The file is read once, every key of the save is written into that copy, and Tavi.ini is
   // replaced once, atomically: a failure or a crash leaves the whole old file.
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
-  if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath)) return false;
+  if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath, action, &notKept_)) return false;
   TakeBaseline();
   emit Written();
   return true;
@@ -882,7 +882,7 @@ void SettingsEditor::comDef_Click() {
       MakeTitle("設定リセット"), MsgIcon::Information, MsgButtons::YesNo, MsgDefault::Button2);
   if (answer != MsgResult::Yes) return;
   LoadSettings(true);
-  if (!SaveSettings()) ReportWriteFailure();
+  if (!SaveSettings(GenerationAction::Reset)) ReportWriteFailure();
 }
 
 void SettingsEditor::comColumHead_Click() {
@@ -898,13 +898,16 @@ void SettingsEditor::comColumHead_Click() {
     ++written;
   }
   // The widths found before a missing one are written all the same, in one replacement.
-  const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath);
+  const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath,
+                                                    GenerationAction::Repair, &notKept_);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();
   else if (written == 4)
-    host_.dialogs->Message("修復は成功しました", MakeTitle("完了"), MsgIcon::Information,
-                           MsgButtons::Ok);
+    host_.dialogs->Message(
+        "修復は成功しました" +
+            (notKept_.empty() ? "" : "\n" + std::string(kNotKeptText) + notKept_),
+        MakeTitle("完了"), MsgIcon::Information, MsgButtons::Ok);
   else
     host_.dialogs->Message("修復に失敗しました", MakeTitle("失敗"), MsgIcon::Information,
                            MsgButtons::Ok);

@@ -11,6 +11,7 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "history/generations.h"
 #include "pages/pages.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
@@ -61,8 +62,11 @@ class SettingsEditor : public QObject {
   void FillSettingLists();
   void LoadSettings(bool reset);
   // Writes every catalogued key, the accounts' Reply-To and the column widths. False when
-  // any write failed; the pages keep their values either way.
-  bool SaveSettings();
+  // any write failed; the pages keep their values either way. The file's previous bytes are
+  // kept as a generation made by action.
+  bool SaveSettings(GenerationAction action = GenerationAction::Save);
+  // Why the last write could not keep the file's previous bytes; "" when it could.
+  const std::string& NotKept() const { return notKept_; }
 
   // Edits not yet written: a value on the pages that a write would store differently from
   // what it would have stored right after the last load of the client's file or the last
@@ -143,7 +147,8 @@ class SettingsEditor : public QObject {
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
   std::vector<std::string> AccountValues() const;  // the Reply-To each account would get
-  void TakeBaseline();                             // the values now on the pages count as unedited
+  std::string notKept_;
+  void TakeBaseline();  // the values now on the pages count as unedited
   void NotePossibleEdit();
   std::string CaptionOf(std::size_t row) const;
   void LoadListViewStyles(const ProfileDocument& file, const std::string& section);

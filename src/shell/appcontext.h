@@ -19,4 +19,6 @@ struct AppContext {
   bool wineRegistry = false;
   std::string wineHelper = {};  // the registry helper; empty: tavi_reghelper.exe beside the tool
   RestoreChooser* restoreChooser = nullptr;  // the restore list; null: the Qt dialog
+  // Why clientFolder cannot be opened; the folder dialog it calls for says so.
+  std::string clientFolderNote = {};
 };

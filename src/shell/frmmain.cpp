@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <thread>
 
 #include "addressbook/exchange.h"
 #include "common/controls.h"
@@ -20,6 +22,7 @@
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/generations.h"
 #include "history/restoredialog.h"
 #include "platform/singleinstance.h"
 #include "registry/registrationcontroller.h"
@@ -59,6 +62,19 @@ void frmMain::ShowRegistrationTarget() {
   pages.other->lblRegTarget->setToolTip(
       QString::fromStdString(RegistrationTargetText(target.winePrefix, target.reason)));
   PlaceRegistrationLines();
+}
+
+void frmMain::ShowStateFolderProblem() {
+  // Why the client's earlier versions cannot be kept; shown until that is mended.
+  QLabel* line = pages.other->lblStateFolder;
+  const std::string problem = FileGenerations(Target.ClientIniPath).Problem();
+  const QString head = QString::fromUtf8("以前の内容を保存できません: ");
+  const QString why = QString::fromStdString(problem);
+  line->setToolTip(head + why);
+  // Two lines: the sentence's start, and its reason shortened in the middle to fit.
+  line->setText(head.trimmed() + "\n" +
+                line->fontMetrics().elidedText(why, Qt::ElideMiddle, line->width() - 2));
+  line->setVisible(!problem.empty());
 }
 
 void frmMain::ShowStaleDesktopEntries() {
@@ -160,10 +176,15 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   info_ = new InfoPage(this, *pages.version, dialogs(), Own, ToolVersion);
 
-  notice_ = new SaveNotice(this, bar);
+  notice_ = new SaveNotice(this, bar, bar->comOK);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
-  connect(settings_, &SettingsEditor::Written, this,
-          [this] { notice_->Show(QString::fromUtf8("書き込みました")); });
+  connect(settings_, &SettingsEditor::Written, this, [this] {
+    ShowStateFolderProblem();
+    QString text = QString::fromUtf8("書き込みました");
+    if (!settings_->NotKept().empty())
+      text += "\n" + QString::fromUtf8(kNotKeptText) + QString::fromStdString(settings_->NotKept());
+    notice_->Show(text);
+  });
   saveAction_ = new QAction(QString::fromUtf8("設定書き込み"), this);
   saveAction_->setShortcut(QKeySequence::Save);
   connect(saveAction_, &QAction::triggered, bar->comOK, &QPushButton::click);
@@ -234,7 +255,27 @@ void frmMain::LayoutWindow() {
 void frmMain::ShowRestoreList() {
   QtRestoreChooser dialog(this, [this](const KeyChange& c) { return DescribeFileChange(c); });
   RestoreChooser& chooser = context_.restoreChooser ? *context_.restoreChooser : dialog;
-  const std::string restored = RestoreGeneration(Target.ClientFolder, chooser, *this, dialogs());
+  // The list reads every generation's file: off the window's thread, with the window taking
+  // no input meanwhile but still painting.
+  std::vector<RestoreEntry> entries;
+  {
+    QEventLoop wait;
+    const std::string folder = Target.ClientFolder;
+    std::thread listing([&entries, &wait, folder] {
+      try {
+        entries = ListRestorable(folder);
+      } catch (const std::exception&) {
+        entries.clear();  // shown as a list with nothing to restore
+      }
+      QMetaObject::invokeMethod(&wait, "quit", Qt::QueuedConnection);
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    QApplication::restoreOverrideCursor();
+    listing.join();
+  }
+  const std::string restored =
+      RestoreGeneration(Target.ClientFolder, entries, chooser, *this, dialogs());
   if (restored == "Tavi.ini")
     settings_->LoadSettings(false);
   else if (!restored.empty() && strip_ && strip_->SelectedItem() == 9)
@@ -258,6 +299,7 @@ void frmMain::ShowPage() {
     if (i != page) pages.page(i)->hide();
 
   panel->OnShow(Target);
+  if (panel == pages.other) ShowStateFolderProblem();
 
   QCoreApplication::processEvents();
   SetTabOrder(page);

@@ -121,6 +121,9 @@ class frmMain : public QWidget, public TargetWindow {
   std::unique_ptr<ZoneIdLookup> zoneIds_;
   AppContext context_;
   std::unique_ptr<InstanceLockFile> instanceLock_;
+  void ShowStateFolderProblem();                  // on page その他
+  std::unique_ptr<InstanceLockFile> clientLock_;  // of the client folder being edited
+  std::string clientLockPath_;
   cTabStrip* strip_ = nullptr;
   // Controllers: QObject children of the window.
   SettingsEditor* settings_ = nullptr;

@@ -5,11 +5,15 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
+#include "history/generations.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/ownfolder.h"
@@ -52,10 +56,15 @@ std::string FreshOwnSettings() {
 int NumberOr(const std::string& text, int fallback) { return ToNumber(text).value_or(fallback); }
 
 // The installations found in the user's Wine prefixes, as the folder dialog lists them: the
-// programs each holds and its prefix ("~/.wine" for one in the home folder); the tree opens in
-// the prefix's drive_c.
+// programs each holds and its prefix ("~/.wine" for one in the home folder, the one
+// $WINEPREFIX names marked so); the tree opens in the prefix's drive_c. A prefix Wine has not
+// set up takes no registrations, which its rows say.
 std::vector<OfferedFolder> OfferedInstallations(const std::vector<ClientInstallation>& found,
-                                                const std::string& home) {
+                                                const DiscoveryPlaces& places) {
+  const std::string& home = places.home;
+  std::error_code ec;
+  const std::string environmentPrefix =
+      places.winePrefix.empty() ? "" : std::filesystem::canonical(places.winePrefix, ec).string();
   std::vector<OfferedFolder> offered;
   for (const ClientInstallation& i : found) {
     OfferedFolder o;
@@ -64,6 +73,8 @@ std::vector<OfferedFolder> OfferedInstallations(const std::vector<ClientInstalla
     o.place = i.prefix;
     if (!home.empty() && home != "/" && o.place.starts_with(AddBackslash(home)))
       o.place = "~" + o.place.substr(home.size());
+    if (!environmentPrefix.empty() && i.prefix == environmentPrefix) o.place += " ($WINEPREFIX)";
+    if (!i.prefixSetUp) o.remark = "system.reg がないため登録はできません";
     o.openIn = i.prefix + "/drive_c";
     offered.push_back(std::move(o));
   }
@@ -84,6 +95,10 @@ StartupResult frmMain::Startup() {
   const ProfileDocument own(OwnIniPath);
   ReadOwnSettings(own);
   if (!TakeClientFolder(own)) return GiveUpStartup();
+  if (Target.ClientFolder.empty()) {  // another instance edits the folder
+    SuppressOwnSave = true;
+    return StartupResult::SecondInstance;
+  }
   RestoreClientChoices(own);
   if (!RenewOwnSettingsFile(own)) return GiveUpStartup();
 
@@ -150,6 +165,8 @@ void frmMain::ReadOwnSettings(const ProfileDocument& own) {
   ApplyUiFont(fontName, fontSize);
   Own.Host = ReadIni(own, "General", "Host", "");
   Own.Port = NumberOr(ReadIni(own, "General", "Port", ""), -1);
+  Own.FolderDialogWidth =
+      std::max(0, NumberOr(ReadIni(own, "General", "FolderDialogWidth", ""), 0));
 }
 
 bool frmMain::TakeClientFolder(const ProfileDocument& own) {
@@ -243,8 +260,8 @@ void frmMain::ShowFirstPage() {
 }
 
 void frmMain::SaveOwnSettings() {
-  // The eight keys reach the file together, in one atomic replacement: a close cut short
-  // leaves the old file or the new one, never a mix.
+  // The keys reach the file together, in one atomic replacement: a close cut short leaves
+  // the old file or the new one, never a mix.
   ProfileDocument own(OwnIniPath);
   auto write = [&own](const char* key, const std::string& value) {
     WriteIni(own, "General", key, value);
@@ -258,16 +275,32 @@ void frmMain::SaveOwnSettings() {
   write("OpenExe", Own.OpenExe);
   write("Host", Own.Host);
   write("Port", Own.Port > 0 ? std::to_string(Own.Port) : "");
+  // Only once the user has resized the folder dialog: a file that never had it stays as it was.
+  if (Own.FolderDialogWidth > 0) write("FolderDialogWidth", std::to_string(Own.FolderDialogWidth));
   own.Commit();
 }
 
 void frmMain::SetClientFolder(const std::string& folder) {
+  // One instance per client folder too, whichever own settings each runs with: the other one
+  // keeps the folder, and this one the folder it had (none at start-up, which then ends).
+  const std::string lockPath = FileGenerations(AddBackslash(folder) + "Tavi.ini").ClientLockPath();
+  auto lock = lockPath == clientLockPath_ && clientLock_ ? std::move(clientLock_)
+                                                         : InstanceLockFile::AtPath(lockPath);
+  if (!lock->Acquired()) {
+    dialogs().Message("すでに起動してます", MakeTitle("二重起動"), MsgIcon::Error, MsgButtons::Ok);
+    WindowLookup screen;
+    screen.ActivateWindow(screen.FindWindowOfProcess(lock->HolderProcessId(), "カスタマイズ対象 "));
+    return;
+  }
+  clientLock_ = std::move(lock);
+  clientLockPath_ = lockPath;
   Target.ClientFolder = AddBackslash(folder);
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
   ShowPendingMarks();
   ShowRegistrationTarget();
+  ShowStateFolderProblem();
 }
 
 std::string frmMain::SelectClientFolder(const std::string& startFolder) {
@@ -281,11 +314,15 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
   r.extraWidth = 0;
   r.extraHeight = 100;
   r.requiredFile = "Tavi.ini";
+  // Why a folder named on the command line was not opened, said once, in the dialog it led to.
+  r.note = std::exchange(context_.clientFolderNote, {});
+  r.width = Own.FolderDialogWidth;
+  r.widthChanged = [this](int width) { Own.FolderDialogWidth = width; };
   // The search runs while the dialog is up; its rows appear when it ends.
   const DiscoveryPlaces places = DiscoveryPlaces::FromEnvironment();
   r.offered = FindClientInstallationsInBackground(places).then(
-      [home = places.home](const std::vector<ClientInstallation>& found) {
-        return OfferedInstallations(found, home);
+      [places](const std::vector<ClientInstallation>& found) {
+        return OfferedInstallations(found, places);
       });
   return dialogs().BrowseFolder(r);
 }

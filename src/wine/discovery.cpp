@@ -348,6 +348,31 @@ std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& p
                             return a.folder == b.folder;
                           }),
               found.end());
+  // The prefix the environment names comes first, then the default one, then the rest by the
+  // prefix's name; within a prefix by folder.
+  const auto real = [](const std::string& path) {
+    return path.empty() ? std::string() : RealPath(path).value_or(std::string());
+  };
+  const std::string environment = real(places.winePrefix);
+  const std::string standard = places.home.empty() ? "" : real(places.home + "/.wine");
+  const auto rank = [&](const ClientInstallation& i) {
+    return !environment.empty() && i.prefix == environment ? 0
+           : !standard.empty() && i.prefix == standard     ? 1
+                                                           : 2;
+  };
+  const auto name = [](const std::string& prefix) {
+    std::string last = fs::path(prefix).filename().string();
+    std::transform(last.begin(), last.end(), last.begin(), FoldedAscii);
+    return last;
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const ClientInstallation& a, const ClientInstallation& b) {
+                     const int ra = rank(a), rb = rank(b);
+                     if (ra != rb) return ra < rb;
+                     if (ra < 2 || a.prefix == b.prefix) return false;
+                     const std::string na = name(a.prefix), nb = name(b.prefix);
+                     return na != nb ? na < nb : a.prefix < b.prefix;
+                   });
   return found;
 }
 

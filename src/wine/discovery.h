@@ -57,7 +57,9 @@ std::vector<std::string> UserWinePrefixes(const DiscoveryPlaces& places);
 std::vector<ClientInstallation> FindInstallationsInPrefix(const std::string& prefix,
                                                           const SearchCanceled& canceled = {});
 
-// The installations in every prefix of UserWinePrefixes, sorted by folder, each folder once.
+// The installations in every prefix of UserWinePrefixes, each folder once: those of the prefix
+// $WINEPREFIX names first, then those of ~/.wine, then the other prefixes' by the prefix's
+// name (its last part, in any letter case; the same name by path); within a prefix by folder.
 // Up to four prefixes are walked at once, on threads of this call's own.
 std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& places,
                                                         const SearchCanceled& canceled = {});

@@ -78,6 +78,10 @@ TypedPath FromDrive(std::string_view typed, const TypedPathBase& base) {
   for (const WineDrive& drive : WineDrives(base.winePrefix))
     if (drive.letter == letter) root = drive.root;
   const std::string driveName = std::string(1, static_cast<char>(letter - 'a' + 'A')) + ":";
+  std::error_code ec;
+  if (!root && !fs::is_directory(base.winePrefix, ec))
+    return Fails("the Wine prefix " + base.winePrefix + " does not exist",
+                 "Wine のプレフィックス " + base.winePrefix + " がありません");
   if (!root)
     return Fails(
         "the Wine prefix " + base.winePrefix + " has no drive " + driveName,
@@ -139,4 +143,24 @@ TypedPath ResolveTypedPath(std::string_view typed, const TypedPathBase& base) {
   if (base.currentFolder.empty())
     return Fails("the current folder is not known", "カレントフォルダが分かりません");
   return Found(fs::path(base.currentFolder) / typed);
+}
+
+FolderCheck CheckTypedFolder(std::string_view typed, const TypedPathBase& base,
+                             const std::string& requiredFile) {
+  const TypedPath resolved = ResolveTypedPath(typed, base);
+  using Problem = FolderCheck::Problem;
+  if (resolved.path.empty()) return {{}, Problem::NoPath, resolved.reason, resolved.reasonJa};
+  const std::string& path = resolved.path;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status))
+    return {path, Problem::NoFolder, "there is no folder " + path,
+            "フォルダ " + path + " がありません"};
+  if (!fs::is_directory(status))
+    return {path, Problem::NotAFolder, path + " is not a folder",
+            path + " はフォルダではありません"};
+  if (!requiredFile.empty() && !fs::is_regular_file(fs::path(path) / requiredFile, ec))
+    return {path, Problem::NoRequiredFile, path + " holds no " + requiredFile,
+            path + " に " + requiredFile + " がありません"};
+  return {path, Problem::None, {}, {}};
 }

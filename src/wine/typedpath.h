@@ -33,6 +33,21 @@ struct TypedPath {
 // - any other text is a Linux path, a relative one taken from base.currentFolder.
 // The result is absolute and lexically normal, without a trailing '/' (except "/"). It need
 // not exist: whether the folder is there is the caller's question. No path: an empty text, a
-// network path ("\\server\share"), a Windows path without a drive ("\Program Files"), a drive
-// the prefix does not have, an unknown account or no home folder.
+// network path ("\\server\share"), a Windows path without a drive ("\Program Files"), a prefix
+// that does not exist, a drive the prefix does not have, an unknown account or no home folder.
 TypedPath ResolveTypedPath(std::string_view typed, const TypedPathBase& base);
+
+// A typed folder resolved and looked at: the path it names (empty when it names none) and,
+// when it cannot be used, the one reason why, in English and in Japanese.
+struct FolderCheck {
+  enum class Problem { None, NoPath, NoFolder, NotAFolder, NoRequiredFile };
+  std::string path;
+  Problem problem = Problem::None;
+  std::string reason;  // empty when there is no problem
+  std::string reasonJa;
+};
+
+// ResolveTypedPath, then: the folder must exist, be a folder (links followed) and, when
+// requiredFile is not empty, hold that file.
+FolderCheck CheckTypedFolder(std::string_view typed, const TypedPathBase& base,
+                             const std::string& requiredFile);

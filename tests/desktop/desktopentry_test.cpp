@@ -3,6 +3,7 @@
 #include "desktop/desktopentry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,22 @@ TEST_F(DesktopFilesTest, WithoutAPreviousDefaultTheFileGoesAgainAndLaunchersCome
   }
   ASSERT_TRUE(RemoveDesktopLauncher("TaviQ"));
   EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+// The folders a registration creates in the user's data and configuration folders are private.
+TEST_F(DesktopFilesTest, TheFoldersARegistrationCreatesAreTheUsersAlone) {
+  std::optional<std::string> previous;
+  ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+  ASSERT_TRUE(AddDesktopLauncher(client));
+  for (const std::string& folder : {home.File("data"), home.File("data/applications"),
+                                    home.File("data/tavicust"), home.File("config")}) {
+    SCOPED_TRACE(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  ASSERT_TRUE(RemoveDesktopLauncher("TaviQ"));
+  ASSERT_TRUE(RestoreDesktopMailHandler(previous));
 }
 
 // Wine writes wine-protocol-mailto.desktop for a prefix whose mailto class names a program, as

@@ -32,7 +32,7 @@ class Generations : public ::testing::Test {
   // One replacement of the file as the tool makes it: the generation, the write, the keep.
   bool Replace(const std::string& next) {
     const FileGenerations g(File());
-    PendingGeneration previous = g.Take(next);
+    PendingGeneration previous = g.Take(next, GenerationAction::Save);
     if (!WriteFileAtomic(File(), next)) return false;
     previous.Keep(next);
     return true;
@@ -76,18 +76,19 @@ TEST_F(Generations, AWriteOfTheSameBytesOrAFailedOneKeepsNothing) {
 
   // Taken without knowing the new bytes (the import's way): dropped when they prove equal.
   {
-    PendingGeneration p = FileGenerations(File()).Take();
+    PendingGeneration p = FileGenerations(File()).Take(GenerationAction::Import);
     EXPECT_TRUE(p.Holds());
     p.Keep("same\r\n");
   }
   EXPECT_TRUE(KeptBytes().empty());
 
   // The write failed: the pending generation goes with its object.
-  { PendingGeneration p = FileGenerations(File()).Take("other"); }
+  { PendingGeneration p = FileGenerations(File()).Take("other", GenerationAction::Save); }
   EXPECT_TRUE(KeptBytes().empty());
 
   // No file yet: nothing to keep.
-  EXPECT_FALSE(FileGenerations(client.File("Address.lst")).Take("x").Holds());
+  EXPECT_FALSE(
+      FileGenerations(client.File("Address.lst")).Take("x", GenerationAction::Save).Holds());
 }
 
 TEST_F(Generations, TheTwentyFirstRemovesTheOldest) {
@@ -208,6 +209,64 @@ TEST_F(Generations, AStateFolderThatIsNotAFolderOfTheUsersKeepsNothing) {
   EXPECT_TRUE(g.List().empty());
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
   ::unlink(g.ClientStateFolder().c_str());
+}
+
+// The action that made a generation is part of its name; names of the earlier form, without
+// it, are still generations, of no recorded action.
+TEST_F(Generations, EachGenerationRecordsTheActionThatMadeIt) {
+  WriteBytes(File(), "v0");
+  OwnStateFolder();
+  const FileGenerations g(File());
+  ASSERT_TRUE(Replace("v1"));  // makes the folders
+  ASSERT_EQ(::unlink(g.List().at(0).path.c_str()), 0);
+  const std::string old = g.Folder() + "/000001-20240101T000000Z";
+  WriteBytes(old, "from before");
+  struct Case {
+    GenerationAction action;
+    const char* caption;
+  };
+  const Case cases[] = {{GenerationAction::Save, "保存"},
+                        {GenerationAction::Reset, "標準に戻す"},
+                        {GenerationAction::Repair, "カラム修復"},
+                        {GenerationAction::Import, "インポート"},
+                        {GenerationAction::Restore, "復元"}};
+  int n = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::string next = "v" + std::to_string(n++);
+    PendingGeneration p = g.Take(next, c.action);
+    ASSERT_TRUE(p.Holds());
+    EXPECT_TRUE(p.Problem().empty());
+    ASSERT_TRUE(WriteFileAtomic(File(), next));
+    p.Keep(next);
+    const Generation newest = g.List().at(0);
+    EXPECT_EQ(newest.action, c.action);
+    EXPECT_STREQ(GenerationActionCaption(newest.action), c.caption);
+  }
+  const std::vector<Generation> list = g.List();
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list.back().path, old);
+  EXPECT_EQ(list.back().action, GenerationAction::None);
+  EXPECT_STREQ(GenerationActionCaption(GenerationAction::None), "");
+  // Names of another form are no generations of ours.
+  for (const char* name : {"000009-20240101T000000Z-abcdefgh-deleted", "000009-20240101T000000Z-ab",
+                           "000009-20240101T000000Zx", "0000000000009-20240101T000000Z"})
+    WriteBytes(g.Folder() + "/" + name, "other");
+  EXPECT_EQ(g.List().size(), 6u);
+}
+
+// A client's state folder that others may read, as an older version or a hand made it, is
+// closed to them before anything is kept in it.
+TEST_F(Generations, AStateFolderOthersMayReadIsClosedToThem) {
+  WriteBytes(File(), "old");
+  const FileGenerations g(File());
+  ASSERT_TRUE(Replace("new"));
+  ASSERT_EQ(::chmod(g.ClientStateFolder().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(g.Folder().c_str(), 0750), 0);
+  ASSERT_TRUE(Replace("newer"));
+  EXPECT_EQ(ModeOf(g.ClientStateFolder()), 0700u);
+  EXPECT_EQ(ModeOf(g.Folder()), 0700u);
+  EXPECT_EQ(KeptBytes(), (std::vector<std::string>{"new", "old"}));
 }
 
 }  // namespace

@@ -98,17 +98,21 @@ TEST(HistoryButtons, EachWritingButtonKeepsTheFileItReplacesOnce) {
     const char* button;
     const char* file;
     std::function<void(TestInstall&)> answer;
+    GenerationAction action;
+    const char* caption;
   };
   const Case cases[] = {
-      {"comOK", "Tavi.ini", [](TestInstall&) {}},
-      {"comDef", "Tavi.ini", [](TestInstall& i) { i.dialogs.Answer(MsgResult::Yes); }},
-      {"comColumHead", "Tavi.ini", [](TestInstall&) {}},
+      {"comOK", "Tavi.ini", [](TestInstall&) {}, GenerationAction::Save, "保存"},
+      {"comDef", "Tavi.ini", [](TestInstall& i) { i.dialogs.Answer(MsgResult::Yes); },
+       GenerationAction::Reset, "標準に戻す"},
+      {"comColumHead", "Tavi.ini", [](TestInstall&) {}, GenerationAction::Repair, "カラム修復"},
       {"comCsvtoAdd", "Address.lst",
        [](TestInstall& i) {
          i.dialogs.Answer(MsgResult::Yes);
          i.dialogs.AnswerText(ImportCsv());
          i.dialogs.AnswerPreview(true);
-       }},
+       },
+       GenerationAction::Import, "インポート"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -127,6 +131,8 @@ TEST(HistoryButtons, EachWritingButtonKeepsTheFileItReplacesOnce) {
     const auto list = FileGenerations(install.clientDir.File(c.file)).List();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].mode, 0604u);
+    EXPECT_EQ(list[0].action, c.action);
+    EXPECT_STREQ(GenerationActionCaption(list[0].action), c.caption);
     // The other file is untouched and has none; the import's backup is as it always was.
     EXPECT_TRUE(
         Kept(install, std::string(c.file) == "Tavi.ini" ? "Address.lst" : "Tavi.ini").empty());
@@ -174,6 +180,7 @@ TEST_F(HistoryWindow, RestorePutsTaviIniBackReloadsThePagesAndCanBeUndone) {
 
   // Undone by restoring the generation the restore made.
   EXPECT_EQ(Kept(install, "Tavi.ini"), (std::vector<std::string>{saved, kIni}));
+  EXPECT_EQ(FileGenerations(Client("Tavi.ini")).List().at(0).action, GenerationAction::Restore);
   OpenRestoreList();
   EXPECT_EQ(ReadBytes(Client("Tavi.ini")), saved);
   EXPECT_EQ(FontSize()->text(), "12");
@@ -278,7 +285,11 @@ TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {
     EXPECT_EQ(item->text(1).toStdString(), e.When());
     EXPECT_EQ(item->text(2).toStdString(), std::to_string(e.generation.size) + " バイト");
     EXPECT_EQ(item->text(3).toStdString(), e.Summary());
+    EXPECT_EQ(item->text(4).toStdString(), e.Action());
   }
+  EXPECT_EQ(entries[0].Action(), "カラム修復");
+  EXPECT_EQ(entries[1].Action(), "保存");
+  EXPECT_EQ(dialog.list->headerItem()->text(4), QString::fromUtf8("操作"));
   // The newest, made by the repair, differs in the one width the save left alone.
   EXPECT_EQ(entries[0].Summary(), "LvColSize-0");
   EXPECT_EQ(entries[0].Details(),

@@ -340,26 +340,41 @@ TEST_F(InstalledCopy, AWindowsPathOnTheCommandLineGoesThroughThePrefixDrives) {
 TEST_F(InstalledCopy, AFolderWithoutTaviIniOnTheCommandLineAsksForTheFolder) {
   const std::string empty = root_.File("empty");
   fs::create_directories(empty);
-  winePrefix_ = root_.File("wine");  // a prefix without drives
-  const QString prefix = QString::fromStdString(winePrefix_);
+  const std::string missing = root_.File("missing");
+  const std::string file = root_.File("file");
+  WriteBytes(file, "");
+  const std::string drives = root_.File("wine");  // a prefix that is there, without drives
+  fs::create_directories(drives);
+  const std::string gone = root_.File("gone");  // a prefix that is not there at all
+  const QString e = QString::fromStdString(empty), m = QString::fromStdString(missing);
+  const QString f = QString::fromStdString(file), w = QString::fromStdString(drives),
+                g = QString::fromStdString(gone);
+  const QString instead = "; choose the client folder instead\n";
+  const QString insteadJa = "。クライアントのフォルダを選択してください\n";
+  // Each reason named as it is: no Tavi.ini in a folder that is there, no folder at all, a
+  // file, a prefix without the drive, no prefix.
   const struct {
-    QString locale, given, note;
+    QString locale, given;
+    std::string prefix;
+    QString note;
   } cases[] = {
-      {"C.UTF-8", QString::fromStdString(empty),
-       QString::fromStdString(empty) + " holds no Tavi.ini; choose the client folder instead\n"},
-      {"C.UTF-8", "Q:\\Tavi",
-       "Q:\\Tavi: the Wine prefix " + prefix +
-           " has no drive Q:; choose the client folder instead\n"},
-      {"ja_JP.UTF-8", QString::fromStdString(empty),
-       QString::fromStdString(empty) +
-           " に Tavi.ini がありません。クライアントのフォルダを選択してください\n"},
-      {"ja_JP.UTF-8", "Q:\\Tavi",
-       "Q:\\Tavi: Wine のプレフィックス " + prefix +
-           " にドライブ Q: がありません。クライアントのフォルダを選択してください\n"},
+      {"C.UTF-8", e, drives, e + " holds no Tavi.ini" + instead},
+      {"C.UTF-8", m, drives, m + ": there is no folder " + m + instead},
+      {"C.UTF-8", f, drives, f + ": " + f + " is not a folder" + instead},
+      {"C.UTF-8", "Q:\\Tavi", drives,
+       "Q:\\Tavi: the Wine prefix " + w + " has no drive Q:" + instead},
+      {"C.UTF-8", "C:\\Tavi", gone, "C:\\Tavi: the Wine prefix " + g + " does not exist" + instead},
+      {"ja_JP.UTF-8", e, drives, e + " に Tavi.ini がありません" + insteadJa},
+      {"ja_JP.UTF-8", m, drives, m + ": フォルダ " + m + " がありません" + insteadJa},
+      {"ja_JP.UTF-8", "Q:\\Tavi", drives,
+       "Q:\\Tavi: Wine のプレフィックス " + w + " にドライブ Q: がありません" + insteadJa},
+      {"ja_JP.UTF-8", "C:\\Tavi", gone,
+       "C:\\Tavi: Wine のプレフィックス " + g + " がありません" + insteadJa},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.locale + " " + c.given).toStdString());
     locale_ = c.locale;
+    winePrefix_ = c.prefix;
     QProcess tool;
     Start(tool, {"--client-folder", c.given});
     const QString dialog = WaitForWindow("^Tavi カスタマイザ \\[フォルダ選択\\]$");

@@ -123,6 +123,12 @@ TEST(AtomicFile, CopyGetsTheModeOfItsSource) {
   }
   EXPECT_FALSE(CopyFileAtomic(dir.File("missing"), dir.File("x.bak")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("x.bak")));
+  // Only the permission bits: a set-id or sticky source gives a plain copy.
+  for (const unsigned mode : {06755u, 04640u, 01666u}) {
+    ASSERT_EQ(::chmod(dir.File("book").c_str(), mode), 0);
+    ASSERT_TRUE(CopyFileAtomic(dir.File("book"), dir.File("set-id.bak")));
+    EXPECT_EQ(StatOf(dir.File("set-id.bak")).st_mode & 07777, mode & 0777) << mode;
+  }
 }
 
 // A writable file in a folder that takes no new file is rewritten in place (same inode);

@@ -255,6 +255,9 @@ TEST(StoreLocation, DefaultFollowsXdgConfigHomeAndFolderIsCreated) {
   }
   struct stat st {};
   EXPECT_EQ(stat((dir.path() + "/tavicust/registry.sqlite").c_str(), &st), 0);
+  // The record's folder is private, whatever the umask lets a new folder have.
+  EXPECT_EQ(stat((dir.path() + "/tavicust").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   if (old)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else

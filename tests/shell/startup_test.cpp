@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <filesystem>
+#include <optional>
 
 #include "platform/codepage.h"
 #include "profile/ini.h"
@@ -306,36 +307,83 @@ TEST_F(Startup, FoundInstallationsAreOfferedAtFirstStartAndOnReload) {
     WriteBytes(folder + "/" + exe, "");
   }
   WriteBytes(first + "/TaviQ.exe", "");
+  WriteBytes(root + "/.wine/system.reg", "WINE REGISTRY Version 2\n");
   EnvVar homeVar("HOME", root);
   EnvVar data("XDG_DATA_HOME", nullptr);
   EnvVar config("XDG_CONFIG_HOME", nullptr);
-  EnvVar prefix("WINEPREFIX", nullptr);
-  // In folder order.
-  const std::vector<OfferedFolder> offered = {
-      {second, "TaviQ", "~/.local/share/wineprefixes/mail",
-       root + "/.local/share/wineprefixes/mail/drive_c"},
-      {first, "Tavi, TaviQ", "~/.wine", root + "/.wine/drive_c"}};
+  std::optional<EnvVar> prefix;
+  prefix.emplace("WINEPREFIX", nullptr);
+  // ~/.wine first; a prefix Wine never set up says that it takes no registrations.
+  const OfferedFolder wine{first, "Tavi, TaviQ", "~/.wine", root + "/.wine/drive_c"};
+  const OfferedFolder mail{second, "TaviQ", "~/.local/share/wineprefixes/mail",
+                           root + "/.local/share/wineprefixes/mail/drive_c",
+                           "system.reg がないため登録はできません"};
 
   auto window = install.MakeWindow();
-  dialogs.AnswerOffered(1);
+  dialogs.AnswerOffered(0);
   dialogs.Answer(MsgResult::Yes);
   ASSERT_EQ(window->Startup(), StartupResult::Ready);
   ASSERT_EQ(dialogs.calls[0].kind, "BrowseFolder");
   EXPECT_EQ(dialogs.calls[0].folder.startFolder, "");
-  EXPECT_EQ(dialogs.calls[0].offered, offered);
+  EXPECT_EQ(dialogs.calls[0].offered, (std::vector<OfferedFolder>{wine, mail}));
   EXPECT_EQ(dialogs.calls[1].text, "初回起動です。設定ファイルを作成しますか？");
   EXPECT_EQ(window->Target.ClientFolder, first + "/");
   EXPECT_EQ(window->windowTitle().toStdString(), "カスタマイズ対象 " + first + "/Tavi.ini");
 
+  // The prefix $WINEPREFIX names comes before ~/.wine, and says so.
+  prefix.emplace("WINEPREFIX", root + "/.local/share/wineprefixes/mail/");
+  OfferedFolder marked = mail;
+  marked.place += " ($WINEPREFIX)";
   dialogs.Clear();
   dialogs.AnswerOffered(0);
   window->bar->comDir->click();
   ASSERT_EQ(dialogs.calls.size(), 1u);
   EXPECT_EQ(dialogs.calls[0].folder.startFolder, first);
-  EXPECT_EQ(dialogs.calls[0].offered, offered);
+  EXPECT_EQ(dialogs.calls[0].offered, (std::vector<OfferedFolder>{marked, wine}));
   EXPECT_EQ(window->Target.ClientFolder, second + "/");
   window->bar->comExit->click();
   EXPECT_NE(ReadBytes(install.OwnIni()).find("\r\nTaviDir=" + second + "/\r\n"), std::string::npos);
+}
+
+// The width the user gives the folder dialog is kept in the own settings and used next time;
+// a file whose dialog was never resized gets no such key.
+TEST_F(Startup, TheFolderDialogsWidthIsKeptInTheOwnSettings) {
+  install.WriteReadyOwnIni();
+  const std::string before = ReadBytes(install.OwnIni());
+  {
+    auto window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    dialogs.AnswerText("");
+    window->bar->comDir->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].folder.width, 0);
+    window->bar->comExit->click();
+    EXPECT_EQ(ReadBytes(install.OwnIni()).find("FolderDialogWidth"), std::string::npos);
+  }
+  {
+    dialogs.Clear();
+    auto window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    dialogs.AnswerText("");
+    window->bar->comDir->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    ASSERT_TRUE(dialogs.calls[0].folder.widthChanged);
+    dialogs.calls[0].folder.widthChanged(900);  // as the dialog tells it at close
+    window->bar->comExit->click();
+    EXPECT_NE(ReadBytes(install.OwnIni()).find("\r\nFolderDialogWidth=900\r\n"), std::string::npos)
+        << ReadBytes(install.OwnIni());
+  }
+  {
+    dialogs.Clear();
+    auto window = install.MakeWindow();
+    ASSERT_EQ(window->Startup(), StartupResult::Ready);
+    dialogs.AnswerText("");
+    window->bar->comDir->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].folder.width, 900);
+    window->SuppressOwnSave = true;
+    window->close();
+  }
 }
 
 // A command-line folder without Tavi.ini asks for the folder; cancelling that keeps the stored
@@ -367,12 +415,22 @@ TEST_F(Startup, CancellingTheChoiceAfterAWrongCommandLineFolderKeepsTheStoredOne
       WriteBytes(install.OwnIni(), "[General]\r\nVer=10402\r\nTaviDir=/nonexistent/tavi/\r\n");
     AppContext context{install.exeDir.path(), "TaviCust", &dialogs,
                        install.exeDir.File("registry.sqlite"), c.given};
+    context.clientFolderNote = "--client-folder " + c.given + ": なぜ開けないか";
     frmMain window(context);
     dialogs.AnswerText("");
     EXPECT_EQ(window.Startup(), c.result);
     ASSERT_FALSE(dialogs.calls.empty());
     EXPECT_EQ(dialogs.calls[0].kind, "BrowseFolder");
     EXPECT_EQ(dialogs.calls[0].folder.startFolder, c.browseFrom);
+    // The dialog the command line led to says why; a later choice of folder does not.
+    EXPECT_EQ(dialogs.calls[0].folder.note, context.clientFolderNote);
+    if (c.result == StartupResult::Ready) {
+      dialogs.Clear();
+      dialogs.AnswerText("");
+      window.bar->comDir->click();
+      ASSERT_EQ(dialogs.calls.size(), 1u);
+      EXPECT_EQ(dialogs.calls[0].folder.note, "");
+    }
     std::string messages;
     for (const DialogCall& call : dialogs.Messages()) messages += call.text;
     EXPECT_EQ(messages, c.messages);

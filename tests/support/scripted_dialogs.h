@@ -10,7 +10,8 @@
 
 // Readable test failures.
 inline void PrintTo(const OfferedFolder& o, std::ostream* out) {
-  *out << "{" << o.folder << " | " << o.kind << " | " << o.place << " | " << o.openIn << "}";
+  *out << "{" << o.folder << " | " << o.kind << " | " << o.place << " | " << o.openIn << " | "
+       << o.remark << "}";
 }
 
 struct DialogCall {

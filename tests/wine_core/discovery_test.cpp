@@ -89,30 +89,30 @@ TEST(DiscoveryTest, FindsTheInstallationsOfEveryKindOfPrefix) {
         "home/.var/app/com.usebottles.bottles/data/bottles/bottles/Mail/drive_c/users/u/Tavi/"
         "Tavi.exe"},
        "",
+       "home/.var/app/com.usebottles.bottles/data/bottles/bottles/Mail/drive_c/users/u/Tavi |"
+       " home/.var/app/com.usebottles.bottles/data/bottles/bottles/Mail | Tavi\n"
        "home/.local/share/bottles/bottles/Office/drive_c/One |"
        " home/.local/share/bottles/bottles/Office | Tavi\n"
        "home/.local/share/bottles/bottles/Office/drive_c/One/Two |"
-       " home/.local/share/bottles/bottles/Office | TaviQ\n"
-       "home/.var/app/com.usebottles.bottles/data/bottles/bottles/Mail/drive_c/users/u/Tavi |"
-       " home/.var/app/com.usebottles.bottles/data/bottles/bottles/Mail | Tavi\n"},
+       " home/.local/share/bottles/bottles/Office | TaviQ\n"},
       {"Lutris: the prefixes its game files name, old and new places, and ~/Games",
        {"home/.config/lutris/games/tavi-1.yml", "home/.local/share/lutris/games/taviq-2.yml",
         "home/lutris/tavi/drive_c/Tavi/Tavi.ini", "home/lutris/tavi/drive_c/Tavi/Tavi.exe",
         "elsewhere/taviq/drive_c/TaviQ/Tavi.ini", "elsewhere/taviq/drive_c/TaviQ/TaviQ.exe",
         "home/Games/mail/drive_c/Tavi/Tavi.ini", "home/Games/mail/drive_c/Tavi/Tavi.exe"},
        "",
-       "elsewhere/taviq/drive_c/TaviQ | elsewhere/taviq | TaviQ\n"
        "home/Games/mail/drive_c/Tavi | home/Games/mail | Tavi\n"
-       "home/lutris/tavi/drive_c/Tavi | home/lutris/tavi | Tavi\n"},
+       "home/lutris/tavi/drive_c/Tavi | home/lutris/tavi | Tavi\n"
+       "elsewhere/taviq/drive_c/TaviQ | elsewhere/taviq | TaviQ\n"},
       {"PlayOnLinux and CrossOver",
        {"home/.PlayOnLinux/wineprefix/Tavi/drive_c/Program Files/Tavi/Tavi.ini",
         "home/.PlayOnLinux/wineprefix/Tavi/drive_c/Program Files/Tavi/Tavi.exe",
         "home/.cxoffice/mail/drive_c/Program Files/TaviQ/Tavi.ini",
         "home/.cxoffice/mail/drive_c/Program Files/TaviQ/TaviQ.exe"},
        "",
+       "home/.cxoffice/mail/drive_c/Program Files/TaviQ | home/.cxoffice/mail | TaviQ\n"
        "home/.PlayOnLinux/wineprefix/Tavi/drive_c/Program Files/Tavi |"
-       " home/.PlayOnLinux/wineprefix/Tavi | Tavi\n"
-       "home/.cxoffice/mail/drive_c/Program Files/TaviQ | home/.cxoffice/mail | TaviQ\n"},
+       " home/.PlayOnLinux/wineprefix/Tavi | Tavi\n"},
       {"what is no installation: Tavi.ini or an executable alone, the windows folder, a prefix"
        " without drive_c, a link to no file; a linked executable counts",
        {"home/.wine/drive_c/IniOnly/Tavi.ini", "home/.wine/drive_c/ExeOnly/Tavi.exe",
@@ -124,6 +124,24 @@ TEST(DiscoveryTest, FindsTheInstallationsOfEveryKindOfPrefix) {
         "home/.local/share/wineprefixes/nodrive/c/Tavi/Tavi.exe"},
        "",
        "home/.wine/drive_c/Linked | home/.wine | Tavi\n"},
+      {"the order: $WINEPREFIX, ~/.wine, then by the prefix's name in any letter case; within a"
+       " prefix by folder",
+       {"home/.local/share/wineprefixes/beta/drive_c/Tavi/Tavi.ini",
+        "home/.local/share/wineprefixes/beta/drive_c/Tavi/Tavi.exe",
+        "home/.local/share/bottles/bottles/Alpha/drive_c/Tavi/Tavi.ini",
+        "home/.local/share/bottles/bottles/Alpha/drive_c/Tavi/Tavi.exe",
+        "home/.local/share/bottles/bottles/Alpha/system.reg", "home/.wine/drive_c/Z/Tavi.ini",
+        "home/.wine/drive_c/Z/Tavi.exe", "home/.wine/drive_c/A/Tavi.ini",
+        "home/.wine/drive_c/A/Tavi.exe", "home/Games/zeta/drive_c/Tavi/Tavi.ini",
+        "home/Games/zeta/drive_c/Tavi/TaviQ.exe"},
+       "home/Games/zeta",
+       "home/Games/zeta/drive_c/Tavi | home/Games/zeta | TaviQ\n"
+       "home/.wine/drive_c/A | home/.wine | Tavi\n"
+       "home/.wine/drive_c/Z | home/.wine | Tavi\n"
+       "home/.local/share/bottles/bottles/Alpha/drive_c/Tavi |"
+       " home/.local/share/bottles/bottles/Alpha | Tavi set-up\n"
+       "home/.local/share/wineprefixes/beta/drive_c/Tavi | home/.local/share/wineprefixes/beta |"
+       " Tavi\n"},
       {"links: a loop, a link out of the prefix, a linked prefix, one prefix named twice",
        {"home/.wine/drive_c/Tavi/Tavi.ini", "home/.wine/drive_c/Tavi/Tavi.exe",
         "home/.wine/drive_c/Tavi/loop -> ..", "home/.wine/drive_c/self -> .",

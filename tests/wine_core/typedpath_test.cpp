@@ -87,6 +87,8 @@ TEST(TypedPathTest, WhatNamesNoFolderHereGivesTheReason) {
   noHome.home.clear();
   TypedPathBase noPrefix = t.base;
   noPrefix.winePrefix = t.root + "/nothing";
+  TypedPathBase noDrives = t.base;  // a folder that is there but holds no drive links
+  noDrives.winePrefix = t.root + "/work";
   struct Case {
     std::string typed;
     const TypedPathBase& base;
@@ -95,8 +97,10 @@ TEST(TypedPathTest, WhatNamesNoFolderHereGivesTheReason) {
       {"", t.base, "no folder was given", "フォルダが指定されていません"},
       {"E:\\Tavi", t.base, "the Wine prefix " + t.prefix + " has no drive E:",
        "Wine のプレフィックス " + t.prefix + " にドライブ E: がありません"},
-      {"C:\\Tavi", noPrefix, "the Wine prefix " + t.root + "/nothing has no drive C:",
-       "Wine のプレフィックス " + t.root + "/nothing にドライブ C: がありません"},
+      {"C:\\Tavi", noPrefix, "the Wine prefix " + t.root + "/nothing does not exist",
+       "Wine のプレフィックス " + t.root + "/nothing がありません"},
+      {"C:\\Tavi", noDrives, "the Wine prefix " + t.root + "/work has no drive C:",
+       "Wine のプレフィックス " + t.root + "/work にドライブ C: がありません"},
       {"\\\\server\\share\\Tavi", t.base, "a network path has no folder on this computer",
        "ネットワークパスはこのコンピュータのフォルダではありません"},
       {"\\Program Files\\Tavi", t.base, "a Windows path needs its drive letter",
