@@ -185,13 +185,13 @@ class UserSession {
     if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
-  // A click where the pointer has arrived, waited for until the tool has taken it (or its
-  // window has gone).
+  // A click, waited for until the tool has taken it (or its window has gone). The move and the
+  // click go in one xdotool run, so the server moves the pointer first; a --sync move would
+  // wait for ever when the pointer is already there.
   void Click(const QString& window, QPoint at) {
     const QString before = UserTime(window);
-    Xdo({"mousemove", "--sync", "--window", window, QString::number(at.x()),
-         QString::number(at.y())});
-    Xdo({"click", "1"});
+    Xdo({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click",
+         "1"});
     EXPECT_TRUE(WaitFor([&] { return UserTime(window) != before; }, 20000, 50))
         << "the click at " << at.x() << "," << at.y() << " never reached the tool";
   }

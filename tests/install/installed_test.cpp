@@ -235,11 +235,11 @@ class InstalledCopy : public ::testing::Test {
     return found.split('\n').first();
   }
 
-  // A key pressed with the pointer over the window, once it is there (without a window
-  // manager the keyboard follows the pointer).
+  // A key pressed with the pointer over the window (without a window manager the keyboard
+  // follows the pointer). One xdotool run, so the server moves the pointer before the key
+  // comes; a --sync move would wait for ever when the pointer is already there.
   void KeyIn(const QString& window, const char* key) {
-    Xdo({"mousemove", "--sync", "--window", window, "20", "20"});
-    Xdo({"key", key});
+    Xdo({"mousemove", "--window", window, "20", "20", "key", key});
   }
 
   // "終了" in the bottom bar, as a user clicks it.
@@ -249,8 +249,7 @@ class InstalledCopy : public ::testing::Test {
     for (const QString& line : geometry.split('\n'))
       if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
     ASSERT_GT(height, 41);
-    Xdo({"mousemove", "--sync", "--window", window, "368", QString::number(height - 41 + 20)});
-    Xdo({"click", "1"});
+    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20), "click", "1"});
   }
 
   static void Finish(QProcess& tool) {
