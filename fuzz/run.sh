@@ -54,12 +54,27 @@ cp "$ROOT"/tests/fixtures/addressbook/*.csv "$d/"
 d=$(seed_dir vcard_fuzz)
 cp "$ROOT"/tests/fixtures/exchange/*.vcf "$d/"
 
+d=$(seed_dir otherbooks_fuzz)
+cp "$ROOT"/tests/fixtures/exchange/*.vcf "$ROOT"/tests/fixtures/exchange/*.csv "$d/"
+
+# mimeapps.list as desktops and users write it: sections and keys given twice, CR LF, blanks,
+# lists without their last ';', a file without a last line end.
+d=$(seed_dir mimeapps_fuzz)
+printf '[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop;\ntext/html=firefox.desktop\n' >"$d/default"
+printf '[Added Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n[Default Applications]\r\n  x-scheme-handler/mailto = a.desktop  \r\n' >"$d/crlf"
+printf '[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Removed Associations]\nx-scheme-handler/mailto=b.desktop\n[Default Applications]\nx-scheme-handler/mailto=c.desktop;\nx-scheme-handler/mailto=d.desktop' >"$d/twice"
+printf '# mine\n\n[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n' >"$d/hidden"
+
 d=$(seed_dir version_fuzz)
 body=$(cat "$ROOT/deploy/softsdata.ini")
 printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n%s' \
   "$(wc -c <"$ROOT/deploy/softsdata.ini")" "$body" >"$d/ok"
 cp "$ROOT/deploy/softsdata.ini" "$d/body"
 printf 'HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nNot Found' >"$d/404"
+
+d=$(seed_dir registryfile_fuzz)
+cp "$ROOT/tests/fixtures/registry/system.reg" "$d/"
+printf 'WINE REGISTRY Version 2\n[A\\\\B] 1\n@="v"\n"N"=hex(7):41,00,00,00\n"D"=dword:1\n' >"$d/small"
 
 d=$(seed_dir picture_fuzz)
 lines_as_seeds "$d" "$ROOT/demo/Tavi.ini.txt"

@@ -5,10 +5,14 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "commands/commandcontext.h"
+#include "commands/commands.h"
 #include "common/dialogs.h"
+#include "platform/background.h"
 #include "platform/fontconfiguration.h"
 #include "shell/appidentity.h"
 #include "shell/frmmain.h"
@@ -22,15 +26,6 @@ struct CommandLine {
   std::string clientFolder;      // --client-folder; empty when not given
   std::string clientFolderNote;  // why that folder cannot be opened; empty when it can
 };
-
-// True when the messages locale (LC_ALL, else LC_MESSAGES, else LANG) is a Japanese one.
-bool JapaneseMessages() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string_view(value).starts_with("ja");
-  }
-  return false;
-}
 
 // What the command line tells the user, in English or in Japanese.
 struct CommandLineTexts {
@@ -69,7 +64,7 @@ constexpr CommandLineTexts kJapanese = {
 // option are answered without a display. Returns the exit code when the tool ends here.
 std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
   QCoreApplication core(argc, argv);
-  const bool japanese = JapaneseMessages();
+  const bool japanese = JapaneseMessagesLocale();
   const CommandLineTexts& texts = japanese ? kJapanese : kEnglish;
   // Qt's own parts of the help and its error texts follow the same language.
   if (japanese) InstallJapaneseQtTexts(core);
@@ -140,6 +135,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& out) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // A command word runs that command without the window.
+  if (argc > 1 && IsCommandWord(argv[1])) return RunCommand(argc, argv);
   CommandLine commandLine;
   if (std::optional<int> code = ParseCommandLine(argc, argv, commandLine)) return *code;
   UseShippedFontConfiguration();
@@ -157,19 +154,21 @@ int main(int argc, char** argv) {
   context.clientFolderNote = commandLine.clientFolderNote;
   context.dialogs = &dialogs;
   context.wineRegistry = true;
-  frmMain window(context);
-  dialogs.SetOwner(&window);
+  auto window = std::make_unique<frmMain>(context);
+  dialogs.SetOwner(window.get());
   // Ending the desktop session closes the window without writing the own settings.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                   [&window] { window.SuppressOwnSave = true; });
-  switch (window.Startup()) {
-    case StartupResult::SecondInstance:
-      return 0;
-    case StartupResult::GaveUp:
-      return 0;
-    case StartupResult::Ready:
-      break;
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                   [w = window.get()] { w->SuppressOwnSave = true; });
+  int code = 0;
+  if (window->Startup() == StartupResult::Ready) {
+    window->show();
+    code = QApplication::exec();
   }
-  window.show();
-  return QApplication::exec();
+  // The last window is gone: the window's own ending (its files, the single-instance lock)
+  // is done here, and background work still under way (a search of the disk, a read waiting
+  // for Wine) is not waited for.
+  window.reset();
+  dialogs.SetOwner(nullptr);
+  if (BackgroundWorkPending() > 0) ExitWithoutWaitingForBackgroundWork(code);
+  return code;
 }

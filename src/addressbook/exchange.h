@@ -42,9 +42,11 @@ std::string CsvAsUtf8(std::string_view cp932Csv);
 inline constexpr std::size_t kPreviewEntries = 5;
 struct ImportSummary {
   std::size_t entries = 0;
-  std::vector<AddressEntry> first;  // CP932, up to kPreviewEntries, as they will be written
-  std::string encoding;             // EncodingDisplayName of what it was read in
-  std::size_t fitted = 0;           // names and comments put into CP932 by FitToCp932
+  // CP932, up to kPreviewEntries, as they will be written: the start of each text that the
+  // preview shows (PreviewPart)
+  std::vector<AddressEntry> first;
+  std::string encoding;    // EncodingDisplayName of what it was read in
+  std::size_t fitted = 0;  // names and comments put into CP932 by FitToCp932
 };
 
 // The two recipes of the import, UTF-8 as the definition file gives them.
@@ -61,10 +63,11 @@ class CsvImport {
             std::size_t pieceSize = std::size_t{1} << 20);
   // Converts every line without keeping the records. False when the CSV is empty, a recipe
   // has no items, a line lacks a field a recipe uses, or the file cannot be read.
-  bool Check();
+  // task (may be null): a cancel stops it between lines (then false).
+  bool Check(const ProgressTask* task = nullptr);
   // The whole book, from a second read after a successful Check; nullopt when that read
   // fails or the file no longer gives the book Check measured.
-  std::optional<std::string> Build();
+  std::optional<std::string> Build(const ProgressTask* task = nullptr);
   // The entries the book holds: the CSV's lines after the heading, counted by Check.
   std::uint64_t EntryCount() const { return entryCount_; }
   // The entries Check found; its format is left for the caller to name.
@@ -72,7 +75,7 @@ class CsvImport {
 
  private:
   template <class Record>
-  bool Convert(Record&& record);
+  bool Convert(Record&& record, const ProgressTask* task);
   void AppendRecord(std::string& out, std::string_view addressText, std::string_view comment) const;
 
   CsvLines lines_;
@@ -121,5 +124,8 @@ inline constexpr const char* kImportQuestion =
     "インポートを行うと、今までのTavi(Q)のアドレス帳の内容が失われます\r\n"
     "それでもよろしいですか？";
 inline constexpr const char* kFailWord = "失敗";
+// The progress dialog's texts while the file is read and while the book is written.
+inline constexpr const char* kReadingProgress = "ファイルを読み込んでいます…";
+inline constexpr const char* kWritingProgress = "アドレス帳を書き込んでいます…";
 inline constexpr const char* kSuccessWord = "成功";
 }  // namespace addressbook_text

@@ -100,15 +100,6 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
   return true;
 }
 
-// At most the first bytes of a text for the preview, whole characters only: a line of the CSV
-// may be as long as the file, and the preview keeps several.
-std::string PreviewText(std::string_view s) {
-  constexpr std::size_t kPreviewBytes = 512;
-  std::size_t end = 0;
-  while (end < s.size() && end < kPreviewBytes) end += Cp932CharLength(s, end);
-  return std::string(s.substr(0, end));
-}
-
 void Fail(Dialogs& dialogs) {
   dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
 }
@@ -125,7 +116,7 @@ CsvImport::CsvImport(ByteSource& csv, const CsvRecipes& recipes, bool newFormat,
     : lines_(csv, pieceSize), recipes_(recipes), newFormat_(newFormat) {}
 
 template <class Record>
-bool CsvImport::Convert(Record&& record) {
+bool CsvImport::Convert(Record&& record, const ProgressTask* task) {
   std::vector<RecipeItem> to = SplitRecipe(recipes_.to);
   std::vector<RecipeItem> subject = SplitRecipe(recipes_.subject);
   if (to.empty() || subject.empty()) return false;
@@ -142,6 +133,7 @@ bool CsvImport::Convert(Record&& record) {
   std::string addressText, comment;
   bool first = true;
   while (lines_.Next(line)) {
+    if (task && task->Cancelled()) return false;
     first = false;
     SplitFields(line, last, fields);
     if (!BuildText(to, fields, addressText) || !BuildText(subject, fields, comment)) return false;
@@ -152,7 +144,7 @@ bool CsvImport::Convert(Record&& record) {
   return !(first && headingEmpty);
 }
 
-bool CsvImport::Check() {
+bool CsvImport::Check(const ProgressTask* task) {
   checked_ = false;
   if (!lines_.Prepare()) return false;
   std::uint64_t size = 0, count = 0;
@@ -161,29 +153,32 @@ bool CsvImport::Check() {
   summary_.encoding = EncodingDisplayName(!lines_.Utf8()              ? TextEncoding::Cp932
                                           : lines_.HadByteOrderMark() ? TextEncoding::Utf8WithBom
                                                                       : TextEncoding::Utf8);
-  const bool ok = Convert([&](std::string_view addressText, std::string_view comment) {
-    scratch.clear();
-    AppendRecord(scratch, addressText, comment);
-    size += scratch.size();
-    ++count;
-    if (summary_.first.size() < kPreviewEntries)
-      summary_.first.push_back({PreviewText(addressText), PreviewText(comment)});
-    ++summary_.entries;
-  });
+  const bool ok = Convert(
+      [&](std::string_view addressText, std::string_view comment) {
+        scratch.clear();
+        AppendRecord(scratch, addressText, comment);
+        size += scratch.size();
+        ++count;
+        if (summary_.first.size() < kPreviewEntries)
+          summary_.first.push_back({PreviewPart(addressText), PreviewPart(comment)});
+        ++summary_.entries;
+      },
+      task);
   bookSize_ = size;
   entryCount_ = count;
   checked_ = ok;
   return ok;
 }
 
-std::optional<std::string> CsvImport::Build() {
+std::optional<std::string> CsvImport::Build(const ProgressTask* task) {
   if (!checked_) return std::nullopt;
   lines_.Rewind();
   std::string book;
   book.reserve(static_cast<std::size_t>(bookSize_));
-  const bool ok = Convert([&](std::string_view addressText, std::string_view comment) {
-    AppendRecord(book, addressText, comment);
-  });
+  const bool ok =
+      Convert([&](std::string_view addressText,
+                  std::string_view comment) { AppendRecord(book, addressText, comment); },
+              task);
   // The file changed since Check: its lines may no longer be the ones checked.
   if (!ok || book.size() != bookSize_) return std::nullopt;
   return book;
@@ -216,17 +211,28 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   BookLocation book = AddressBookPath(exchange.clientFolder, exchange.oldAddressChecked);
+  // The file is read and the book built and written off the window's thread, with a progress
+  // dialog that can cancel until the book is written; questions and messages stay here.
   // A vCard file or another program's CSV is converted whole at once; the recipes' CSV is
   // read by pieces, never whole: once to check that every line converts, before anything is
   // copied or written, and once more for the book.
-  OtherBook other = ReadOtherBook(csvPath, book.newFormat);
+  OtherBook other;
   std::optional<FileByteSource> csv;
   std::optional<CsvImport> import;
-  if (other.kind == OtherBook::None) {
-    csv.emplace(csvPath);
-    import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+  bool checked = false;
+  const bool read =
+      dialogs.RunWithProgress({MakeTitle(kImportWord), kReadingProgress}, [&](ProgressTask& task) {
+        other = ReadOtherBook(csvPath, book.newFormat, &task);
+        if (other.kind != OtherBook::None || task.Cancelled()) return;
+        csv.emplace(csvPath);
+        import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+        checked = csv->IsOpen() && import->Check(&task);
+      });
+  if (!read) {
+    dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
+    return false;
   }
-  if (other.kind == OtherBook::Failed || (import && (!csv->IsOpen() || !import->Check()))) {
+  if (other.kind == OtherBook::Failed || (import && !checked)) {
     Fail(dialogs);
     return false;
   }
@@ -235,33 +241,47 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
-  // The copy's result does not stop the import: no book yet, a read-only backup or a folder
-  // that takes no new file leave the previous backup (or none), and the import goes on; the
-  // result only says whether the completion message may name the backup. The copy gets
-  // the book's mode, so a private book does not get a world-readable backup. It is made
-  // before the new book is built, so that the previous book and the new one are never in
-  // memory together.
+  bool backedUp = false, written = false;
+  std::string notKept;  // why the previous book could not be kept as a generation
   const std::string backupPath = book.path + ".bak";
-  const bool backedUp = CopyFileAtomic(book.path, backupPath);
-  // The previous book is also kept as a generation, taken, like the backup, before the new
-  // book is built; it stays only when the book is replaced by different bytes.
-  PendingGeneration previous = FileGenerations(book.path).Take(GenerationAction::Import);
-  std::optional<std::string> records = import ? import->Build() : std::move(other.records);
-  if (!records) {  // the CSV changed or could not be read again: the book stays as it was
+  const bool done =
+      dialogs.RunWithProgress({MakeTitle(kImportWord), kWritingProgress}, [&](ProgressTask& task) {
+        // The copy's result does not stop the import: no book yet, a read-only backup or a
+        // folder that takes no new file leave the previous backup (or none), and the import
+        // goes on; the result only says whether the completion message may name the backup.
+        // The copy gets the book's mode, so a private book does not get a world-readable
+        // backup. It is made before the new book is built, so that the previous book and the
+        // new one are never in memory together.
+        // A cancel from the start leaves the previous backup too.
+        if (task.Cancelled()) return;
+        backedUp = CopyFileAtomic(book.path, backupPath);
+        // The previous book is also kept as a generation, taken, like the backup, before the
+        // new book is built; it stays only when the book is replaced by different bytes.
+        PendingGeneration previous = FileGenerations(book.path).Take(GenerationAction::Import);
+        std::optional<std::string> records =
+            import ? import->Build(&task) : std::move(other.records);
+        // The CSV changed or could not be read again, or the user cancelled: the book stays
+        // as it was. Replaced whole or not at all: a failed write leaves the previous book in
+        // place.
+        if (!records || !task.Commit() || !WriteFileAtomic(book.path, *records)) return;
+        written = true;
+        previous.Keep(*records);
+        notKept = previous.Problem();
+      });
+  if (!done) {
+    dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  if (!written) {
     Fail(dialogs);
     return false;
   }
-  // Replaced whole or not at all: a failed write leaves the previous book in place.
-  if (!WriteFileAtomic(book.path, *records)) {
-    Fail(dialogs);
-    return false;
-  }
-  previous.Keep(*records);
-  std::string done = std::string(kImportDone) + "\r\n\r\n" +
-                     std::to_string(import ? import->EntryCount() : found.entries) + kImportCount;
-  if (backedUp) done += "\r\n" + std::string(kImportBackup) + backupPath;
-  if (!previous.Problem().empty()) done += "\r\n" + std::string(kNotKeptText) + previous.Problem();
-  dialogs.Message(done + FittedNote(found.fitted), MakeTitle(kSuccessWord), MsgIcon::Information,
+  std::string message = std::string(kImportDone) + "\r\n\r\n" +
+                        std::to_string(import ? import->EntryCount() : found.entries) +
+                        kImportCount;
+  if (backedUp) message += "\r\n" + std::string(kImportBackup) + backupPath;
+  if (!notKept.empty()) message += "\r\n" + std::string(kNotKeptText) + notKept;
+  dialogs.Message(message + FittedNote(found.fitted), MakeTitle(kSuccessWord), MsgIcon::Information,
                   MsgButtons::Ok);
   return true;
 }

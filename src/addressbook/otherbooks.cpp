@@ -1,6 +1,8 @@
 // vCard files and other programs' CSV, converted into the client's book.
 #include "addressbook/otherbooks.h"
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -14,20 +16,19 @@
 #include "platform/codepage.h"
 #include "platform/readfile.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace {
 
 using namespace addressbook_text;
 
-// Enough of the file for a heading line of every known layout, or a vCard's first line.
-constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr const char* kVCardFormat = "vCard";
 constexpr const char* kRecipeFormat = "不明な見出し（定義ファイルの列の指定で読み込み）";
 
-// The text of the bytes (all of a file, or its first bytes) as UTF-8 by their encoding. The
-// first bytes of a UTF-16 file may end inside a character: only whole code units are decoded.
-std::string DecodedText(std::string_view bytes, DetectedEncoding& encoding) {
-  encoding = DetectTextEncoding(bytes);
+// The text of the bytes (all of a file, or its first bytes) as UTF-8 in the file's encoding.
+// The first bytes of a UTF-16 file may end inside a character: only whole code units are
+// decoded.
+std::string DecodedText(std::string_view bytes, const DetectedEncoding& encoding) {
   if (encoding.encoding == TextEncoding::Utf16Le || encoding.encoding == TextEncoding::Utf16Be)
     bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
   return DecodeToUtf8(bytes, encoding);
@@ -111,7 +112,7 @@ class BookBuilder {
     else
       AppendOldFormatRecord(book_.records, addressText, comment.text);
     if (book_.summary.first.size() < kPreviewEntries)
-      book_.summary.first.push_back({addressText, comment.text});
+      book_.summary.first.push_back({PreviewPart(addressText), PreviewPart(comment.text)});
     ++book_.summary.entries;
   }
   OtherBook Finish(std::string format, const DetectedEncoding& encoding) {
@@ -125,6 +126,59 @@ class BookBuilder {
   bool newFormat_;
   OtherBook book_;
 };
+
+// The known layout of a CSV's heading line.
+CsvColumns HeadingColumns(std::string_view text) {
+  QuotedCsv headings(text.substr(0, text.find_first_of("\r\n")));
+  std::vector<std::string> fields;
+  headings.Next(fields);
+  return DetectCsvDialect(Views(fields));
+}
+
+// The length of bytes without a UTF-8 sequence that the end cuts short: what is left is valid
+// UTF-8 exactly when the whole sequence would be, as far as these bytes go.
+std::size_t Utf8WholeCharacters(std::string_view bytes) {
+  std::size_t lead = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (c < 0x80) return bytes.size();
+    if (c >= 0xC0) {
+      lead = bytes.size() - back;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      return back < length ? lead : bytes.size();
+    }
+  }
+  return bytes.size();
+}
+
+// Whether the whole file is strict UTF-8, read by pieces; none on a read error.
+std::optional<bool> IsUtf8File(ByteSource& source) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::string piece(kPiece, '\0'), carry;
+  for (std::uint64_t at = 0;;) {
+    const std::ptrdiff_t n = source.ReadAt(at, piece.data(), kPiece);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return IsValidUtf8(carry);
+    at += static_cast<std::uint64_t>(n);
+    carry.append(piece, 0, static_cast<std::size_t>(n));
+    const std::size_t whole = Utf8WholeCharacters(carry);
+    if (!IsValidUtf8(std::string_view(carry).substr(0, whole))) return false;
+    carry.erase(0, whole);
+  }
+}
+
+bool ReadAll(ByteSource& source, std::string& out) {
+  out.clear();
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  for (;;) {
+    const std::size_t at = out.size();
+    out.resize(at + kPiece);
+    const std::ptrdiff_t n = source.ReadAt(at, out.data() + at, kPiece);
+    if (n < 0) return false;
+    out.resize(at + static_cast<std::size_t>(n));
+    if (n == 0) return true;
+  }
+}
 
 OtherBook Failed(std::string format) { return {OtherBook::Failed, std::move(format), {}, {}}; }
 
@@ -142,33 +196,54 @@ std::string BookAddressText(std::string_view nameUtf8, std::string_view name,
   return text.append(" <").append(address).append(">");
 }
 
-OtherBook ReadOtherBook(const std::string& path, bool newFormat) {
-  std::string head(kHeadBytes, '\0');
-  {
-    FileByteSource source(path);
-    const std::ptrdiff_t n = source.IsOpen() ? source.ReadAt(0, head.data(), head.size()) : -1;
-    if (n < 0) return {};  // the recipes' import reports it as it always has
-    head.resize(static_cast<std::size_t>(n));
+OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task) {
+  FileByteSource source(path);
+  if (!source.IsOpen()) return {};  // the recipes' import reports it as it always has
+  return ReadOtherBook(source, newFormat, task);
+}
+
+OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task,
+                        std::size_t sampleBytes) {
+  // A read may give fewer bytes than asked before the end: the sample is read until it is
+  // full or the file has ended.
+  std::string head(sampleBytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::ptrdiff_t n = source.ReadAt(got, head.data() + got, head.size() - got);
+    if (n < 0) return {};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  DetectedEncoding encoding;
+  head.resize(got);
+  // The first bytes alone may end inside a character: the decision is made on whole ones, in
+  // the encoding of the whole file.
+  const bool partial = head.size() == sampleBytes;
+  if (partial) head.resize(Utf8WholeCharacters(head));
+  DetectedEncoding encoding = DetectTextEncoding(head);
+  if (partial && encoding.encoding == TextEncoding::Utf8) {
+    const std::optional<bool> utf8 = IsUtf8File(source);
+    if (!utf8) return {};
+    if (!*utf8) encoding = {TextEncoding::Cp932, 0};
+  }
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
   CsvColumns columns;
   if (!vCard) {
-    QuotedCsv headings(std::string_view(headText).substr(0, headText.find_first_of("\r\n")));
-    std::vector<std::string> fields;
-    headings.Next(fields);
-    columns = DetectCsvDialect(Views(fields));
+    columns = HeadingColumns(headText);
     if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
     if (columns.dialect == CsvDialect::OutlookExpress)
       return {OtherBook::None, std::string(columns.dialectName), {}, {}};
   }
   const std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return Failed(format);
+  if (!ReadAll(source, bytes)) return Failed(format);
   BookBuilder builder(newFormat);
+  const auto cancelled = [task] { return task && task->Cancelled(); };
   if (vCard) {
-    for (const ContactEntry& contact : ReadVCards(bytes).entries) builder.Add(contact);
+    for (const ContactEntry& contact : ReadVCards(bytes).entries) {
+      if (cancelled()) return Failed(format);
+      builder.Add(contact);
+    }
     return builder.Finish(format, DetectTextEncoding(bytes));
   }
   const std::string text = DecodedText(bytes, encoding);
@@ -176,8 +251,29 @@ OtherBook ReadOtherBook(const std::string& path, bool newFormat) {
   QuotedCsv records(text);
   std::vector<std::string> fields;
   records.Next(fields);  // the heading line
-  while (records.Next(fields)) builder.Add(CsvContact(Views(fields), columns));
+  while (records.Next(fields)) {
+    if (cancelled()) return Failed(format);
+    builder.Add(CsvContact(Views(fields), columns));
+  }
   return builder.Finish(format, encoding);
+}
+
+std::string PreviewPart(std::string_view cp932) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < cp932.size() && n <= kPreviewCharacters; ++n)
+    end += Cp932CharLength(cp932, end);
+  return std::string(cp932.substr(0, end));
+}
+
+std::string PreviewField(const std::string& cp932) {
+  std::string text = FromCp932(cp932);
+  std::size_t end = 0, n = 0;
+  for (; end < text.size() && n < kPreviewCharacters; ++n) {
+    end += 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  if (end < text.size()) text.replace(end, std::string::npos, kPreviewCut);
+  return text;
 }
 
 ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string& format,
@@ -186,7 +282,7 @@ ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string&
   preview.title = MakeTitle(kPreviewWord);
   preview.entries = summary.entries;
   for (const AddressEntry& e : summary.first)
-    preview.first.push_back({FromCp932(e.addressText), FromCp932(e.comment)});
+    preview.first.push_back({PreviewField(e.addressText), PreviewField(e.comment)});
   preview.format = format;
   preview.encoding = summary.encoding;
   preview.bookPath = bookPath;

@@ -1,6 +1,7 @@
 // Every modal interaction of the tool goes through Dialogs, so tests can script the answers.
 #pragma once
 #include <QFuture>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -12,8 +13,17 @@ class QWidget;
 enum class MsgIcon { None, Error, Information, Question, Exclamation };
 // SaveDiscardCancel: "保存" (Yes), "保存しない" (No), "キャンセル" (Cancel), Cancel the default
 // and the Esc answer.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
-enum class MsgResult { Ok, Cancel, Yes, No };
+// ReloadOverwriteReviewCancel: "再読み込み" (Reload), "上書き" (Overwrite), "変更の確認" (Review),
+// "キャンセル" (Cancel), Cancel the default and the Esc answer.
+enum class MsgButtons {
+  Ok,
+  OkCancel,
+  YesNo,
+  YesNoCancel,
+  SaveDiscardCancel,
+  ReloadOverwriteReviewCancel
+};
+enum class MsgResult { Ok, Cancel, Yes, No, Reload, Overwrite, Review };
 // The button that Enter presses, counted left to right in the order MsgButtons names them:
 // Button2 of YesNo is No. A question before a step that destroys data defaults to its No.
 enum class MsgDefault { Button1, Button2, Button3 };
@@ -85,6 +95,33 @@ struct ImportPreview {
   std::string bookPath;                   // the book that will be replaced
 };
 
+// Work that runs off the window's thread while a progress dialog offers キャンセル. The work looks
+// at Cancelled() between its steps; from Commit() on it goes to its end and the dialog no longer
+// offers to cancel.
+class ProgressTask {
+ public:
+  bool Cancelled() const { return state_.load() == kCancelled; }
+  // False when a cancel came first: then the work stops there.
+  bool Commit() {
+    int running = kRunning;
+    return state_.compare_exchange_strong(running, kCommitted) || state_.load() == kCommitted;
+  }
+  bool Committed() const { return state_.load() == kCommitted; }
+  // False when the work has committed already.
+  bool Cancel() {
+    int running = kRunning;
+    return state_.compare_exchange_strong(running, kCancelled) || state_.load() == kCancelled;
+  }
+
+ private:
+  static constexpr int kRunning = 0, kCancelled = 1, kCommitted = 2;
+  std::atomic<int> state_{kRunning};
+};
+struct ProgressRequest {
+  std::string title;
+  std::string text;  // what is being done
+};
+
 struct IconChoice {
   std::string file;
   int index = 0;
@@ -124,6 +161,16 @@ class Dialogs {
   virtual bool ReviewChanges(const ChangeReview& review) = 0;
   // True: go on and replace the book; false: cancelled.
   virtual bool ShowImportPreview(const ImportPreview& preview) = 0;
+  // Runs work to its end, off the window's thread where there is a window, and returns once it
+  // has ended. False when the user cancelled it (the work saw Cancelled()). Without a window
+  // the work simply runs.
+  virtual bool RunWithProgress(const ProgressRequest& request,
+                               const std::function<void(ProgressTask&)>& work) {
+    (void)request;
+    ProgressTask task;
+    work(task);
+    return !task.Cancelled();
+  }
 };
 
 // The real dialogs, owned by the given window (may be null).
@@ -142,6 +189,8 @@ class QtDialogs : public Dialogs {
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
   bool ReviewChanges(const ChangeReview& review) override;
   bool ShowImportPreview(const ImportPreview& preview) override;
+  bool RunWithProgress(const ProgressRequest& request,
+                       const std::function<void(ProgressTask&)>& work) override;
 
  private:
   QWidget* owner_;

@@ -29,6 +29,9 @@ MsgResult QtDialogs::Message(const std::string& text, const std::string& title, 
     case MsgButtons::SaveDiscardCancel:
       b = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
       break;
+    case MsgButtons::ReloadOverwriteReviewCancel:
+      b = {QMessageBox::Cancel};  // the other three are added below
+      break;
   }
   QMessageBox::StandardButtons set;
   for (QMessageBox::StandardButton one : b) set |= one;
@@ -37,14 +40,33 @@ MsgResult QtDialogs::Message(const std::string& text, const std::string& title, 
   const auto index = static_cast<std::size_t>(defaultButton);
   box.setDefaultButton(index < b.size() ? b[index] : b.front());
   if (buttons == MsgButtons::SaveDiscardCancel) {
-    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("保存"));
-    box.button(QMessageBox::No)->setText(QString::fromUtf8("保存しない"));
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("保存(&S)"));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8("保存しない(&N)"));
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
     // Enter on the question must not decide for the user: it keeps the window open.
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
   }
-  switch (box.exec()) {
+  QAbstractButton* reload = nullptr;
+  QAbstractButton* overwrite = nullptr;
+  QAbstractButton* review = nullptr;
+  if (buttons == MsgButtons::ReloadOverwriteReviewCancel) {
+    reload = box.addButton(QString::fromUtf8("再読み込み(&R)"), QMessageBox::AcceptRole);
+    overwrite = box.addButton(QString::fromUtf8("上書き(&O)"), QMessageBox::DestructiveRole);
+    review = box.addButton(QString::fromUtf8("変更の確認(&D)"), QMessageBox::ActionRole);
+    reload->setObjectName("comReload");
+    overwrite->setObjectName("comOverwrite");
+    review->setObjectName("comReview");
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+    // Each of the three acts on the file; only Cancel is safe for a stray Enter.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+  }
+  const int answer = box.exec();
+  if (box.clickedButton() && box.clickedButton() == reload) return MsgResult::Reload;
+  if (box.clickedButton() && box.clickedButton() == overwrite) return MsgResult::Overwrite;
+  if (box.clickedButton() && box.clickedButton() == review) return MsgResult::Review;
+  switch (answer) {
     case QMessageBox::Yes:
       return MsgResult::Yes;
     case QMessageBox::No:

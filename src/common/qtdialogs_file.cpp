@@ -1,9 +1,14 @@
 // Qt file dialogs behind Dialogs::OpenFile / SaveFile.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "common/dialogs.h"
 #include "common/filedialog.h"
@@ -31,6 +36,38 @@ class FileDialog : public QFileDialog {
     QFileDialog::accept();
   }
 };
+
+// Qt's dialog names its boxes by labels that are not their buddies, so a screen reader hears
+// a box without its caption; these are the names its form gives them.
+void LabelDialogBoxes(QFileDialog& dialog) {
+  const std::pair<const char*, const char*> pairs[] = {{"lookInLabel", "lookInCombo"},
+                                                       {"fileNameLabel", "fileNameEdit"},
+                                                       {"fileTypeLabel", "fileTypeCombo"}};
+  for (const auto& [label, box] : pairs) {
+    auto* caption = dialog.findChild<QLabel*>(label);
+    auto* field = dialog.findChild<QWidget*>(box);
+    if (caption && field) caption->setBuddy(field);
+  }
+}
+
+// An entry of the closed file-type list selected through assistive technology (its
+// "Toggle" action, or the list's row selection) is taken as a user's choice of it. While the
+// list is open the selection follows the mouse, and only a click or Enter chooses.
+void TakeEntriesPickedFromOutside(QComboBox* types) {
+  QAbstractItemView* view = types->view();
+  if (!view || !view->selectionModel()) return;
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, types,
+                   [types, view] {
+                     if (view->isVisible()) return;
+                     const QModelIndexList rows = view->selectionModel()->selectedRows();
+                     if (rows.size() != 1) return;
+                     const int row = rows.first().row();
+                     if (row == types->currentIndex()) return;
+                     types->setCurrentIndex(row);
+                     emit types->activated(row);
+                     emit types->textActivated(types->itemText(row));
+                   });
+}
 
 std::string RunFileDialog(QWidget* owner, const FileDialogRequest& request, int* chosenFilter) {
   std::unique_ptr<QFileDialog> dialog(NewFileDialog(owner, request));
@@ -72,6 +109,9 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
   if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+  LabelDialogBoxes(dialog);
+  if (auto* types = dialog.findChild<QComboBox*>("fileTypeCombo"))
+    TakeEntriesPickedFromOutside(types);
 }
 
 std::string QtDialogs::OpenFile(const FileDialogRequest& request, int* chosenFilter) {

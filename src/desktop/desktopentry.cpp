@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -155,60 +158,182 @@ bool Lists(const std::optional<std::string>& value, const std::string& item) {
 
 // Beside the mail handler's script while mimeapps.list hides Wine's entry because we hid it.
 std::string WineEntryMark() { return ScriptFolder() + "/mailto-wine-hidden"; }
+// Beside it from the registration that first changed mimeapps.list until the undo: what that
+// registration added besides its values (MimeAppsAdditions, one word a line).
+std::string AdditionsMark() { return ScriptFolder() + "/mimeapps-added"; }
 
-// The mailto value of [Removed Associations] with Wine's own entry added. A new section goes at
-// the start of the file, so that taking it out again gives back the file's own bytes.
-std::string WithWineEntryHidden(const std::string& bytes) {
-  const std::optional<std::string> removed = MimeAppsValue(bytes, kRemovedSection, kMailtoMime);
-  if (Lists(removed, kWineMailtoEntry)) return bytes;
-  if (removed) {
-    std::string value = *removed;
-    if (!value.empty() && value.back() != ';') value += ';';
-    return WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime, value + kWineMailtoEntry + ";");
+constexpr std::pair<const char*, bool MimeAppsAdditions::*> kAdditionWords[] = {
+    {"file", &MimeAppsAdditions::file},
+    {"defaults-section", &MimeAppsAdditions::defaultsSection},
+    {"removed-section", &MimeAppsAdditions::removedSection},
+    {"removed-key", &MimeAppsAdditions::removedKey},
+};
+
+// A mimeapps.list as GLib's key-file reader sees it, line by line with each line's own end:
+// a group named twice is one group, and of a key given twice the last line counts.
+class MimeAppsLines {
+ public:
+  explicit MimeAppsLines(const std::string& bytes) : lines_(Lines(bytes)) {}
+  std::string Bytes() const {
+    std::string out;
+    for (const auto& l : lines_) out += l;
+    return out;
   }
-  bool hasSection = false;
-  for (const auto& line : Lines(bytes)) hasSection = hasSection || Trimmed(line) == kRemovedSection;
-  if (hasSection)
-    return WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime,
-                             std::string(kWineMailtoEntry) + ";");
-  return std::string(kRemovedSection) + "\n" + kMailtoMime + "=" + kWineMailtoEntry + ";\n" + bytes;
+  std::size_t Size() const { return lines_.size(); }
+  const std::string& operator[](std::size_t i) const { return lines_[i]; }
+
+  // The line GLib takes the key's value from, none when the group does not hold it.
+  std::optional<std::size_t> KeyLine(const std::string& section, const std::string& key) const {
+    std::optional<std::size_t> found;
+    bool in = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (IsSection(lines_[i]))
+        in = Trimmed(lines_[i]) == section;
+      else if (in && KeyOf(lines_[i]) == key)
+        found = i;
+    }
+    return found;
+  }
+  std::optional<std::size_t> Header(const std::string& section, bool last) const {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (!IsSection(lines_[i]) || Trimmed(lines_[i]) != section) continue;
+      found = i;
+      if (!last) break;
+    }
+    return found;
+  }
+  // True when nothing but comments and blank lines follow the header up to the next group.
+  bool HoldsNoKey(std::size_t header) const {
+    for (std::size_t i = header + 1; i < lines_.size() && !IsSection(lines_[i]); ++i)
+      if (KeyOf(lines_[i])) return false;
+    return true;
+  }
+  // Where the value of a key line starts and ends: the blanks around it and the line's end stay
+  // the user's. The blanks of an empty value count as trailing ones, so that a value put there
+  // and taken away again leaves them as they were.
+  static std::pair<std::size_t, std::size_t> ValueSpan(const std::string& line) {
+    const std::size_t start = line.find('=') + 1;
+    std::size_t to = line.size();
+    while (to > start && (line[to - 1] == '\n' || line[to - 1] == '\r' || line[to - 1] == ' ' ||
+                          line[to - 1] == '\t'))
+      --to;
+    std::size_t from = start;
+    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+    return {from, to};
+  }
+  std::string Value(std::size_t i) const {
+    const auto [from, to] = ValueSpan(lines_[i]);
+    return lines_[i].substr(from, to - from);
+  }
+  void SetValue(std::size_t i, const std::string& value) {
+    const auto [from, to] = ValueSpan(lines_[i]);
+    lines_[i].replace(from, to - from, value);
+  }
+  // A line of ours at position at. Where the file ends without a line end, the line end goes
+  // before ours and ours has none, so that Remove gives the user's bytes back.
+  void Insert(std::size_t at, const std::string& text) {
+    if (at == lines_.size() && !lines_.empty() && lines_.back().back() != '\n') {
+      lines_.back() += '\n';
+      lines_.push_back(text);
+    } else {
+      lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), text + "\n");
+    }
+  }
+  // Takes a line of ours out again, with the line end Insert put before it.
+  void Remove(std::size_t i) {
+    const bool hadEnd = lines_[i].back() == '\n';
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!hadEnd && i == lines_.size() && i > 0 && lines_[i - 1].back() == '\n')
+      lines_[i - 1].pop_back();
+  }
+  // Sets the key in the group; a missing key goes after the last key line of the group's first
+  // header, a missing group at the end (appended says so).
+  void Set(const std::string& section, const std::string& key, const std::string& value,
+           bool* appended = nullptr) {
+    if (auto line = KeyLine(section, key)) return SetValue(*line, value);
+    if (appended) *appended = false;
+    const std::string text = key + "=" + value;
+    const std::optional<std::size_t> header = Header(section, false);
+    if (!header) {
+      if (appended) *appended = true;
+      Insert(lines_.size(), section);
+      Insert(lines_.size(), text);
+      return;
+    }
+    std::size_t at = *header + 1;
+    for (std::size_t i = at; i < lines_.size() && !IsSection(lines_[i]); ++i)
+      if (KeyOf(lines_[i])) at = i + 1;
+    Insert(at, text);
+  }
+  // A group of ours before the file's first group (comments above it stay on top).
+  void InsertGroupFirst(const std::string& section, const std::string& text) {
+    std::size_t at = 0;
+    while (at < lines_.size() && !IsSection(lines_[at])) ++at;
+    Insert(at, text);
+    Insert(at, section);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Takes item out of a list value as it is written, with the one ';' that goes with it.
+std::string WithoutListItem(const std::string& value, const std::string& item) {
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    if (Trimmed(value.substr(start, end - start)) == item) {
+      if (end < value.size()) return value.substr(0, start) + value.substr(end + 1);
+      return value.substr(0, start > 0 ? start - 1 : 0);
+    }
+    start = end + 1;
+  }
+  return value;
 }
 
-// The file with Wine's own entry no longer in the mailto value of [Removed Associations]; the
-// line goes when it lists nothing else, and the section when nothing is left in it.
-std::string WithWineEntryShown(const std::string& bytes) {
-  const std::optional<std::string> removed = MimeAppsValue(bytes, kRemovedSection, kMailtoMime);
-  if (!Lists(removed, kWineMailtoEntry)) return bytes;
-  std::string rest;
-  for (const auto& item : ListItems(*removed))
-    if (item != kWineMailtoEntry) rest += item + ";";
-  std::string out = WithMimeAppsValue(bytes, kRemovedSection, kMailtoMime,
-                                      rest.empty() ? std::nullopt : std::optional(rest));
-  if (!rest.empty()) return out;
-  std::vector<std::string> lines = Lines(out);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (Trimmed(lines[i]) != kRemovedSection) continue;
-    if (i + 1 == lines.size() || IsSection(lines[i + 1]))
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    break;
-  }
-  out.clear();
-  for (const auto& l : lines) out += l;
-  return out;
+enum class MimeAppsState { Missing, Read, Unreadable };
+
+// Reads mimeapps.list; reason gets why a file that is there cannot be read.
+MimeAppsState ReadMimeApps(std::string& bytes, std::string* reason = nullptr) {
+  const std::string path = MimeAppsListPath();
+  if (ReadFileBytes(path, bytes)) return MimeAppsState::Read;
+  const int error = errno;
+  bytes.clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return MimeAppsState::Missing;
+  if (reason)
+    *reason = st.st_mode != 0 && !S_ISREG(st.st_mode) ? "通常のファイルではありません"
+                                                      : std::strerror(error);
+  return MimeAppsState::Unreadable;
 }
 
-// Reads mimeapps.list, changes it and writes it back when it changed. The file the first
-// registration made is removed again rather than left holding an empty section.
-bool EditMimeApps(const std::function<std::string(const std::string&)>& edit) {
+// Reads mimeapps.list, changes it and writes it back when it changed; one that is there but
+// cannot be read is left alone. removeWhenEmpty: an undo that leaves nothing of a file the
+// registration made removes it, unless it is a link (written through, never removed).
+bool EditMimeApps(const std::function<std::string(const std::string&)>& edit,
+                  bool removeWhenEmpty = false) {
   std::string path = MimeAppsListPath();
   std::string bytes;
-  bool exists = ReadFileBytes(path, bytes);
-  if (!exists) bytes.clear();
+  if (ReadMimeApps(bytes) == MimeAppsState::Unreadable) return false;
   std::string updated = edit(bytes);
   if (updated == bytes) return true;
-  if (updated == std::string(kDefaultSection) + "\n" || updated.empty()) return RemoveFile(path);
+  struct stat st {};
+  if (updated.empty() && removeWhenEmpty && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    return RemoveFile(path);
   MakeOwnFolders(fs::path(path).parent_path().string());
   return WriteFileAtomic(path, updated);
+}
+
+std::optional<MimeAppsAdditions> ReadAdditionsMark() {
+  std::string text;
+  if (!ReadFileBytes(AdditionsMark(), text, 4096)) return std::nullopt;
+  MimeAppsAdditions added;
+  for (const auto& line : Lines(text))
+    for (const auto& [word, flag] : kAdditionWords)
+      if (Trimmed(line) == word) added.*flag = true;
+  return added;
 }
 
 }  // namespace
@@ -219,65 +344,86 @@ std::string MimeAppsListPath() { return UserConfigFolder() + "/mimeapps.list"; }
 
 std::optional<std::string> MimeAppsValue(const std::string& fileBytes, const std::string& section,
                                          const std::string& key) {
-  bool inDefaults = false;
-  for (const auto& line : Lines(fileBytes)) {
-    if (IsSection(line)) {
-      inDefaults = Trimmed(line) == section;
-      continue;
-    }
-    if (!inDefaults) continue;
-    if (KeyOf(line) == key) {
-      std::string t = Trimmed(line);
-      return Trimmed(t.substr(t.find('=') + 1));
-    }
-  }
-  return std::nullopt;
+  const MimeAppsLines lines(fileBytes);
+  const std::optional<std::size_t> line = lines.KeyLine(section, key);
+  if (!line) return std::nullopt;
+  return lines.Value(*line);
 }
 
 std::string WithMimeAppsValue(const std::string& fileBytes, const std::string& section,
                               const std::string& key, const std::optional<std::string>& value) {
-  std::vector<std::string> lines = Lines(fileBytes);
-  std::string newLine = value ? key + "=" + *value + "\n" : std::string();
-  bool inDefaults = false, sawSection = false, done = false;
-  std::size_t insertAt = lines.size();
-  for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-    if (IsSection(lines[i])) {
-      if (inDefaults) break;
-      inDefaults = Trimmed(lines[i]) == section;
-      if (inDefaults) {
-        sawSection = true;
-        insertAt = i + 1;
-      }
-      continue;
-    }
-    if (!inDefaults) continue;
-    auto k = KeyOf(lines[i]);
-    if (!k) continue;
-    if (*k == key) {
-      // The line's own end stays (a last line without one keeps having none).
-      std::string end =
-          lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "\r\n") == 0
-              ? "\r\n"
-              : (lines[i].back() == '\n' ? "\n" : "");
-      lines[i] = value ? key + "=" + *value + end : std::string();
-      done = true;
+  MimeAppsLines lines(fileBytes);
+  if (value)
+    lines.Set(section, key, *value);
+  else if (auto line = lines.KeyLine(section, key))
+    lines.Remove(*line);
+  return lines.Bytes();
+}
+
+std::string WithMailHandlerRegistered(const std::string& fileBytes, MimeAppsAdditions* added,
+                                      bool* hidWine) {
+  MimeAppsLines lines(fileBytes);
+  *added = {};
+  added->file = fileBytes.empty();
+  lines.Set(kDefaultSection, kMailtoMime, std::string(kMailHandlerEntry) + ";",
+            &added->defaultsSection);
+  *hidWine = false;
+  const std::optional<std::size_t> removed = lines.KeyLine(kRemovedSection, kMailtoMime);
+  if (removed && Lists(lines.Value(*removed), kWineMailtoEntry)) return lines.Bytes();
+  *hidWine = true;
+  const std::string wine = kWineMailtoEntry;
+  if (removed) {
+    // Our item joins the user's list in the list's own form, to come off again as it came.
+    const std::string value = lines.Value(*removed);
+    lines.SetValue(*removed, value.empty()         ? wine + ";"
+                             : value.back() == ';' ? value + wine + ";"
+                                                   : value + ";" + wine);
+  } else if (lines.Header(kRemovedSection, false)) {
+    added->removedKey = true;
+    lines.Set(kRemovedSection, kMailtoMime, wine + ";");
+  } else {
+    added->removedKey = added->removedSection = true;
+    lines.InsertGroupFirst(kRemovedSection, std::string(kMailtoMime) + "=" + wine + ";");
+  }
+  return lines.Bytes();
+}
+
+std::string WithMailHandlerRestored(const std::string& fileBytes,
+                                    const std::optional<std::string>& previous,
+                                    const MimeAppsAdditions& added, bool showWine) {
+  MimeAppsLines lines(fileBytes);
+  // A default the user chose since the registration is theirs to keep.
+  const std::optional<std::size_t> line = lines.KeyLine(kDefaultSection, kMailtoMime);
+  if (line && lines.Value(*line) == std::string(kMailHandlerEntry) + ";") {
+    if (previous) {
+      lines.SetValue(*line, *previous);
     } else {
-      insertAt = i + 1;
+      lines.Remove(*line);
+      // The group the registration appended goes while it is still last and empty.
+      const std::optional<std::size_t> header = lines.Header(kDefaultSection, true);
+      if (added.defaultsSection && header && *header + 1 == lines.Size()) lines.Remove(*header);
     }
   }
-  if (!done && value) {
-    if (!sawSection) {
-      std::string prefix =
-          !lines.empty() && lines.back().back() != '\n' ? std::string("\n") : std::string();
-      lines.push_back(prefix + section + "\n" + newLine);
-    } else {
-      if (insertAt > 0 && lines[insertAt - 1].back() != '\n') lines[insertAt - 1] += "\n";
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
-    }
+  if (!showWine) return lines.Bytes();
+  const std::optional<std::size_t> removed = lines.KeyLine(kRemovedSection, kMailtoMime);
+  if (!removed || !Lists(lines.Value(*removed), kWineMailtoEntry)) return lines.Bytes();
+  const std::string rest = WithoutListItem(lines.Value(*removed), kWineMailtoEntry);
+  if (!rest.empty() || !added.removedKey) {
+    lines.SetValue(*removed, rest);
+    return lines.Bytes();
   }
-  std::string out;
-  for (const auto& l : lines) out += l;
-  return out;
+  lines.Remove(*removed);
+  const std::optional<std::size_t> header = lines.Header(kRemovedSection, false);
+  if (added.removedSection && header && lines.HoldsNoKey(*header) &&
+      (*header + 1 == lines.Size() || IsSection(lines[*header + 1])))
+    lines.Remove(*header);
+  return lines.Bytes();
+}
+
+std::optional<std::string> MimeAppsUnreadable() {
+  std::string bytes, reason;
+  if (ReadMimeApps(bytes, &reason) != MimeAppsState::Unreadable) return std::nullopt;
+  return reason;
 }
 
 std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key) {
@@ -312,32 +458,51 @@ std::string DesktopExecArgument(const std::string& argument) {
 
 bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous) {
   std::string bytes;
-  if (!ReadFileBytes(MimeAppsListPath(), bytes)) bytes.clear();
+  const MimeAppsState state = ReadMimeApps(bytes);
+  if (state == MimeAppsState::Unreadable) return false;
   *previous = MimeAppsDefault(bytes, kMailtoMime);
+  const std::string ours = std::string(kMailHandlerEntry) + ";";
+  MimeAppsAdditions added;
+  bool hideWine = false;
+  WithMailHandlerRegistered(bytes, &added, &hideWine);
+  added.file = state == MimeAppsState::Missing;
+  // What the first registration added is noted before the file changes; a later registration
+  // (the default is ours already) adds nothing. The Wine mark, likewise, is written before
+  // Wine's entry is hidden: an undo shows only what we hid.
+  std::string marks;
+  for (const auto& [word, flag] : kAdditionWords)
+    if (added.*flag) marks += std::string(word) + "\n";
+  std::error_code ec;
+  const bool noteAdditions = *previous != ours && !fs::exists(AdditionsMark(), ec);
   std::string script = ScriptFolder() + "/mailto-client";
-  // The mark is written before Wine's entry is hidden: an undo shows only what we hid.
-  const bool hideWine =
-      !Lists(MimeAppsValue(bytes, kRemovedSection, kMailtoMime), kWineMailtoEntry);
   return WriteScript(script, client) &&
          WriteEntry(kMailHandlerEntry, Entry(client, script, true)) &&
          (!hideWine || WriteFileAtomic(WineEntryMark(), "")) &&
+         (!noteAdditions || WriteFileAtomic(AdditionsMark(), marks)) &&
          EditMimeApps([](const std::string& list) {
-           return WithWineEntryHidden(
-               WithMimeAppsDefault(list, kMailtoMime, std::string(kMailHandlerEntry) + ";"));
+           MimeAppsAdditions unused;
+           bool hid = false;
+           return WithMailHandlerRegistered(list, &unused, &hid);
          });
 }
 
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous) {
   std::error_code ec;
   const bool showWineEntry = fs::exists(WineEntryMark(), ec);
-  bool ok = EditMimeApps([&](const std::string& list) {
-    // A default the user chose since the registration is theirs to keep.
-    const bool ours = MimeAppsDefault(list, kMailtoMime) == std::string(kMailHandlerEntry) + ";";
-    std::string out = ours ? WithMimeAppsDefault(list, kMailtoMime, previous) : list;
-    return showWineEntry ? WithWineEntryShown(out) : out;
-  });
-  // The mark goes once the file no longer hides Wine's entry.
+  // A registration of an earlier version noted nothing: it added the removal's line and group
+  // and made the file when there was none, and left an empty default group after its undo.
+  const std::optional<MimeAppsAdditions> noted = ReadAdditionsMark();
+  const MimeAppsAdditions added = noted.value_or(MimeAppsAdditions{true, false, true, true});
+  bool ok = EditMimeApps(
+      [&](const std::string& list) {
+        std::string out = WithMailHandlerRestored(list, previous, added, showWineEntry);
+        if (!noted && out == std::string(kDefaultSection) + "\n") out.clear();
+        return out;
+      },
+      added.file);
+  // The marks go once the file no longer holds what they describe.
   if (ok && showWineEntry) ok = RemoveFile(WineEntryMark());
+  if (ok && noted) ok = RemoveFile(AdditionsMark());
   ok = RemoveFile(DesktopApplicationsFolder() + "/" + kMailHandlerEntry) && ok;
   return RemoveFile(ScriptFolder() + "/mailto-client") && ok;
 }

@@ -10,18 +10,43 @@
 std::string DesktopApplicationsFolder();
 std::string MimeAppsListPath();
 
-// The value of key in a section ("[Default Applications]") of a mimeapps.list, none when the
-// key is not there.
+// The value of key in a section ("[Default Applications]") of a mimeapps.list as GLib reads
+// it: a section given twice is one section, and of a key given twice the last line counts.
+// None when the key is not there.
 std::optional<std::string> MimeAppsValue(const std::string& fileBytes, const std::string& section,
                                          const std::string& key);
-// The file with that value set (none: the key line removed). Every other line keeps its
-// bytes; a new key goes after the section's last key line, a missing section at the end.
+// The file with that value set on the line GLib reads (none: that line removed). Every other
+// byte stays, the blanks around the value and the line's end included; a new key goes after
+// the last key line of the section's first header, a missing section at the end. A line added
+// to a file without a last line end gets the line end before it, and loses it with the line.
 std::string WithMimeAppsValue(const std::string& fileBytes, const std::string& section,
                               const std::string& key, const std::optional<std::string>& value);
 // The two above for [Default Applications].
 std::optional<std::string> MimeAppsDefault(const std::string& fileBytes, const std::string& key);
 std::string WithMimeAppsDefault(const std::string& fileBytes, const std::string& key,
                                 const std::optional<std::string>& value);
+
+// What the mail handler's registration added to mimeapps.list besides its values, so that the
+// undo takes exactly that away again.
+struct MimeAppsAdditions {
+  bool file = false;             // there was no file
+  bool defaultsSection = false;  // [Default Applications] appended
+  bool removedSection = false;   // [Removed Associations] put before the first section
+  bool removedKey = false;       // its mailto line added
+  bool operator==(const MimeAppsAdditions&) const = default;
+};
+// The file with our entry as the mailto default and Wine's listed under [Removed
+// Associations] (hidWine: it was not before). The registration and its undo, as pure edits:
+// WithMailHandlerRestored(WithMailHandlerRegistered(b, &a, &h), MimeAppsDefault(b), a, h)
+// gives b back byte for byte.
+std::string WithMailHandlerRegistered(const std::string& fileBytes, MimeAppsAdditions* added,
+                                      bool* hidWine);
+std::string WithMailHandlerRestored(const std::string& fileBytes,
+                                    const std::optional<std::string>& previous,
+                                    const MimeAppsAdditions& added, bool showWine);
+// Why mimeapps.list cannot be read, none when it can or is not there: a registration then
+// stops before it changes anything.
+std::optional<std::string> MimeAppsUnreadable();
 
 // An Exec argument quoted by the desktop entry rules, as it is written in the file.
 std::string DesktopExecArgument(const std::string& argument);
@@ -39,11 +64,14 @@ struct ClientLaunch {
 // x-scheme-handler/mailto is read before it is replaced. Wine writes an entry of its own for
 // the prefix's mailto class once that names a program (kWineMailtoEntry): it is listed under
 // [Removed Associations], so that the desktop does not offer it beside ours. False when a file
-// could not be written (the previous state of mimeapps.list then stays).
+// could not be written or mimeapps.list is there but cannot be read (the previous state of
+// mimeapps.list then stays).
 bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous);
 // Puts the previous default back (none: no default line) while the default is still ours,
 // takes Wine's entry out of [Removed Associations] again when our registration hid it (a
-// user's own line stays), and removes our entry and its script.
+// user's own line stays), takes away what the registration added, so that the user's bytes
+// come back as they were, and removes our entry and its script. mimeapps.list is written
+// through a link and never removed unless the registration made it.
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous);
 // The launcher entry "tavicust-<name>.desktop" named after the client, and its script.
 bool AddDesktopLauncher(const ClientLaunch& client);

@@ -140,19 +140,41 @@ std::vector<RestoreEntry> ListRestorable(const std::string& clientFolder) {
   return entries;
 }
 
-std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
-                              TargetWindow& window, Dialogs& dialogs) {
-  return RestoreGeneration(clientFolder, ListRestorable(clientFolder), chooser, window, dialogs);
+std::string RestoreQuestion(const RestoreEntry& entry) {
+  std::string text = entry.fileName + " を " + entry.When() + " の世代に戻します。\n";
+  if (entry.currentMissing)
+    text += "現在のファイルはありません。\n";
+  else if (entry.sameAsCurrent)
+    text += "現在のファイルと同じ内容です。\n";
+  else if (entry.profile)
+    text += "変わるキー: " + std::to_string(entry.keyChanges.size()) + " 件\n";
+  else
+    text += "現在のファイルとは内容が異なります。\n";
+  return text + kRestoreQuestion;
 }
 
-std::string RestoreGeneration(const std::string& clientFolder,
-                              const std::vector<RestoreEntry>& entries, RestoreChooser& chooser,
-                              TargetWindow& window, Dialogs& dialogs) {
+std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
+                                              RestoreChooser& chooser, TargetWindow& window,
+                                              Dialogs& dialogs, const RestoreSteps& steps) {
+  return RestoreGeneration(clientFolder, ListRestorable(clientFolder), chooser, window, dialogs,
+                           steps);
+}
+
+std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
+                                              const std::vector<RestoreEntry>& entries,
+                                              RestoreChooser& chooser, TargetWindow& window,
+                                              Dialogs& dialogs, const RestoreSteps& steps) {
   const std::optional<std::size_t> chosen = chooser.ChooseGeneration(entries);
-  if (!chosen || *chosen >= entries.size()) return {};
-  // The client keeps its files open while it runs and would write over a restored one.
-  if (window.CheckClientRunning()) return {};
+  if (!chosen || *chosen >= entries.size()) return std::nullopt;
   const RestoreEntry& entry = entries[*chosen];
+  // The file is replaced whole: Enter alone answers No.
+  if (dialogs.Message(RestoreQuestion(entry), MakeTitle(kRestoreWord), MsgIcon::Question,
+                      MsgButtons::YesNo, MsgDefault::Button2) != MsgResult::Yes)
+    return std::nullopt;
+  if (entry.profile && steps.beforeReplacingPages && !steps.beforeReplacingPages())
+    return std::nullopt;
+  // The client keeps its files open while it runs and would write over a restored one.
+  if (window.CheckClientRunning()) return std::nullopt;
   std::string problem;
   if (!FileGenerations(AddBackslash(clientFolder) + entry.fileName)
            .Restore(entry.generation, &problem)) {
@@ -160,7 +182,7 @@ std::string RestoreGeneration(const std::string& clientFolder,
     const bool notKept = problem.starts_with(kNotKeptText);
     dialogs.Message(notKept ? std::string(kRestoreFailedText) + "\n" + problem : kRestoreFailedText,
                     MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
-    return {};
+    return std::nullopt;
   }
-  return entry.fileName;
+  return entry;
 }

@@ -57,11 +57,24 @@ class RestoreChooser {
 inline constexpr const char* kRestoreWord = "復元";
 inline constexpr const char* kRestoreFailedText = "復元に失敗しました";
 
-// The whole restore: the list, the choice, the running-client check (a running client is
-// told and nothing is written), the replacement. The file name put back, "" when none.
-std::string RestoreGeneration(const std::string& clientFolder, RestoreChooser& chooser,
-                              TargetWindow& window, Dialogs& dialogs);
+// The question before a generation is put back, with what it changes.
+std::string RestoreQuestion(const RestoreEntry& entry);
+inline constexpr const char* kRestoreQuestion = "この世代に戻しますか？";
+
+// What the window does between the choice and the replacement.
+struct RestoreSteps {
+  // Before a restore of Tavi.ini, whose values the pages then show; false stops the restore.
+  std::function<bool()> beforeReplacingPages;
+};
+
+// The whole restore: the list, the choice, its confirmation (No the default), the window's
+// step before the pages are replaced, the running-client check (a running client is told and
+// nothing is written), the replacement. The entry put back, nullopt when none.
+std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
+                                              RestoreChooser& chooser, TargetWindow& window,
+                                              Dialogs& dialogs, const RestoreSteps& steps = {});
 // The same over entries that ListRestorable gave (read off the window's thread).
-std::string RestoreGeneration(const std::string& clientFolder,
-                              const std::vector<RestoreEntry>& entries, RestoreChooser& chooser,
-                              TargetWindow& window, Dialogs& dialogs);
+std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
+                                              const std::vector<RestoreEntry>& entries,
+                                              RestoreChooser& chooser, TargetWindow& window,
+                                              Dialogs& dialogs, const RestoreSteps& steps = {});

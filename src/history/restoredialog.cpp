@@ -36,6 +36,7 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
 
   list = new QTreeWidget(this);
   list->setObjectName("lstGenerations");
+  list->setAccessibleName(QString::fromUtf8("世代の一覧"));
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
@@ -67,10 +68,12 @@ RestoreDialog::RestoreDialog(const std::vector<RestoreEntry>& entries, QWidget* 
   auto* buttons = new QDialogButtonBox(this);
   restoreButton = buttons->addButton(QString::fromUtf8("復元"), QDialogButtonBox::AcceptRole);
   restoreButton->setObjectName("comRestore");
-  closeButton = buttons->addButton(QString::fromUtf8("閉じる"), QDialogButtonBox::RejectRole);
+  closeButton = buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
   closeButton->setObjectName("comRestoreClose");
   restoreButton->setEnabled(false);
-  restoreButton->setDefault(true);
+  // A restore replaces a file: Enter alone, from the list, only closes.
+  restoreButton->setAutoDefault(false);
+  closeButton->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list, &QTreeWidget::itemSelectionChanged, this, &RestoreDialog::ShowSelected);

@@ -24,12 +24,12 @@ DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
   Kit a(f2);
   const QLabel* nameColumn = a.Label("txtFontName_Label", U("フォント名："), xName, 15, 140, 14);
   const QLabel* sizeColumn = a.Label("txtFontSize_Label", U("サイズ："), xSize, 15, 46, 14);
-  const QLabel* setColumn =
-      a.Label("cmbFontCharset_Label", U("キャラクタセット："), xSet, 15, wSet, 14);
+  QLabel* setColumn = a.Label("cmbFontCharset_Label", U("キャラクタセット："), xSet, 15, wSet, 14);
   txtFontName = a.Text("txtFontName", xName, 30, wName);
   comFontName = a.Button("comFontName", "...", xPick, 30, kPickW - 2);
   txtFontSize = a.Text("txtFontSize", xSize, 30, wSize);
   cmbFontCharset = a.Combo("cmbFontCharset", xSet, 30, wSet);
+  setColumn->setBuddy(cmbFontCharset);
 
   QGroupBox* f3 = AddFrame(k.Frame(Indexed("Frame1", 3), QString(), 58, 52));
   Kit b(f3);
@@ -59,8 +59,9 @@ DisplayPage1::DisplayPage1(QWidget* container) : Page(container, 1) {
   comINTL[1]->setIconSize(QSize(16, 16));
   chkTimeZone = c.Check("chkTimeZone", U("タイムゾーンを設定 (例：+0900)"), 8, 103, 200);
   txtTimeZone = c.Text("txtTimeZone", 210, 102, 64);
-  const QLabel* zones = c.Label("cmbTimezone_Label", U("地域一覧参考："), 24, 126, 260, 14);
+  QLabel* zones = c.Label("cmbTimezone_Label", U("地域一覧参考："), 24, 126, 260, 14);
   cmbTimezone = c.Combo("cmbTimezone", 24, 142, 268);
+  zones->setBuddy(cmbTimezone);
   const QLabel* system = c.Label("comTimeZone_Label", U("パソコンの設定参考："), 300, 126, 111, 14);
   comTimeZone = c.Button("comTimeZone", U("取得"), 300, 142, 56);
 

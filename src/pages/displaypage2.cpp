@@ -19,8 +19,9 @@ DisplayPage2::DisplayPage2(QWidget* container) : Page(container, 2) {
 
   QGroupBox* f6 = AddFrame(k.Frame(Indexed("Frame1", 6), U("リストビュー(v0.76～)"), 62, 220));
   Kit b(f6);
-  const QLabel* style = b.Label("cmbLvStyle_Label", U("スタイル"), 8, 18, 60);
+  QLabel* style = b.Label("cmbLvStyle_Label", U("スタイル"), 8, 18, 60);
   cmbLvStyle = b.Combo("cmbLvStyle", 70, 16, 170);
+  style->setBuddy(cmbLvStyle);
   lstLvStyleEx = b.CheckList("lstLvStyleEx", 8, 40, 403, 140);
   b.Note("lstLvStyleEx_Note",
          U("※「大きいアイコン」は飽くまでも「出来る」と言うだけで、実用的ではありません"), 8, 184,

@@ -18,8 +18,10 @@ FilePage::FilePage(QWidget* container) : Page(container, 0) {
   QLabel* selectPos =
       a.Label("cmbLvDefSelectPos_Label", U("未読が無い場合の選択位置(v0.8.4～)"), 8, 94, 228);
   cmbLvDefSelectPos = a.Combo("cmbLvDefSelectPos", 240, 92, 171);
+  selectPos->setBuddy(cmbLvDefSelectPos);
   QLabel* autoSort = a.Label("cmbLvAutoSort_Label", U("自動ソート方法(v0.8.4～)"), 8, 116, 228);
   cmbLvAutoSort = a.Combo("cmbLvAutoSort", 240, 114, 171);
+  autoSort->setBuddy(cmbLvAutoSort);
   chkDataFileDir = a.Check("chkDataFileDir", U("データ保存先ディレクトリを指定"), 8, 136, 300);
   txtDataFileDir = a.Text("txtDataFileDir", 24, 155, 355);
   comDataFileDir = a.Button("comDataFileDir", "...", 383, 155, kPickW);

@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "pages/accessiblecombo.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 
@@ -25,7 +24,6 @@ BottomBar::BottomBar(QWidget* window) : QWidget(window) {
   setObjectName("picComTable");
   setGeometry(0, window->height() - 41, window->width(), 41);
 
-  UseNamedComboBoxes();
   cmbShell = new QComboBox(this);
   cmbShell->setObjectName("cmbShell");
   cmbShell->addItems({"Tavi", "TaviQ"});

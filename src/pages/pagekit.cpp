@@ -3,9 +3,21 @@
 
 #include <QPalette>
 
-#include "pages/accessiblecombo.h"
-
 namespace pages {
+namespace {
+
+void GiveCaptionLabel(QComboBox* box, const QString& name) {
+  QWidget* parent = box->parentWidget();
+  if (!parent) return;
+  for (const QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->buddy() == box) return;
+  auto* caption = new QLabel(name, parent);
+  caption->setObjectName(box->objectName() + "_Caption");
+  caption->hide();
+  caption->setBuddy(box);
+}
+
+}  // namespace
 
 void NameAfter(QWidget* control, const QString& caption, const QString& detail) {
   QString name = caption.trimmed();
@@ -14,6 +26,7 @@ void NameAfter(QWidget* control, const QString& caption, const QString& detail) 
     if (name.endsWith(U(mark))) name = name.chopped(U(mark).size()).trimmed();
   if (!detail.isEmpty()) name += " " + detail;
   control->setAccessibleName(name);
+  if (auto* box = qobject_cast<QComboBox*>(control)) GiveCaptionLabel(box, name);
 }
 
 void NameBeside(QAbstractButton* button, const QWidget* field) {
@@ -73,7 +86,6 @@ QPushButton* Kit::Button(const QString& name, const QString& text, int x, int y,
 }
 
 QComboBox* Kit::Combo(const QString& name, int x, int y, int w, bool editable, int h) const {
-  UseNamedComboBoxes();
   auto* c = Place(new QComboBox(parent_), name, x, y, w, h);
   c->setEditable(editable);
   c->setInsertPolicy(QComboBox::NoInsert);

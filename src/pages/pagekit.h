@@ -47,6 +47,9 @@ class Kit {
 // Names a control for screen readers after the caption that heads it on the page, without
 // the marks that point at the control on screen (a trailing ">>", colon or arrow, a leading
 // arrow), and then the detail after a blank when one is given.
+// A drop-down list is also given a label: Qt on Linux names a combo box by its current entry,
+// and screen readers take its caption from the label that has it as buddy (the caption on the
+// page when the page made it the buddy, else an unseen label holding the name).
 void NameAfter(QWidget* control, const QString& caption, const QString& detail = {});
 // Names a button after the field it serves and its own tooltip, or its caption when it has
 // none ("..." beside a path, "<<" beside a picture).

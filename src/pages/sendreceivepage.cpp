@@ -27,17 +27,19 @@ SendReceivePage::SendReceivePage(QWidget* container) : Page(container, 3) {
   txtReSubject = k.Text("txtReSubject", xField, y, wField);
   y += 22;
   // This list's entries are longer than the fields beside it, so it starts a little earlier.
-  const QLabel* popAuth = k.Label("cmbPopBeforeSmtpIsLoginOnly_Label",
-                                  U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2, 248);
+  QLabel* popAuth = k.Label("cmbPopBeforeSmtpIsLoginOnly_Label",
+                            U("POP before SMTP 使用時の認証方法 >>"), 8, y + 2, 248);
   cmbPopBeforeSmtpIsLoginOnly = k.Combo("cmbPopBeforeSmtpIsLoginOnly", 258, y, 153);
+  popAuth->setBuddy(cmbPopBeforeSmtpIsLoginOnly);
   y += 22;
   const QLabel* popWait = k.Label("txtPopBeforeSmtpWait_Label",
                                   U("POP before SMTP で認証後の待ち時間 >>"), 8, y + 2, wCaption);
   txtPopBeforeSmtpWait = k.Text("txtPopBeforeSmtpWait", xField, y, 60);
   k.Label("txtPopBeforeSmtpWait_Unit", "ms", xField + 64, y + 2, 30);
   y += 26;
-  const QLabel* account = k.Label("cmbAccount_Label", U("アカウント毎設定："), 8, y + 2, 110);
+  QLabel* account = k.Label("cmbAccount_Label", U("アカウント毎設定："), 8, y + 2, 110);
   cmbAccount = k.Combo("cmbAccount", 120, y, 291);
+  account->setBuddy(cmbAccount);
   y += 22;
   chkReplyTo =
       k.Check("chkReplyTo", U("指定されていない場合に付加する Reply-To >>"), 8, y + 1, 270);

@@ -43,8 +43,9 @@ TextPage::TextPage(QWidget* container) : Page(container, 6) {
                            {&TextPage::cmbBodyEncoding, "cmbBodyEncoding",
                             "送信時の本文のエンコード方法 (v0.7.9～) >>", false}};
   for (const Combo& c : sending) {
-    k.Label(QString(c.name) + "_Label", U(c.label), 10, y + 2, 262);
+    QLabel* label = k.Label(QString(c.name) + "_Label", U(c.label), 10, y + 2, 262);
     this->*c.box = k.Combo(c.name, 276, y, 137, c.editable);
+    label->setBuddy(this->*c.box);
     NameAfter(this->*c.box, U(c.label));
     y += 24;
   }

@@ -77,6 +77,10 @@ VersionPage::VersionPage(QWidget* container) : Page(container, 9) {
   const QString owners[4] = {tool, tool, Text[0]->text(), Text[1]->text()};
   for (std::size_t i = 0; i < 4; ++i) NameAfter(txtMyAddress[i], owners[i], U(kRowTips[i]));
   for (QLineEdit* credit : Text) NameAfter(credit, credit->text());
+  // The version boxes show only a value; they are named after what they tell.
+  NameAfter(txtVerinfo, U(kVersionTip));
+  NameAfter(txtTaviVer, Text[0]->text(), U("最終対応バージョン"));
+  NameAfter(txtTaviQVer, Text[1]->text(), U("最終対応バージョン"));
 }
 
 // The panel picInfo with the tool's icon and version lines.

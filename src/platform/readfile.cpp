@@ -9,10 +9,16 @@
 #include <cerrno>
 #include <cstring>
 
-int OpenRegularFileForReading(const std::string& path) {
+int OpenRegularFileForReading(const std::string& path, FinalLink link) {
+  return OpenRegularFileForReadingAt(AT_FDCWD, path.c_str(), link);
+}
+
+int OpenRegularFileForReadingAt(int dirFd, const char* name, FinalLink link) {
   // O_NONBLOCK lets the open of a FIFO return at once; O_NOCTTY keeps a terminal from
   // becoming the process's controlling one.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (link == FinalLink::Refuse) flags |= O_NOFOLLOW;
+  int fd = ::openat(dirFd, name, flags);
   if (fd < 0) return -1;
   struct stat st {};
   int err = 0;
@@ -22,8 +28,8 @@ int OpenRegularFileForReading(const std::string& path) {
     err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   // A regular file never blocks a read; the flag goes so that callers see an ordinary
   // descriptor.
-  const int flags = err == 0 ? ::fcntl(fd, F_GETFL) : -1;
-  if (err == 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) err = errno;
+  const int status = err == 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (err == 0 && (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)) err = errno;
   if (err != 0) {
     ::close(fd);
     errno = err;

@@ -6,10 +6,18 @@
 #include <string>
 #include <string_view>
 
+// Whether the file's own name may be a symbolic link (links in the folders above it are always
+// followed).
+enum class FinalLink { Follow, Refuse };
+
 // Opens path for reading: a descriptor (blocking, close-on-exec) of a regular file, or -1 with
 // errno set. The open itself does not wait (a FIFO without a writer would block it), and
-// anything but a regular file is closed again and refused.
-int OpenRegularFileForReading(const std::string& path);
+// anything but a regular file is closed again and refused; with FinalLink::Refuse a link is
+// refused too (ELOOP). What is checked is what was opened, so a file swapped between a look at
+// it and the open cannot get past.
+int OpenRegularFileForReading(const std::string& path, FinalLink link = FinalLink::Follow);
+// The same for a name in the folder open as dirFd (AT_FDCWD: the current folder).
+int OpenRegularFileForReadingAt(int dirFd, const char* name, FinalLink link = FinalLink::Follow);
 
 // Bytes read by pieces at any offset, so that a reader can go over a large file more than
 // once without holding it.

@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 #include "common/helpers.h"
 #include "common/target.h"
+#include "common/unattendeddialogs.h"
+#include "platform/background.h"
 
 namespace {
 
@@ -82,7 +85,10 @@ void RegistrationController::WatchStaleDesktopEntries(StaleDesktopScan scan) {
 
 bool RegistrationController::ScanStaleDesktop() {
   if (!scanStale_) return false;
-  std::vector<OwnDesktopEntry> found = scanStale_();
+  return TakeStaleDesktop(scanStale_());
+}
+
+bool RegistrationController::TakeStaleDesktop(std::vector<OwnDesktopEntry> found) {
   const bool changed = found.size() != stale_.size() ||
                        !std::equal(found.begin(), found.end(), stale_.begin(),
                                    [](const auto& a, const auto& b) { return a.file == b.file; });
@@ -117,9 +123,9 @@ void RegistrationController::ShowAppsButtons(ClientKind kind, ButtonStates state
 }
 
 void RegistrationController::RefreshInBackground() {
-  // Reads a few files only: the page can say at once which entries are stale.
-  ScanStaleDesktop();
   if (!makeStore_) {
+    // Reads a few files only: the page can say at once which entries are stale.
+    ScanStaleDesktop();
     holding_ = false;
     cmbMail_Click();
     cmbApps_Click();
@@ -132,16 +138,35 @@ void RegistrationController::RefreshInBackground() {
   ClientKind mailKind = Selected(controls_.cmbMail), appsKind = Selected(controls_.cmbApps);
   std::string folder = clientFolder_();
   QPointer<RegistrationController> self(this);
-  Dialogs* dialogs = &dialogs_;  // not used by a read; the registrations want one
   int generation = generation_;
   StoreFactory makeStore = makeStore_;
-  QThreadPool::globalInstance()->start([=] {
-    // Wine (or a locked store) may take its time: only this thread waits for it.
-    ButtonRead read = ReadButtons(makeStore, folder, *dialogs, mailKind, appsKind);
+  StaleDesktopScan scan = scanStale_;
+  RunInBackground([=] {
+    // Wine (or a locked store) may take its time: only this thread waits for it. Nothing of
+    // the window is touched here, as the window may be gone before the read ends; a read that
+    // fails in any way leaves the answer to the window's own read.
+    BackgroundRead read;
+    try {
+      UnattendedDialogs quiet;  // a read asks nothing; the registrations want dialogs
+      read.buttons = ReadButtons(makeStore, folder, quiet, mailKind, appsKind);
+      read.answered = true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tavicust: the start-up read of the registrations failed: %s\n",
+                   e.what());
+    }
+    try {
+      if (scan) read.stale = scan();
+      read.scanned = true;
+    } catch (const std::exception& e) {
+      read.stale.clear();
+      std::fprintf(stderr, "tavicust: the look for stale desktop entries failed: %s\n", e.what());
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, mailKind, appsKind, read, generation] {
-          if (self) self->ApplyBackground(mailKind, read.mail, appsKind, read.apps, generation);
+        app,
+        [self, mailKind, appsKind, read = std::move(read), generation]() mutable {
+          if (self) self->ApplyBackground(mailKind, appsKind, std::move(read), generation);
         },
         Qt::QueuedConnection);
   });
@@ -159,17 +184,20 @@ RegistrationController::ButtonRead RegistrationController::ReadButtons(
   return read;
 }
 
-void RegistrationController::ApplyBackground(ClientKind mailKind, ButtonStates mail,
-                                             ClientKind appsKind, ButtonStates apps,
-                                             int generation) {
+void RegistrationController::ApplyBackground(ClientKind mailKind, ClientKind appsKind,
+                                             BackgroundRead read, int generation) {
   holding_ = false;
-  // A choice or a registration made meanwhile is answered afresh, now without waiting.
-  if (generation == generation_ && mailKind == Selected(controls_.cmbMail))
-    ShowMailButtons(mail);
+  const bool current = generation == generation_;
+  // An unregistering meanwhile looked at the desktop entries afresh; a failed look shows none.
+  if (current && read.scanned) TakeStaleDesktop(std::move(read.stale));
+  // A choice or a registration made meanwhile is answered afresh, now without waiting, and so
+  // is a read that failed.
+  if (read.answered && current && mailKind == Selected(controls_.cmbMail))
+    ShowMailButtons(read.buttons.mail);
   else
     cmbMail_Click();
-  if (generation == generation_ && appsKind == Selected(controls_.cmbApps))
-    ShowAppsButtons(appsKind, apps);
+  if (read.answered && current && appsKind == Selected(controls_.cmbApps))
+    ShowAppsButtons(appsKind, read.buttons.apps);
   else
     cmbApps_Click();
   emit buttonsSettled();

@@ -37,8 +37,10 @@ class RegistrationController : public QObject {
   // From now on the kind boxes' changes do not read the registry until RefreshInBackground()
   // has had its answer: start-up sets the boxes before the window is shown.
   void HoldUntilBackgroundRefresh(StoreFactory makeStore);
-  // Disables the four buttons and reads their states on a worker thread; they take them when
-  // the answer comes. Without a factory the refresh is done at once.
+  // Disables the four buttons and reads their states, and looks for stale desktop entries, on
+  // a thread of the tool's own (RunInBackground); they take them when the answer comes. A read
+  // that fails leaves the buttons to the window's own read. Without a factory the refresh is
+  // done at once.
   void RefreshInBackground();
   // True when no background read is outstanding.
   bool Settled() const { return !holding_; }
@@ -73,8 +75,16 @@ class RegistrationController : public QObject {
   void staleDesktopChanged();
 
  private:
+  // What the worker thread of RefreshInBackground hands back.
+  struct BackgroundRead {
+    ButtonRead buttons;
+    bool answered = false;  // buttons were read
+    std::vector<OwnDesktopEntry> stale;
+    bool scanned = false;  // stale was looked for
+  };
   // True when the stale entries changed.
   bool ScanStaleDesktop();
+  bool TakeStaleDesktop(std::vector<OwnDesktopEntry> found);
   // Removes the stale entries that the predicate picks, then scans again; true when the
   // stale entries changed.
   bool RemoveStaleDesktop(const std::function<bool(const OwnDesktopEntry&)>& pick);
@@ -83,8 +93,8 @@ class RegistrationController : public QObject {
   // enables its "はずす" too.
   void ShowMailButtons(ButtonStates states);
   void ShowAppsButtons(ClientKind kind, ButtonStates states);
-  void ApplyBackground(ClientKind mailKind, ButtonStates mail, ClientKind appsKind,
-                       ButtonStates apps, int generation);
+  void ApplyBackground(ClientKind mailKind, ClientKind appsKind, BackgroundRead read,
+                       int generation);
 
   StoreFactory makeStore_;
   ClientFolderSource clientFolder_;

@@ -240,6 +240,18 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   }
   const std::string icon = *registryIcon + "," + std::to_string(iconIndex);
 
+  // The desktop's defaults are the user's: a file of them that cannot be read is never
+  // replaced, and nothing is registered without it.
+  const std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+  if (!prefix.empty()) {
+    if (const std::optional<std::string> reason = MimeAppsUnreadable()) {
+      dialogs_.Message(
+          std::string(kMimeAppsUnreadable) + "\r\n" + MimeAppsListPath() + "\r\n" + *reason,
+          MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
+  }
+
   // An unregistration cut short has put back some or all of the saved values, maybe removed
   // the backup too: it is finished first, so that the backup below is taken of the state it
   // gave back rather than the client key taken for a registration that holds one.
@@ -248,7 +260,6 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   // Only the first of a series of registrations saves the state it replaces. A backup that
   // was cut short (no marker, and no registration written after it) is taken again: the
   // values it copies are still untouched then.
-  const std::string prefix = winePrefix_ ? winePrefix_() : std::string();
   if (!BackupTaken()) {
     // What did not exist is listed first, before anything of the backup is written: the
     // backup itself creates the client key's parents. A backup cut short after its lists

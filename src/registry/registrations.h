@@ -32,6 +32,11 @@ inline constexpr const char* kAppPathsKey =
 inline constexpr const char* kRegistryWriteFailed =
     "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります";
 
+// Before a registration that would change a mimeapps.list that is there but cannot be read;
+// followed by the path and the reason, each on a line of its own.
+inline constexpr const char* kMimeAppsUnreadable =
+    "デスクトップの関連付けファイルを読み込めないため、登録を中止しました。";
+
 // Enabled states of a frame's two buttons, "する" and "はずす".
 struct ButtonStates {
   bool registerEnabled = false;

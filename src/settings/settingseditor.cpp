@@ -18,12 +18,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/filewatch.h"
 #include "common/helpers.h"
 #include "common/windowhelpers.h"
 #include "history/generations.h"
 #include "platform/codepage.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
+#include "settings/valueforms.h"
 
 namespace {
 
@@ -131,20 +133,17 @@ class NamedControls {
 
   // The control of a catalogue row, of the kind its form works on.
   QWidget* ControlOf(const CatalogueEntry& e) const {
-    switch (e.form) {
-      case ValueForm::Flag:
-        if (e.entry >= 0) return Get<QListWidget>(e.control, "check list");
+    switch (CodecOf(e.form).Control(e)) {
+      case FormControl::CheckList:
+        return Get<QListWidget>(e.control, "check list");
+      case FormControl::CheckBox:
         return Get<QAbstractButton>(e.control, "check box");
-      case ValueForm::OptionalText:
-        return Get<QAbstractButton>(e.control, "check box");
-      case ValueForm::Text:
-      case ValueForm::NumberText:
+      case FormControl::TextBox:
         return Get<QLineEdit>(e.control, "text box");
-      case ValueForm::Index:
-      case ValueForm::Code:
-      case ValueForm::ComboText:
+      case FormControl::List:
+      case FormControl::EditableList:
         return Get<QComboBox>(e.control, "combo box");
-      case ValueForm::BitSet:
+      case FormControl::StylePair:
         break;
     }
     return Get<QWidget>(e.control, "control");
@@ -210,6 +209,8 @@ SettingsEditor::SettingsEditor(const pages::Pages& pages, const pages::BottomBar
     : QObject(parent), pages_(pages), host_(std::move(host)) {
   Bind();
   Connect(bar);
+  disk_ = new FileWatch(this);
+  connect(disk_, &FileWatch::DiskStateChanged, this, &SettingsEditor::DiskStateChanged);
 }
 
 void SettingsEditor::Bind() {
@@ -218,8 +219,9 @@ void SettingsEditor::Bind() {
     const CatalogueEntry& e = kCatalogue[row];
     Bound& b = bound_[row];
     b.control = controls.ControlOf(e);
+    entries_[row] = ListEntriesOf(e.control);
     // A number box takes digits only, whichever page it is on.
-    if (e.form == ValueForm::NumberText) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
+    if (CodecOf(e.form).DigitsOnly()) SetNumericInput(qobject_cast<QLineEdit*>(b.control));
     if (!e.textBox.empty()) b.textBox = controls.Get<QLineEdit>(e.textBox, "text box");
     if (!e.alsoRequires.empty())
       b.alsoRequires = controls.Get<QCheckBox>(e.alsoRequires, "check box");
@@ -229,8 +231,8 @@ void SettingsEditor::Bind() {
     rowPage_[row] = -1;
     for (int p = 0; p < pages::kPageCount; ++p)
       if (pages_.page(p) && pages_.page(p)->isAncestorOf(control)) rowPage_[row] = p;
-    const bool namesItself =
-        kCatalogue[row].form == ValueForm::Flag || kCatalogue[row].form == ValueForm::OptionalText;
+    // A check box or check list entry carries its own caption.
+    const bool namesItself = CodecOf(kCatalogue[row].form).Parts().flag;
     captionOf_[row] = namesItself ? control : NamerOf(pages_.container, control);
   }
   for (const ListContents& list : kListContents) lists_.push_back(controls.ListOf(list.control));
@@ -360,77 +362,35 @@ void SettingsEditor::SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyl
   if (cmbLvStyle_) cmbLvStyle_->setCurrentIndex(static_cast<int>(style & 3u));
 }
 
+QWidget* SettingsEditor::TextPartOf(std::size_t row) const {
+  return bound_[row].textBox ? bound_[row].textBox : bound_[row].control;
+}
+
 void SettingsEditor::ApplyValue(std::size_t row, const std::string& value) {
   const CatalogueEntry& e = kCatalogue[row];
+  const FormCodec& codec = CodecOf(e.form);
+  const std::optional<ControlState> state = codec.Load(e, value, entries_[row]);
+  if (!state) return;
+  const FormParts parts = codec.Parts();
   QWidget* control = bound_[row].control;
-  switch (e.form) {
-    case ValueForm::Flag:
-      SetFlagOf(control, e.entry, value == "1");
-      break;
-    case ValueForm::OptionalText:
-      SetTextOf(bound_[row].textBox, value);
-      SetFlagOf(control, -1, !value.empty());
-      break;
-    case ValueForm::Text:
-      SetTextOf(control, value);
-      break;
-    case ValueForm::NumberText:
-      SetTextOf(control, IsNumber(value) ? value : std::string());
-      break;
-    case ValueForm::Index:
-      if (auto n = ToNumber(value); n)
-        if (auto* box = qobject_cast<QComboBox*>(control)) SetListIndex(box, *n);
-      break;
-    case ValueForm::Code: {
-      auto n = ToNumber(value);
-      if (!n && e.missingAsZero) n = 0;
-      auto* box = qobject_cast<QComboBox*>(control);
-      if (!n || !box) break;
-      for (int i = 0; i < box->count(); ++i) {
-        if (box->itemData(i).toInt() == *n) {
-          box->setCurrentIndex(i);
-          break;
-        }
-      }
-      break;
-    }
-    case ValueForm::ComboText:
-      SetTextOf(control, value);
-      break;
-    case ValueForm::BitSet:
-      break;  // LoadListViewStyles reads the pair
-  }
+  // The text first: a check box's interlock then finds its text box filled.
+  if (parts.text) SetTextOf(TextPartOf(row), state->text);
+  if (parts.flag) SetFlagOf(control, e.entry, state->on);
+  if (parts.index) SetListIndex(qobject_cast<QComboBox*>(control), state->index);
 }
 
 std::string SettingsEditor::SavedValue(std::size_t row) const {
   const CatalogueEntry& e = kCatalogue[row];
   const Bound& b = bound_[row];
-  switch (e.form) {
-    case ValueForm::Flag: {
-      bool on = FlagOf(b.control, e.entry);
-      if (b.alsoRequires) on = on && b.alsoRequires->isChecked();
-      return on ? "1" : "0";
-    }
-    case ValueForm::OptionalText:
-      return FlagOf(b.control, -1) ? TextOf(b.textBox) : std::string();
-    case ValueForm::Text:
-    case ValueForm::NumberText:
-    case ValueForm::ComboText:
-      return TextOf(b.control);
-    case ValueForm::Index: {
-      auto* box = qobject_cast<const QComboBox*>(b.control);
-      return std::to_string(box ? box->currentIndex() : -1);
-    }
-    case ValueForm::Code: {
-      // A list that never matched a stored code shows nothing; the client's text stays.
-      auto* box = qobject_cast<const QComboBox*>(b.control);
-      if (!box || box->currentIndex() < 0) return loaded_[row].text;
-      return std::to_string(box->currentData().toInt());
-    }
-    case ValueForm::BitSet:
-      break;
-  }
-  return {};
+  const FormCodec& codec = CodecOf(e.form);
+  const FormParts parts = codec.Parts();
+  ControlState state;
+  if (parts.flag) state.on = FlagOf(b.control, e.entry);
+  if (parts.text) state.text = TextOf(TextPartOf(row));
+  if (parts.index)
+    if (auto* box = qobject_cast<const QComboBox*>(b.control)) state.index = box->currentIndex();
+  if (b.alsoRequires) state.requiredOn = b.alsoRequires->isChecked();
+  return codec.Save(e, state, loaded_[row].text, entries_[row]);
 }
 
 std::string SettingsEditor::SaveText(std::size_t row) const {
@@ -465,51 +425,17 @@ std::optional<std::string> SettingsEditor::DefaultSaveText(std::size_t row,
   auto read = [&defaults](const CatalogueEntry& entry) {
     return ReadIni(defaults, "Default", std::string(entry.key), "");
   };
-  const std::string value = read(e);
-  switch (e.form) {
-    case ValueForm::Flag: {
-      bool on = value == "1";
-      if (!e.alsoRequires.empty()) {
-        // The other check box shows its own row's default: a flag, or an optional text's mark.
-        for (const CatalogueEntry& other : kCatalogue) {
-          if (other.control != e.alsoRequires || other.entry >= 0) continue;
-          const std::string v = read(other);
-          on = on && (other.form == ValueForm::OptionalText ? !v.empty() : v == "1");
-        }
-      }
-      return on ? "1" : "0";
-    }
-    case ValueForm::OptionalText:
-    case ValueForm::Text:
-    case ValueForm::ComboText:
-      return value;
-    case ValueForm::NumberText:
-      return IsNumber(value) ? value : std::string();
-    case ValueForm::Index: {
-      const auto n = ToNumber(value);
-      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
-      if (!n || !box) return std::nullopt;
-      return *n >= 0 && *n < box->count() ? std::to_string(*n) : "-1";
-    }
-    case ValueForm::Code: {
-      auto n = ToNumber(value);
-      if (!n && e.missingAsZero) n = 0;
-      const auto* box = qobject_cast<const QComboBox*>(bound_[row].control);
-      if (!n || !box) return std::nullopt;
-      for (int i = 0; i < box->count(); ++i)
-        if (box->itemData(i).toInt() == *n) return std::to_string(*n);
-      return std::nullopt;
-    }
-    case ValueForm::BitSet: {
-      const auto style = ToNumber(read(kCatalogue[kLvStyleRow]));
-      const auto styleEx = ToNumber(read(kCatalogue[kLvStyleExRow]));
-      if (!style || !styleEx) return std::nullopt;
-      const auto [s, x] = StylesThroughControls(static_cast<std::uint32_t>(*style),
-                                                static_cast<std::uint32_t>(*styleEx));
-      return std::to_string(static_cast<std::int32_t>(row == kLvStyleRow ? s : x));
-    }
+  if (e.form != ValueForm::BitSet) {
+    const CatalogueEntry* required = RequiredRowOf(e);
+    return DefaultSaveTextOf(e, read(e),
+                             required ? std::optional<std::string>(read(*required)) : std::nullopt);
   }
-  return std::nullopt;
+  const auto style = ToNumber(read(kCatalogue[kLvStyleRow]));
+  const auto styleEx = ToNumber(read(kCatalogue[kLvStyleExRow]));
+  if (!style || !styleEx) return std::nullopt;
+  const auto [s, x] = StylesThroughControls(static_cast<std::uint32_t>(*style),
+                                            static_cast<std::uint32_t>(*styleEx));
+  return std::to_string(static_cast<std::int32_t>(row == kLvStyleRow ? s : x));
 }
 
 std::vector<SettingsEditor::ControlPart> SettingsEditor::PartsOf(std::size_t row) const {
@@ -604,6 +530,9 @@ void SettingsEditor::LoadSettings(bool reset) {
       reset ? ProfileDocument(host_.DefinitionFilePath) : ProfileDocument();
   const ProfileDocument& file = reset ? defaults : client;
   const std::string section = reset ? "Default" : "GENERAL";
+  // A reset's defaults are not the file: the file stays what it was until they are written.
+  if (!reset)
+    disk_->Take(host_.Target.ClientIniPath, client.Bytes(), FileExists(host_.Target.ClientIniPath));
   loading_ = true;
   for (const std::size_t row : kLoadOrder) {
     if (kCatalogue[row].form == ValueForm::BitSet) {
@@ -723,6 +652,7 @@ bool SettingsEditor::SaveSettings(GenerationAction action) {
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
   if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath, action, &notKept_)) return false;
+  disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   TakeBaseline();
   emit Written();
   return true;
@@ -787,6 +717,8 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
   const ProfileDocument now(host_.Target.ClientIniPath);
   ProfileDocument after(host_.Target.ClientIniPath);
   WriteSettingsInto(after);
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
+  const bool knownFile = disk_->Known() && disk_->Path() == host_.Target.ClientIniPath;
   std::vector<SettingChange> changes;
   auto compare = [&](const std::string& section, const std::string& key, std::string caption,
                      bool edited) {
@@ -801,6 +733,7 @@ std::vector<SettingChange> SettingsEditor::PendingChanges() const {
     c.before = c.added ? std::string() : FromCp932(before);
     c.after = FromCp932(written);
     c.edited = edited;
+    c.changedOnDisk = knownFile && known.Get(section, key, kAbsent, kWholeValue) != before;
     changes.push_back(std::move(c));
   };
   for (const std::size_t row : kSaveOrder)
@@ -859,6 +792,7 @@ void SettingsEditor::ReportWriteFailure() {
 
 bool SettingsEditor::comOK_Click() {
   if (CheckRunning()) return false;
+  if (!SettleDiskChange()) return false;
   if (SaveSettings()) return true;
   ReportWriteFailure();
   return false;
@@ -869,8 +803,11 @@ void SettingsEditor::comDir_Click() {
   if (!start.empty()) start.pop_back();
   const std::string folder = host_.window.SelectClientFolder(start);
   if (folder.empty()) return;
+  // The edits are written to the folder they were made for, before the switch.
+  if (!SettleEdits("設定読み直し")) return;
   host_.window.SetClientFolder(folder);
   LoadSettings(false);
+  emit ClientFolderLoaded();
 }
 
 void SettingsEditor::comDef_Click() {
@@ -897,9 +834,12 @@ void SettingsEditor::comColumHead_Click() {
     WriteIni(ini, "General", key, v);
     ++written;
   }
-  // The widths found before a missing one are written all the same, in one replacement.
+  // The widths found before a missing one are written all the same, in one replacement. A
+  // file changed behind the window stays told as changed after the repair.
+  const bool wasOurs = !ChangedOnDisk();
   const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath,
                                                     GenerationAction::Repair, &notKept_);
+  if (!writeFailed && wasOurs) disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   if (!host_.dialogs) return;
   if (writeFailed)
     ReportWriteFailure();
@@ -928,4 +868,132 @@ void SettingsEditor::comFontName_Click() {
 }
 void SettingsEditor::comLvFontName_Click() {
   ChooseFontFor(pages_.display1->txtLvFontName, pages_.display1->txtLvFontSize);
+}
+
+bool SettingsEditor::SettleEdits(const std::string& titleWord) {
+  if (!HasPendingEdits() || !host_.dialogs) return true;
+  switch (host_.dialogs->Message("変更が保存されていません。保存しますか？", MakeTitle(titleWord),
+                                 MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    case MsgResult::Yes:
+      // The write of comOK, the running-client guard included; a refused or failed write
+      // keeps the edits and stops the step.
+      return comOK_Click();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SettingsEditor::ChangedOnDisk() const {
+  // A folder just chosen is not loaded yet: nothing of it is known.
+  return disk_->Path() == host_.Target.ClientIniPath && disk_->ChangedOnDisk();
+}
+
+std::vector<std::string> SettingsEditor::ReloadKeepingEdits() {
+  const ProfileDocument known = ProfileDocument::FromBytes(disk_->Bytes());
+  const ProfileDocument now(host_.Target.ClientIniPath);
+  auto fileChanged = [&](const std::string& section, const std::string& key) {
+    return known.Get(section, key, kAbsent, kWholeValue) !=
+           now.Get(section, key, kAbsent, kWholeValue);
+  };
+  // The edits as a write would store them.
+  std::vector<std::optional<std::string>> kept(kCatalogue.size());
+  std::vector<std::string> replaced;
+  for (const std::size_t row : kSaveOrder) {
+    const std::string value = SaveText(row);
+    if (!haveBaseline_ || value == baseline_[row]) continue;
+    const std::string key(kCatalogue[row].key);
+    if (fileChanged("GENERAL", key))
+      replaced.push_back(key);
+    else
+      kept[row] = value;
+  }
+  // The accounts' edits, while the file still names the same accounts.
+  struct AccountEdit {
+    std::size_t account;
+    std::string text;
+    bool marked;
+  };
+  std::vector<AccountEdit> accountEdits;
+  const std::vector<std::string> values = AccountValues();
+  const bool sameAccounts = !fileChanged("GENERAL", "MailBoxCnt");
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    if (n < accountBaseline_.size() && values[n] == accountBaseline_[n]) continue;
+    const std::string section = AccountSection(static_cast<int>(n));
+    if (!sameAccounts || fileChanged(section, "ReplyTo") || fileChanged(section, "Name")) {
+      replaced.push_back("[" + section + "] ReplyTo");
+      continue;
+    }
+    accountEdits.push_back(
+        {n, accountReplyTo_[n], cmbAccount_->itemData(static_cast<int>(n)).toInt() == 1});
+  }
+
+  LoadSettings(false);
+
+  for (const std::size_t row : kLoadOrder)
+    if (kept[row] && kCatalogue[row].form != ValueForm::BitSet) ApplyValue(row, *kept[row]);
+  if (kept[kLvStyleRow] || kept[kLvStyleExRow]) {
+    const auto style = ToNumber(kept[kLvStyleRow].value_or(SaveText(kLvStyleRow)));
+    const auto styleEx = ToNumber(kept[kLvStyleExRow].value_or(SaveText(kLvStyleExRow)));
+    if (style && styleEx) SetListViewStyles(*style, *styleEx);
+  }
+  if (!accountEdits.empty()) {
+    for (const AccountEdit& e : accountEdits) {
+      if (e.account >= accountReplyTo_.size()) continue;
+      accountReplyTo_[e.account] = e.text;
+      cmbAccount_->setItemData(static_cast<int>(e.account), e.marked ? 1 : 0);
+    }
+    cmbAccount_Click();
+  }
+  RunAllInterlocks();
+  NotePossibleEdit();
+  return replaced;
+}
+
+bool SettingsEditor::SettleDiskChange() {
+  if (!ChangedOnDisk() || !host_.dialogs) return true;
+  // Keys another program changed and the user did not: the overwrite would put them back.
+  std::vector<std::string> reverted;
+  for (const SettingChange& c : PendingChanges())
+    if (c.changedOnDisk && !c.edited)
+      reverted.push_back((c.section == "GENERAL" ? c.key : "[" + c.section + "] " + c.key) +
+                         (c.caption.empty() ? "" : "（" + c.caption + "）"));
+  std::string text =
+      host_.Target.ClientIniPath + " は、読み込んだ後にほかのプログラムで変更されています。\n";
+  if (!reverted.empty()) {
+    text += "上書きすると、次の値がほかのプログラムの変更の前に戻ります:\n";
+    for (std::size_t i = 0; i < reverted.size() && i < 10; ++i) text += "  " + reverted[i] + "\n";
+    if (reverted.size() > 10) text += "  ほか " + std::to_string(reverted.size() - 10) + " 件\n";
+  }
+  text +=
+      "\n再読み込み: ファイルを読み込み直し、ファイルで変わっていない値の変更は残します。\n"
+      "上書き: 画面の値をすべて書き込みます。\n"
+      "変更の確認: ディスク上のファイルと比べて、書き込みで変わる値を表示します。";
+  for (;;) {
+    switch (host_.dialogs->Message(text, MakeTitle("ファイルの変更"), MsgIcon::Exclamation,
+                                   MsgButtons::ReloadOverwriteReviewCancel)) {
+      case MsgResult::Reload: {
+        const std::vector<std::string> replaced = ReloadKeepingEdits();
+        if (!replaced.empty()) {
+          std::string names;
+          for (const std::string& k : replaced) names += "\n  " + k;
+          host_.dialogs->Message(
+              "ファイルを読み込み直しました。次の値はほかのプログラムでも変更されていたため、"
+              "ファイルの値にしました:" +
+                  names,
+              MakeTitle("再読み込み"), MsgIcon::Information, MsgButtons::Ok);
+        }
+        return false;  // the pages now show the file: the user looks before writing
+      }
+      case MsgResult::Overwrite:
+        return true;
+      case MsgResult::Review:
+        // The write can be asked for from the list; otherwise the question comes back.
+        if (reviewChanges && reviewChanges()) return true;
+        continue;
+      default:
+        return false;
+    }
+  }
 }

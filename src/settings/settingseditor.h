@@ -4,6 +4,7 @@
 #include <QObject>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,9 +16,11 @@
 #include "pages/pages.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
+#include "settings/valueforms.h"
 
 class QWidget;
 class QCheckBox;
+class FileWatch;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -43,6 +46,8 @@ struct SettingChange {
   std::string after;    // the text the write leaves
   bool added = false;   // the file has no such key yet
   bool edited = false;  // changed on the pages since the last load or write
+  // Another program changed the key in the file since the last load or write.
+  bool changedOnDisk = false;
 };
 
 class SettingsEditor : public QObject {
@@ -52,6 +57,11 @@ class SettingsEditor : public QObject {
   void PendingChanged();
   // Tavi.ini was written by a save or a reset.
   void Written();
+  // Whether Tavi.ini differs on disk from what the last load read or the last write left may
+  // have changed.
+  void DiskStateChanged();
+  // The reload has loaded the pages from the client folder it chose (perhaps another one).
+  void ClientFolderLoaded();
 
  public:
   // The editor connects the controls' signals at once; FillSettingLists and LoadSettings are
@@ -80,6 +90,9 @@ class SettingsEditor : public QObject {
   // The caption of the control that shows a key of Tavi.ini, as the review names it; empty
   // for a key no control shows.
   std::string CaptionOfKey(const std::string& section, const std::string& key) const;
+  // The page (0 ... 9) of a catalogue row's control, and of the accounts' Reply-To.
+  int PageOfRow(std::size_t row) const { return rowPage_[row]; }
+  int AccountPage() const { return accountPage_; }
   std::pair<std::int32_t, std::int32_t> GetListViewStyles() const;  // (LvStyle, LvStyleEx)
   void SetListViewStyles(std::int32_t lvStyle, std::int32_t lvStyleEx);
   void RunAllInterlocks();
@@ -113,6 +126,22 @@ class SettingsEditor : public QObject {
   // as for a user's change.
   void ResetRowToDefault(std::size_t row);
 
+  // Before a step that replaces the values on the pages: with edits pending, asks whether to
+  // write them first (保存 / 保存しない / キャンセル). True when the step may go on: nothing was
+  // pending, the edits were written, or the user chose to drop them.
+  bool SettleEdits(const std::string& titleWord);
+
+  // Tavi.ini changed on disk since the last load read it or the last write left it, by
+  // another program (the client, an editor). Checked against the file's bytes.
+  bool ChangedOnDisk() const;
+  // Loads the file again and puts back each pending edit whose key the file did not change.
+  // The keys where the file's change replaced an edit ("[MAILBOX-0] ReplyTo" for an
+  // account's).
+  std::vector<std::string> ReloadKeepingEdits();
+  // Shows what a write would change and returns whether the user asked for the write from
+  // there; set by the window.
+  std::function<bool()> reviewChanges;
+
   // True when the settings were written; false when the running client refused the write or
   // the write failed (its message shown).
   bool comOK_Click();
@@ -142,7 +171,9 @@ class SettingsEditor : public QObject {
   // Looks up the controls the catalogue names, once; a name that finds none stops the program.
   void Bind();
   void Connect(const pages::BottomBar& bar);
+  // Shows a stored value on the row's controls, or leaves them when its form shows none.
   void ApplyValue(std::size_t row, const std::string& value);
+  QWidget* TextPartOf(std::size_t row) const;  // the text box of the row, else its control
   std::string SavedValue(std::size_t row) const;
   // Every write of a save into ini, without committing it.
   void WriteSettingsInto(ProfileDocument& ini) const;
@@ -161,12 +192,16 @@ class SettingsEditor : public QObject {
   void ChooseFontFor(QLineEdit* name, QLineEdit* size);
   void ReportWriteFailure();
   bool CheckRunning();
+  // Before a save: when the file changed on disk, asks what to do. True when the save may
+  // write the pages' values over the file.
+  bool SettleDiskChange();
 
   pages::Pages pages_;
   SettingsHost host_;
   std::vector<Bound> bound_ = std::vector<Bound>(kCatalogue.size());
   std::vector<Lock> locks_;      // in the order of kInterlocks
   std::vector<QWidget*> lists_;  // the controls of kListContents, in its order
+  std::vector<ListEntries> entries_ = std::vector<ListEntries>(kCatalogue.size());
   const Lock* replyToLock_ = nullptr;
   // Each key as the last load read it: for lists that still show no entry, and so that a
   // value shown and not edited is saved with its own bytes.
@@ -189,6 +224,9 @@ class SettingsEditor : public QObject {
   // The control or label that names each row.
   std::vector<QWidget*> captionOf_ = std::vector<QWidget*>(kCatalogue.size());
   int accountPage_ = -1;
+  // Tavi.ini as the last load read it or the last write left it; a change made behind the
+  // window is told by comparing the file with these bytes.
+  FileWatch* disk_ = nullptr;
   bool loading_ = false;  // a load is filling the pages: one notice at its end
   std::array<bool, pages::kPageCount> noticed_{};  // the edited pages last announced
 };

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include "profile/ini.h"
 #include "settings/catalogue.h"
@@ -56,6 +58,48 @@ class MarkOverlay : public QWidget {
  private:
   const std::vector<DefaultMarks::ControlPart>& marked_;
 };
+
+// The default of a part as its control shows it, in the words of the review: the entry's text
+// of a list, 有効/無効 for a tick (one entry of the style list on its own), the text of a box.
+// The charset lists are read from the boxes, which hold the definition file's names.
+QString ShownDefault(const SettingsEditor& editor, const DefaultMarks::ControlPart& part,
+                     const ProfileDocument& defaults) {
+  const std::optional<std::size_t> row = editor.RowOf(part);
+  if (!row) return {};
+  const std::optional<std::string> saved = editor.DefaultSaveText(*row, defaults);
+  if (!saved) return {};
+  QString text = QString::fromStdString(*saved);
+  const QString on = QString::fromUtf8("有効"), off = QString::fromUtf8("無効");
+  auto* box = qobject_cast<QComboBox*>(part.control);
+  switch (kCatalogue[*row].form) {
+    case ValueForm::Flag:
+      return text == "1" ? on : off;
+    case ValueForm::OptionalText:
+      if (qobject_cast<QAbstractButton*>(part.control)) return text.isEmpty() ? off : on;
+      [[fallthrough]];
+    case ValueForm::Text:
+    case ValueForm::NumberText:
+    case ValueForm::ComboText:
+      return text.isEmpty() ? QString::fromUtf8("（空）") : text;
+    case ValueForm::Index: {
+      const int index = text.toInt();
+      return box && index >= 0 && index < box->count() ? box->itemText(index)
+                                                       : QString::fromUtf8("（選択なし）");
+    }
+    case ValueForm::Code: {
+      const int index = box ? box->findData(text.toInt()) : -1;
+      return index >= 0 ? box->itemText(index) : QString::fromUtf8("（選択なし）");
+    }
+    case ValueForm::BitSet: {
+      const auto bits = text.toUInt();
+      if (part.entry < 0) return box ? box->itemText(static_cast<int>(bits & 3u)) : text;
+      const auto code =
+          static_cast<std::uint32_t>(kStyleExEntries[static_cast<std::size_t>(part.entry)].code);
+      return (bits & code) == code ? on : off;
+    }
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -148,7 +192,9 @@ QMenu* DefaultMarks::MenuFor(ControlPart part) {
   } else {
     menu = new QMenu(part.control);
   }
-  QAction* reset = menu->addAction(QString::fromUtf8("標準に戻す"));
+  const QString shown = ShownDefault(editor_, part, ProfileDocument(definitionFilePath_));
+  QAction* reset = menu->addAction(QString::fromUtf8("標準に戻す（標準値: %1）").arg(shown));
+  reset->setObjectName("actResetDefault");
   connect(reset, &QAction::triggered, this, [this, r = *row] {
     editor_.ResetRowToDefault(r);
     Refresh();
@@ -156,8 +202,16 @@ QMenu* DefaultMarks::MenuFor(ControlPart part) {
   return menu;
 }
 
+QString DefaultMarks::ToolTipFor(ControlPart part) const {
+  if (std::find(marked_.begin(), marked_.end(), part) == marked_.end()) return {};
+  return QString::fromUtf8("標準値: ") +
+         ShownDefault(editor_, part, ProfileDocument(definitionFilePath_));
+}
+
 bool DefaultMarks::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::ContextMenu || !IsOn()) return false;
+  if (!IsOn()) return false;
+  if (event->type() == QEvent::ToolTip) return ShowToolTip(watched, event);
+  if (event->type() != QEvent::ContextMenu) return false;
   QWidget* control = controlOf_.value(watched);
   if (!control) return false;
   auto* e = static_cast<QContextMenuEvent*>(event);
@@ -170,5 +224,22 @@ bool DefaultMarks::eventFilter(QObject* watched, QEvent* event) {
   if (!menu) return false;
   menu->exec(e->globalPos());
   delete menu;
+  return true;
+}
+
+bool DefaultMarks::ShowToolTip(QObject* watched, QEvent* event) {
+  QWidget* control = controlOf_.value(watched);
+  if (!control) return false;
+  auto* help = static_cast<QHelpEvent*>(event);
+  ControlPart part{control, -1};
+  if (auto* list = qobject_cast<QListWidget*>(control)) {
+    if (watched != list->viewport()) return false;
+    part.entry = list->indexAt(help->pos()).row();
+  }
+  QString tip = ToolTipFor(part);
+  // An unmarked control keeps its own tooltip; a marked one shows it above the default.
+  if (tip.isEmpty()) return false;
+  if (!control->toolTip().isEmpty()) tip = control->toolTip() + "\n" + tip;
+  QToolTip::showText(help->globalPos(), tip, static_cast<QWidget*>(watched));
   return true;
 }

@@ -29,6 +29,9 @@ class DefaultMarks : public QObject {
   // The context menu of a marked part with its "標準に戻す"; nullptr for an unmarked part.
   // The caller owns the menu.
   QMenu* MenuFor(ControlPart part);
+  // The tooltip of a marked part, "標準値: " and the default as the control shows it; empty
+  // for an unmarked part.
+  QString ToolTipFor(ControlPart part) const;
   void Refresh();
 
  protected:
@@ -37,6 +40,7 @@ class DefaultMarks : public QObject {
  private:
   void Watch();
   void ScheduleRefresh();
+  bool ShowToolTip(QObject* watched, QEvent* event);
 
   pages::Pages pages_;
   SettingsEditor& editor_;

@@ -7,18 +7,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <thread>
 
 #include "addressbook/exchange.h"
 #include "common/controls.h"
 #include "common/cp932input.h"
+#include "common/filewatch.h"
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
@@ -53,6 +52,15 @@ ClientRegistryOptions RegistryOptions(const AppContext& context) {
     options.wineHelper =
         context.wineHelper.empty() ? context.exeFolder + "/tavi_reghelper.exe" : context.wineHelper;
   return options;
+}
+
+// What a restore put back and how it is undone.
+std::string RestoredText(const RestoreEntry& entry) {
+  return entry.When() + " の " + entry.fileName +
+         " に戻しました。\n"
+         "戻す前の内容は新しい世代として残してあります。元に戻すには、復元（Ctrl+Shift+R）で"
+         "一番上の " +
+         entry.fileName + " を選んでください。";
 }
 
 }  // namespace
@@ -129,14 +137,13 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
       new SettingsEditor(pages, *bar, {Target, DefinitionFilePath, context_.dialogs, *this}, this);
 
   // The restore list has no button of its own: the bar's places are all taken. Its action is
-  // the bar's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a text
-  // box keeps for its redo).
+  // in the window's context menu and a shortcut of the whole window (not Ctrl+Shift+Z, which a
+  // text box keeps for its redo).
   auto* restore = new QAction(QString::fromUtf8("復元（書き込み前の状態に戻す）..."), bar);
   restore->setObjectName("actRestore");
   restore->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   restore->setShortcutContext(Qt::WindowShortcut);
   bar->addAction(restore);
-  bar->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(restore, &QAction::triggered, this, [this] { ShowRestoreList(); });
 
   editors_ = new EditorsController(this, pages, dialogs(), Target, DefinitionFilePath, Own);
@@ -148,8 +155,14 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   };
   connect(pages.other->comAddtoCsv, &QPushButton::clicked, this,
           [exchange] { ExportAddressBook(exchange()); });
-  connect(pages.other->comCsvtoAdd, &QPushButton::clicked, this,
-          [exchange] { ImportAddressBook(exchange()); });
+  connect(pages.other->comCsvtoAdd, &QPushButton::clicked, this, [this, exchange] {
+    ImportAddressBook(exchange());
+    TakeAddressBooks();  // the import's own write
+  });
+  for (FileWatch*& book : books_) {
+    book = new FileWatch(this);
+    connect(book, &FileWatch::DiskStateChanged, this, &frmMain::ShowPendingMarks);
+  }
 
   RegistrationControls controls;
   controls.cmbMail = pages.other->cmbMail;
@@ -178,6 +191,9 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
 
   notice_ = new SaveNotice(this, bar, bar->comOK);
   connect(settings_, &SettingsEditor::PendingChanged, this, &frmMain::ShowPendingMarks);
+  connect(settings_, &SettingsEditor::DiskStateChanged, this, &frmMain::ShowPendingMarks);
+  settings_->reviewChanges = [this] { return ReviewPendingChanges(); };
+  connect(settings_, &SettingsEditor::ClientFolderLoaded, this, &frmMain::RefreshForClientFolder);
   connect(settings_, &SettingsEditor::Written, this, [this] {
     ShowStateFolderProblem();
     QString text = QString::fromUtf8("書き込みました");
@@ -199,6 +215,7 @@ frmMain::frmMain(const AppContext& context, QWidget* parent)
   // Every box's value reaches a CP932 file.
   GuardCp932Input(this);
   AddSearchAndMarks();
+  AddWindowMenu();
 }
 
 frmMain::~frmMain() = default;
@@ -274,12 +291,25 @@ void frmMain::ShowRestoreList() {
     QApplication::restoreOverrideCursor();
     listing.join();
   }
-  const std::string restored =
-      RestoreGeneration(Target.ClientFolder, entries, chooser, *this, dialogs());
-  if (restored == "Tavi.ini")
+  RestoreSteps steps;
+  // Only Tavi.ini's restore replaces the values on the pages.
+  steps.beforeReplacingPages = [this] { return settings_->SettleEdits(kRestoreWord); };
+  const std::optional<RestoreEntry> restored =
+      RestoreGeneration(Target.ClientFolder, entries, chooser, *this, dialogs(), steps);
+  if (!restored) return;
+  TakeAddressBooks();
+  if (restored->fileName == "Tavi.ini")
     settings_->LoadSettings(false);
-  else if (!restored.empty() && strip_ && strip_->SelectedItem() == 9)
+  else if (strip_ && strip_->SelectedItem() == 9)
     ShowPage();  // page 8 tells which address book there is
+  dialogs().Message(RestoredText(*restored), MakeTitle(kRestoreWord), MsgIcon::Information,
+                    MsgButtons::Ok);
+}
+
+void frmMain::TakeAddressBooks() {
+  static const char* const kBooks[] = {"Address.lst", "Address.dat"};
+  for (std::size_t i = 0; i < 2; ++i)
+    if (books_[i]) books_[i]->TakeFromDisk(Target.ClientFolder + kBooks[i]);
 }
 
 void frmMain::ShowPage() {
@@ -378,24 +408,37 @@ void frmMain::ShowPendingMarks() {
     any = any || marked;
     if (strip_) strip_->SetTabMarked(i, marked);
   }
-  const std::string caption = any ? caption_ + " *" : caption_;
+  std::string caption = any ? caption_ + " *" : caption_;
+  if (settings_->ChangedOnDisk()) caption += kChangedOnDiskMark;
+  for (const FileWatch* book : books_)
+    if (book && book->ChangedOnDisk()) {
+      caption += kBookChangedMark;
+      break;
+    }
   setWindowTitle(QString::fromStdString(caption));
 }
 
 void frmMain::ShowChangeReview() {
+  if (ReviewPendingChanges()) bar->comOK->click();
+}
+
+bool frmMain::ReviewPendingChanges() {
   ChangeReview review;
   review.title = MakeTitle("変更の確認");
   for (const SettingChange& c : settings_->PendingChanges()) {
     ChangeRow row =
         DescribeChange(c.section, c.key, c.caption,
                        c.added ? std::nullopt : std::optional<std::string>(c.before), c.after);
-    if (!c.edited) row.note = c.added ? "書き込みで追加" : "書き込みで整形";
+    if (!c.edited)
+      row.note = c.changedOnDisk ? "ほかのプログラムの変更を戻す"
+                 : c.added       ? "書き込みで追加"
+                                 : "書き込みで整形";
     review.rows.push_back(std::move(row));
   }
   review.prompt = review.rows.empty()
                       ? "設定書き込みで変わる値はありません。"
                       : "設定書き込みで " + Target.ClientIniPath + " の次の値が変わります。";
-  if (dialogs().ReviewChanges(review)) bar->comOK->click();
+  return dialogs().ReviewChanges(review);
 }
 
 ChangeRow frmMain::DescribeFileChange(const KeyChange& c) const {
@@ -407,26 +450,9 @@ ChangeRow frmMain::DescribeFileChange(const KeyChange& c) const {
                         value(c.after, c.kind != KeyChange::Kind::Removed));
 }
 
-void frmMain::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  menu.addAction(reviewAction_);
-  menu.addAction(saveAction_);
-  menu.exec(event->globalPos());
-}
-
 bool frmMain::SettleEditsBeforeClose() {
-  if (SuppressOwnSave || !settings_->HasPendingEdits()) return true;
-  switch (dialogs().Message("変更が保存されていません。保存しますか？", MakeTitle("終了"),
-                            MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
-    case MsgResult::Yes:
-      // The write of comOK, the running-client guard included; a refused or failed write
-      // keeps the window open with the edits.
-      return settings_->comOK_Click();
-    case MsgResult::No:
-      return true;
-    default:
-      return false;
-  }
+  // A refused or failed write keeps the window open with the edits.
+  return SuppressOwnSave || settings_->SettleEdits("終了");
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/dialogs.h"
 #include "common/target.h"
@@ -13,6 +14,7 @@
 class QAction;
 class QCloseEvent;
 class QContextMenuEvent;
+class QMenu;
 class SaveNotice;
 class InstanceLockFile;
 class cTabStrip;
@@ -25,6 +27,7 @@ class ZoneIdLookup;
 class QAction;
 class SettingSearch;
 class DefaultMarks;
+class FileWatch;
 struct KeyChange;
 
 enum class StartupResult { Ready, GaveUp, SecondInstance };
@@ -57,8 +60,15 @@ class frmMain : public QWidget, public TargetWindow {
   // Lists what a write would change (Ctrl+D, the window's context menu); the write can be
   // started from the list.
   void ShowChangeReview();
+  // After the caption while Tavi.ini differs on disk from what the window loaded or wrote.
+  static constexpr const char* kChangedOnDiskMark = " （ほかのプログラムで変更されています）";
+  // After the caption while an address book differs on disk from what the window last saw.
+  static constexpr const char* kBookChangedMark = " （アドレス帳がほかで変更されています）";
   // A change between two versions of Tavi.ini in the window's words (the restore details).
   ChangeRow DescribeFileChange(const KeyChange& change) const;
+  // The entries of the window's context menu, the same on the pages, the tab strip and the
+  // bottom bar: every window action with its shortcut.
+  void FillWindowMenu(QMenu& menu) const;
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
@@ -113,9 +123,19 @@ class frmMain : public QWidget, public TargetWindow {
   void comShell_Click();
   // Whether the close may go on: asks about edits not yet written and writes them on Yes.
   bool SettleEditsBeforeClose();
+  // The list of what a write would change; true when the write was asked for from there.
+  bool ReviewPendingChanges();
+  // After a change of client folder: what start-up works out from the folder, again.
+  void RefreshForClientFolder();
+  // The client folder's address books as they are now count as seen.
+  void TakeAddressBooks();
   // The restore list of the client's kept generations (Ctrl+Shift+R, the bottom bar's menu).
   void ShowRestoreList();
   void AddSearchAndMarks();
+  // The window's context menu (pages, tab strip, bottom bar), the shortcuts' tooltips, and
+  // the list of every shortcut (F1).
+  void AddWindowMenu();
+  void ShowShortcutList();
 
   // Started before anything else is built, so that it runs while the window is being built.
   std::unique_ptr<ZoneIdLookup> zoneIds_;
@@ -136,4 +156,6 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
+  FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
+  std::vector<QAction*> menuActions_;         // the context menu's entries; nullptr: a separator
 };

@@ -27,6 +27,7 @@
 #include "shell/frmmain.h"
 #include "shell/infopage.h"
 #include "wine/discovery.h"
+#include "wine/runningclient.h"
 #include "wine/wineprefix.h"
 
 namespace {
@@ -259,6 +260,14 @@ void frmMain::ShowFirstPage() {
   registration_->RefreshInBackground();
 }
 
+void frmMain::RefreshForClientFolder() {
+  // The registration buttons and the launch button depend on the programs in the folder; the
+  // page shown tells what its folder holds (TaviQ's frame, the address book).
+  registration_->RefreshInBackground();
+  cmbShell_Click();
+  ShowPage();
+}
+
 void frmMain::SaveOwnSettings() {
   // The keys reach the file together, in one atomic replacement: a close cut short leaves
   // the old file or the new one, never a mix.
@@ -298,6 +307,7 @@ void frmMain::SetClientFolder(const std::string& folder) {
   Target.ClientIniPath = Target.ClientFolder + "Tavi.ini";
   RemoveStaleTemporaryFiles(Target.ClientFolder);
   caption_ = "カスタマイズ対象 " + Target.ClientIniPath;
+  TakeAddressBooks();
   ShowPendingMarks();
   ShowRegistrationTarget();
   ShowStateFolderProblem();
@@ -320,58 +330,28 @@ std::string frmMain::SelectClientFolder(const std::string& startFolder) {
   r.widthChanged = [this](int width) { Own.FolderDialogWidth = width; };
   // The search runs while the dialog is up; its rows appear when it ends.
   const DiscoveryPlaces places = DiscoveryPlaces::FromEnvironment();
-  r.offered = FindClientInstallationsInBackground(places).then(
-      [places](const std::vector<ClientInstallation>& found) {
-        return OfferedInstallations(found, places);
-      });
-  return dialogs().BrowseFolder(r);
+  QFuture<std::vector<ClientInstallation>> search = FindClientInstallationsInBackground(places);
+  r.offered = search.then([places](const std::vector<ClientInstallation>& found) {
+    return OfferedInstallations(found, places);
+  });
+  std::string chosen = dialogs().BrowseFolder(r);
+  // Nobody waits for the rest of the walk once the dialog is answered.
+  search.cancel();
+  return chosen;
 }
 
 bool frmMain::IsTaviQInstalled() const { return FileExists(Target.ClientFolder + "TaviQ.exe"); }
 
 bool frmMain::CheckClientRunning() {
-  auto refuse = [this](const std::string& n) {
-    dialogs().Message(
-        ExpandEscapes(n + "が起動しています。\\n" + n +
-                      "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
-                      "を終了してください。"),
-        MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
-    return true;
-  };
-  // Without a display no window can be found; a process of the client is then enough to
-  // refuse. Its argv[0] is the executable as it was started: a bare name, the path, or under
-  // Wine the path's Windows form (through a drive of the prefix, or Z:).
-  WindowLookup screen;
-  if (!screen.DisplayAvailable()) {
-    std::vector<std::string> forms;
-    std::vector<std::string> folders{Target.ClientFolder};
-    if (auto windows = WindowsPathIn(WinePrefixOf(Target.ClientFolder), Target.ClientFolder))
-      folders.push_back(*windows);
-    std::string z = "Z:" + Target.ClientFolder;
-    std::replace(z.begin(), z.end(), '/', '\\');
-    folders.push_back(z);
-    for (const char* exe : kClientExeNames) {
-      forms.push_back(exe);
-      for (const auto& folder : folders) forms.push_back(folder + exe);
-    }
-    auto running = ProcessesRunning(forms);
-    if (running.empty()) return false;
-    return refuse(kClientTitles[running.front().second < forms.size() / 2 ? 0 : 1]);
-  }
-  for (const char* title : kClientTitles) {
-    unsigned long window = screen.FindWindowByTitle(title);
-    if (!window) continue;
-    std::string name = ProcessExeName(screen.WindowProcessId(window));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    auto endsWith = [&name](const std::string& tail) {
-      return name.size() >= tail.size() &&
-             name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    if (!endsWith("TAVI.EXE") && !endsWith("TAVIQ.EXE")) continue;
-    return refuse(title);
-  }
-  return false;
+  const ClientKind running = RunningClientOf(Target.ClientFolder);
+  if (running == ClientKind::None) return false;
+  const std::string n = ClientTitle(running);
+  dialogs().Message(
+      ExpandEscapes(n + "が起動しています。\\n" + n +
+                    "を起動した状態では、設定を保存出来ないようにしてあります。\\n一旦" + n +
+                    "を終了してください。"),
+      MakeTitle("プロセス"), MsgIcon::Error, MsgButtons::Ok);
+  return true;
 }
 
 void frmMain::cmbShell_Click() {

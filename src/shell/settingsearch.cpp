@@ -176,6 +176,8 @@ void AddArea(IndexBuilder& rows, QWidget* area, int page, const QWidget* account
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       rows.Caption(button, -1, page, button->text(), IndexBuilder::kOwn);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      // An unseen caption names its list for screen readers only.
+      if (label->isHidden() && label->buddy()) continue;
       // A label that names no control leads to itself: choosing it shows its page.
       QWidget* control = ControlOfLabel(label, area);
       rows.Caption(control ? control : label, -1, page, PlainText(label), IndexBuilder::kBeside);
@@ -227,8 +229,11 @@ SettingSearch::SettingSearch(QWidget* window, std::vector<SearchHit> index,
   layout->setContentsMargins(6, 6, 6, 6);
   query = new QLineEdit(this);
   query->setObjectName("txtSearch");
+  query->setAccessibleName(QString::fromUtf8("検索する語"));
+  query->setPlaceholderText(QString::fromUtf8("項目名、選択肢、キー名を入力"));
   results = new QListWidget(this);
   results->setObjectName("lstSearch");
+  results->setAccessibleName(QString::fromUtf8("見つかった設定"));
   noHit = new QLabel(QString::fromUtf8(kNoSearchHitText), this);
   noHit->setObjectName("lblSearchNone");
   noHit->hide();

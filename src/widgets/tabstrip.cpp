@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
 
@@ -29,6 +31,8 @@ constexpr int kEdge = 2;
 // A tab's mark: a dot of this diameter, and the room it takes from the caption's right.
 constexpr int kMarkSize = 5;
 constexpr int kMarkRoom = kPadX + 1;
+// What the mark means, as its tooltip and to assistive technology.
+constexpr const char* kMarkTip = "未保存の変更があります";
 }  // namespace
 
 // The window of the tab strip: paints the tabs and turns mouse and keys into selections.
@@ -52,6 +56,7 @@ class TabStripWindow : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent*) override { update(); }
   void focusOutEvent(QFocusEvent*) override { update(); }
+  bool event(QEvent* e) override;
 
  private:
   int HitTest(const QPoint& p) const;
@@ -69,6 +74,20 @@ void TabStripWindow::DrawMark(QPainter& p, const QRect& text) const {
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
   p.drawEllipse(dot);
   p.restore();
+}
+
+// A marked tab says what its dot means; the others have no tooltip.
+bool TabStripWindow::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const int i = HitTest(help->pos());
+  if (i >= 0 && owner_->TabAt(i).marked) {
+    QToolTip::showText(help->globalPos(), QString::fromUtf8(kMarkTip), this, owner_->TabAt(i).rect);
+  } else {
+    QToolTip::hideText();
+    e->ignore();
+  }
+  return true;
 }
 
 int TabStripWindow::HitTest(const QPoint& p) const {
@@ -205,7 +224,7 @@ class TabAccessible : public QAccessibleInterface, public QAccessibleActionInter
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text t) const override {
     if (isValid() && t == QAccessible::Description && strip_->Owner()->TabMarked(index_))
-      return QString::fromUtf8("未保存の変更があります");
+      return QString::fromUtf8(kMarkTip);
     if (!isValid() || t != QAccessible::Name) return {};
     // The caption as painted: "&&" shows one ampersand, a single one marks the mnemonic.
     QString name = strip_->Owner()->TabCaption(index_);

@@ -8,18 +8,21 @@
 #include <unistd.h>
 
 #include <QPromise>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
 
+#include "platform/background.h"
+#include "platform/readfile.h"
 #include "wine/wineprefix.h"
 
 namespace fs = std::filesystem;
@@ -116,12 +119,22 @@ std::optional<std::pair<std::string_view, std::string_view>> KeyAndRest(std::str
   return std::pair{key, line.substr(colon + 1)};
 }
 
+// The first MiB of a file (a game file is a few hundred bytes); "" for anything but a regular
+// file, checked on what was opened, so a file swapped for a FIFO meanwhile cannot block.
 std::string FileText(const std::string& path) {
-  constexpr std::streamsize kLargest = 1 << 20;  // a game file is a few hundred bytes
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(kLargest), '\0');
-  in.read(text.data(), kLargest);
-  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  constexpr std::size_t kLargest = 1 << 20;
+  const int fd = OpenRegularFileForReading(path);
+  if (fd < 0) return {};
+  std::string text(kLargest, '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(filled);
   return text;
 }
 
@@ -286,9 +299,9 @@ std::vector<std::string> UserWinePrefixes(const DiscoveryPlaces& places) {
     if (games.empty()) continue;
     std::vector<std::string> files;
     std::error_code ec;
+    // What each name is, is judged when it is opened.
     for (const auto& entry : fs::directory_iterator(games, ec))
-      if (entry.path().extension() == ".yml" && entry.is_regular_file(ec))
-        files.push_back(entry.path().string());
+      if (entry.path().extension() == ".yml") files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     for (const std::string& file : files)
       if (auto prefix = LutrisGamePrefix(FileText(file), home)) candidates.push_back(*prefix);
@@ -330,7 +343,13 @@ std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& p
   const auto walk = [&] {
     for (std::size_t i = next++; i < prefixes.size(); i = next++) {
       if (canceled && canceled()) return;
-      perPrefix[i] = FindInstallationsInPrefix(prefixes[i], canceled);
+      // Memory running out in one prefix's walk costs that prefix's answer only; an
+      // exception must not leave a thread.
+      try {
+        perPrefix[i] = FindInstallationsInPrefix(prefixes[i], canceled);
+      } catch (const std::exception&) {
+        perPrefix[i].clear();
+      }
     }
   };
   const std::size_t helpers = std::min<std::size_t>(
@@ -382,9 +401,17 @@ QFuture<std::vector<ClientInstallation>> FindClientInstallationsInBackground(
   auto promise = std::make_shared<QPromise<std::vector<ClientInstallation>>>();
   QFuture<std::vector<ClientInstallation>> future = promise->future();
   promise->start();
-  QThreadPool::globalInstance()->start([promise, places = std::move(places)] {
-    promise->addResult(
-        FindClientInstallations(places, [&promise] { return promise->isCanceled(); }));
+  // On the tool's own threads, which the end of the program does not wait for.
+  RunInBackground([promise, places = std::move(places)] {
+    std::vector<ClientInstallation> found;
+    try {
+      found = FindClientInstallations(places, [&promise] { return promise->isCanceled(); });
+    } catch (const std::exception& e) {
+      // Memory or threads running out: the dialog offers nothing, the rest goes on.
+      std::fprintf(stderr, "tavicust: the search for client installations failed: %s\n", e.what());
+      found.clear();
+    }
+    promise->addResult(std::move(found));
     promise->finish();
   });
   return future;

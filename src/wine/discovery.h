@@ -64,7 +64,8 @@ std::vector<ClientInstallation> FindInstallationsInPrefix(const std::string& pre
 std::vector<ClientInstallation> FindClientInstallations(const DiscoveryPlaces& places,
                                                         const SearchCanceled& canceled = {});
 
-// FindClientInstallations on a pool thread: the caller never waits for the disk. The answer is
-// the future's one result; cancelling the future ends the walk early.
+// FindClientInstallations on a thread of the tool's own (RunInBackground): the caller never
+// waits for the disk, nor does the end of the program. The answer is the future's one result
+// (none found when the search failed); cancelling the future ends the walk early.
 QFuture<std::vector<ClientInstallation>> FindClientInstallationsInBackground(
     DiscoveryPlaces places);

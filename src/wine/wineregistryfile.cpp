@@ -10,17 +10,23 @@
 
 #include <QChar>
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/readfile.h"
 
 namespace {
 
 constexpr std::int32_t REG_LINK = 6;
 constexpr int kMaxLinkDepth = 16;
+constexpr std::size_t kMostValueBytes = WineRegistryFile::kMostValueBytes;
+constexpr std::size_t kMostPathBytes = WineRegistryFile::kMostPathBytes;
+constexpr std::size_t kMostPathParts = WineRegistryFile::kMostPathParts;
 
 std::u16string Fold(std::u16string_view s) {
   std::u16string out(s);
@@ -106,11 +112,14 @@ bool Utf8Char(std::string_view s, std::size_t& pos, char32_t* cp) {
 // A quoted name or text, from just after its opening character up to the unescaped end
 // character, with Wine's escapes: \\ \" \[ \] (any other character after a backslash stands for
 // itself), C escapes, \x with up to four hex digits, octal with up to three digits.
-bool ParseString(std::string_view s, std::size_t& pos, char end, std::u16string& out) {
+// False too when the text grows past limit UTF-16 units.
+bool ParseString(std::string_view s, std::size_t& pos, char end, std::u16string& out,
+                 std::size_t limit) {
   static constexpr std::string_view kLetters = "abtnvfre";
   static constexpr char16_t kCodes[] = {7, 8, 9, 10, 11, 12, 13, 27};
   out.clear();
   while (pos < s.size()) {
+    if (out.size() > limit) return false;
     char c = s[pos];
     if (c == end) {
       ++pos;
@@ -153,22 +162,38 @@ bool OnlySpaceFrom(std::string_view s, std::size_t pos) {
   return true;
 }
 
+// The lines of the file one after another, CR LF or LF, without their line ends.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
 // "hex:" data: bytes of one or two hex digits separated by commas; a line that ends in a
-// backslash goes on in the next one.
-bool ParseHex(const std::vector<std::string_view>& lines, std::size_t& line, std::size_t pos,
-              std::string& out) {
-  std::string_view s = lines[line];
+// backslash goes on in the next one. At most kMostValueBytes.
+bool ParseHex(LineCursor& lines, std::string_view s, std::size_t pos, std::string& out) {
   for (;;) {
     while (pos < s.size() && IsSpace(s[pos])) ++pos;
     if (pos == s.size()) return true;
     if (s[pos] == '\\' && OnlySpaceFrom(s, pos + 1)) {
-      if (++line == lines.size()) return false;
-      s = lines[line];
+      if (!lines.Next(s)) return false;
       pos = 0;
       continue;
     }
     int hi = HexDigit(s[pos]);
-    if (hi < 0) return false;
+    if (hi < 0 || out.size() >= kMostValueBytes) return false;
     int value = hi;
     if (++pos < s.size() && HexDigit(s[pos]) >= 0) value = value << 4 | HexDigit(s[pos++]);
     out += static_cast<char>(value);
@@ -198,9 +223,8 @@ bool StartsWith(std::string_view s, std::size_t pos, std::string_view prefix) {
 }
 
 // The data after "name=": a text ("..." or str(N):"..."), dword:xxxxxxxx, hex: or hex(N):.
-bool ParseData(const std::vector<std::string_view>& lines, std::size_t& line, std::size_t pos,
+bool ParseData(LineCursor& lines, std::string_view s, std::size_t pos,
                WineRegistryFile::Value* value) {
-  std::string_view s = lines[line];
   std::int32_t type = REG_SZ;
   if (StartsWith(s, pos, "str(")) {
     pos += 4;
@@ -209,7 +233,9 @@ bool ParseData(const std::vector<std::string_view>& lines, std::size_t& line, st
   if (pos < s.size() && s[pos] == '"') {
     std::u16string text;
     ++pos;
-    if (!ParseString(s, pos, '"', text) || !OnlySpaceFrom(s, pos)) return false;
+    // The data hold the text and its terminating zero, two bytes each.
+    if (!ParseString(s, pos, '"', text, kMostValueBytes / 2 - 1) || !OnlySpaceFrom(s, pos))
+      return false;
     value->type = type;
     // Wine writes only texts with their terminating zero in this form.
     value->data = Utf16Bytes(text) + std::string(2, '\0');
@@ -239,7 +265,7 @@ bool ParseData(const std::vector<std::string_view>& lines, std::size_t& line, st
   }
   value->type = type;
   value->data.clear();
-  return ParseHex(lines, line, pos, value->data);
+  return ParseHex(lines, s, pos, value->data);
 }
 
 std::vector<std::u16string_view> Split(std::u16string_view path) {
@@ -261,30 +287,22 @@ std::vector<std::u16string_view> Split(std::u16string_view path) {
 // ---------------------------------------------------------------------------
 
 std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  if (lines.empty() || lines[0] != "WINE REGISTRY Version 2") return std::nullopt;
+  LineCursor lines(text);
+  std::string_view s;
+  if (!lines.Next(s) || s != "WINE REGISTRY Version 2") return std::nullopt;
 
   WineRegistryFile file;
   file.keys_.push_back({});
-  file.byPath_.emplace(std::u16string(), 0);
   int current = -1;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string_view s = lines[i];
+  while (lines.Next(s)) {
     std::size_t pos = 0;
     while (pos < s.size() && IsSpace(s[pos])) ++pos;
     if (pos == s.size() || s[pos] == ';') continue;
     if (s[pos] == '[') {
       std::u16string path;
       ++pos;
-      if (!ParseString(s, pos, ']', path)) return std::nullopt;
+      if (!ParseString(s, pos, ']', path, kMostPathBytes / 2)) return std::nullopt;
+      if (path.size() > kMostPathBytes / 2) return std::nullopt;
       while (pos < s.size() && IsSpace(s[pos])) ++pos;
       while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') ++pos;
       if (!OnlySpaceFrom(s, pos)) return std::nullopt;
@@ -296,20 +314,19 @@ std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
     } else if (s[pos] == '@' || s[pos] == '"') {
       if (current < 0) return std::nullopt;
       Value value;
-      if (s[pos++] == '"' && !ParseString(s, pos, '"', value.name)) return std::nullopt;
+      if (s[pos++] == '"' && !ParseString(s, pos, '"', value.name, kMostValueBytes / 2))
+        return std::nullopt;
+      if (value.name.size() > kMostValueBytes / 2) return std::nullopt;
       if (pos == s.size() || s[pos] != '=') return std::nullopt;
-      if (!ParseData(lines, i, pos + 1, &value)) return std::nullopt;
+      if (!ParseData(lines, s, pos + 1, &value)) return std::nullopt;
+      // A name given twice keeps its last data, as Wine's own loading does.
       auto& values = file.keys_[static_cast<std::size_t>(current)].values;
-      std::u16string fold = Fold(value.name);
-      bool replaced = false;
-      for (auto& v : values) {
-        if (Fold(v.name) == fold) {
-          v = value;
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced) values.push_back(std::move(value));
+      auto [slot, added] = file.valueOf_.try_emplace(NameSlot{current, Fold(value.name)},
+                                                     static_cast<int>(values.size()));
+      if (added)
+        values.push_back(std::move(value));
+      else
+        values[static_cast<std::size_t>(slot->second)] = std::move(value);
     } else {
       return std::nullopt;
     }
@@ -317,27 +334,28 @@ std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
   return file;
 }
 
+std::size_t WineRegistryFile::NameSlotHash::operator()(const NameSlot& slot) const noexcept {
+  return std::hash<std::u16string>{}(slot.name) ^
+         (std::hash<int>{}(slot.owner) + 0x9e3779b97f4a7c15ULL);
+}
+
 // The key of the section's path with every key above it, which Wine leaves out of the file
-// when they hold no values.
+// when they hold no values; -1 for a path that is too deep or has an empty part.
 int WineRegistryFile::Ensure(const std::u16string& path) {
+  const std::vector<std::u16string_view> parts = Split(path);
+  if (parts.size() > kMostPathParts) return -1;
   int parent = 0;
-  std::u16string folded;
-  for (std::u16string_view part : Split(path)) {
+  for (std::u16string_view part : parts) {
     if (part.empty()) return -1;
-    if (!folded.empty()) folded += u'\\';
-    folded += Fold(part);
-    auto it = byPath_.find(folded);
-    if (it != byPath_.end()) {
-      parent = it->second;
-      continue;
+    const auto [slot, added] =
+        childOf_.try_emplace(NameSlot{parent, Fold(part)}, static_cast<int>(keys_.size()));
+    if (added) {
+      Key key;
+      key.name = std::u16string(part);
+      keys_.push_back(std::move(key));
+      keys_[static_cast<std::size_t>(parent)].children.push_back(slot->second);
     }
-    int index = static_cast<int>(keys_.size());
-    Key key;
-    key.name = std::u16string(part);
-    keys_.push_back(std::move(key));
-    keys_[static_cast<std::size_t>(parent)].children.push_back(index);
-    byPath_.emplace(folded, index);
-    parent = index;
+    parent = slot->second;
   }
   return parent;
 }
@@ -347,14 +365,11 @@ int WineRegistryFile::Find(std::u16string_view path) const { return Lookup(path,
 int WineRegistryFile::Lookup(std::u16string_view path, int depth) const {
   if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
   std::vector<std::u16string_view> parts = Split(path);
-  std::u16string folded;
   int index = 0;
   for (std::size_t k = 0; k < parts.size(); ++k) {
     if (parts[k].empty()) return -1;
-    if (!folded.empty()) folded += u'\\';
-    folded += Fold(parts[k]);
-    auto it = byPath_.find(folded);
-    if (it == byPath_.end()) return -1;
+    auto it = childOf_.find(NameSlot{index, Fold(parts[k])});
+    if (it == childOf_.end()) return -1;
     index = it->second;
     if (!key(index).link) continue;
     // A link within the machine keys: the rest of the path goes on from its target.
@@ -372,20 +387,25 @@ int WineRegistryFile::Lookup(std::u16string_view path, int depth) const {
 
 const WineRegistryFile::Value* WineRegistryFile::FindValue(int index,
                                                            std::u16string_view name) const {
-  std::u16string fold = Fold(name);
-  for (const auto& v : key(index).values)
-    if (Fold(v.name) == fold) return &v;
-  return nullptr;
+  auto it = valueOf_.find(NameSlot{index, Fold(name)});
+  if (it == valueOf_.end()) return nullptr;
+  return &key(index).values[static_cast<std::size_t>(it->second)];
 }
 
 // ---------------------------------------------------------------------------
 
 std::unique_ptr<WineRegistryFileStore> WineRegistryFileStore::Open(const std::string& prefix) {
-  std::string bytes;
-  if (!ReadFileBytes(prefix + "/system.reg", bytes)) return nullptr;
-  auto machine = WineRegistryFile::Parse(bytes);
-  if (!machine) return nullptr;
-  return std::make_unique<WineRegistryFileStore>(std::move(*machine));
+  // Memory running out over a damaged file is one more reason to ask Wine instead.
+  try {
+    std::string bytes;
+    if (!ReadFileBytes(prefix + "/system.reg", bytes, WineRegistryFile::kMostFileBytes))
+      return nullptr;
+    auto machine = WineRegistryFile::Parse(bytes);
+    if (!machine) return nullptr;
+    return std::make_unique<WineRegistryFileStore>(std::move(*machine));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 int WineRegistryFileStore::KeyOf(HKEY key) const {
@@ -487,14 +507,30 @@ std::int32_t WineRegistryFileStore::CloseKey(HKEY key) {
 
 namespace {
 
-// Another process holds a lock on the file (the wineserver keeps one on its "lock").
-bool LockHeld(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+// The folder name in dirFd (AT_FDCWD: a path) opened, when it is a folder that Wine itself would
+// keep a server in: not a link, owned by this user and closed to everyone else. Another user
+// may have made such a folder first in /tmp; Wine refuses it, and so does this check.
+int OpenServerFolder(int dirFd, const char* name) {
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Another process holds a lock on the file "lock" of the server folder (the wineserver keeps
+// one there while it runs). Anything but a plain file there is no server's lock.
+bool LockHeld(int serverFd) {
+  const int fd = OpenRegularFileForReadingAt(serverFd, "lock", FinalLink::Refuse);
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
   ::close(fd);
   return held;
 }
@@ -504,9 +540,12 @@ bool Listening(const std::string& path) {
   if (path.size() >= sizeof(address.sun_path)) return false;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: a server too busy to take the connection now is running all the same.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  const bool live =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+      errno == EAGAIN;
   ::close(fd);
   return live;
 }
@@ -532,12 +571,19 @@ bool WineServerRunning(const std::string& prefix) {
     }
   }
   for (const auto& folder : folders) {
-    std::string dir = folder + server;
-    if (LockHeld(dir + "/lock")) return true;
+    const int base = OpenServerFolder(AT_FDCWD, folder.c_str());
+    if (base < 0) continue;
+    const int dir = OpenServerFolder(base, server + 1);
+    ::close(base);
+    if (dir < 0) continue;
+    bool running = LockHeld(dir);
     struct stat socket {};
-    if (::lstat((dir + "/socket").c_str(), &socket) == 0 && S_ISSOCK(socket.st_mode) &&
-        Listening(dir + "/socket"))
-      return true;
+    // Both folders are this user's alone, so the path leads where the descriptor does.
+    if (!running && ::fstatat(dir, "socket", &socket, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISSOCK(socket.st_mode))
+      running = Listening(folder + server + "/socket");
+    ::close(dir);
+    if (running) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 // A Wine prefix's registry read straight from its files, without starting Wine: the parser of
 // Wine's text form, a read-only store over it, and whether a wineserver holds the prefix.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,8 +30,16 @@ class WineRegistryFile {
     bool link = false;  // a symbolic link: "SymbolicLinkValue" names its target
   };
 
-  // None when the text is not a registry file in Wine's form or any line of it is malformed:
-  // a file that cannot be read whole gives no answers rather than wrong ones.
+  // What a file may hold; one that holds more is not read (the registry is then asked through
+  // Wine). Sizes are of the registry's own form: names and texts in UTF-16.
+  static constexpr std::size_t kMostPathParts = 512;        // parts of a key's path
+  static constexpr std::size_t kMostPathBytes = 16 * 1024;  // a key's path
+  static constexpr std::size_t kMostValueBytes = 1 << 20;   // a value's name, and its data
+  static constexpr std::size_t kMostFileBytes = 64 << 20;   // the whole file
+
+  // None when the text is not a registry file in Wine's form, any line of it is malformed or
+  // it holds more than the limits above: a file that cannot be read whole gives no answers
+  // rather than wrong ones. Takes time in proportion to the text's length.
   static std::optional<WineRegistryFile> Parse(std::string_view text);
 
   // The key at the backslash-separated path below the root (0; "" is the root itself), links
@@ -45,8 +54,19 @@ class WineRegistryFile {
   int Ensure(const std::u16string& path);
   int Lookup(std::u16string_view path, int depth) const;
 
+  // A name, case folded, within its key (a subkey's or a value's).
+  struct NameSlot {
+    int owner;
+    std::u16string name;
+    bool operator==(const NameSlot&) const = default;
+  };
+  struct NameSlotHash {
+    std::size_t operator()(const NameSlot& slot) const noexcept;
+  };
+
   std::vector<Key> keys_;
-  std::unordered_map<std::u16string, int> byPath_;  // full path, case folded
+  std::unordered_map<NameSlot, int, NameSlotHash> childOf_;  // the subkey's index in keys_
+  std::unordered_map<NameSlot, int, NameSlotHash> valueOf_;  // the index in the key's values
 };
 
 // The machine keys (HKEY_LOCAL_MACHINE) of a prefix as its system.reg holds them, answering
@@ -55,7 +75,8 @@ class WineRegistryFile {
 class WineRegistryFileStore : public RegistryStore {
  public:
   explicit WineRegistryFileStore(WineRegistryFile machine) : machine_(std::move(machine)) {}
-  // None when the prefix's system.reg cannot be read or parsed.
+  // None when the prefix's system.reg cannot be read or parsed, is larger than the limits of
+  // WineRegistryFile allow, or memory runs out over it.
   static std::unique_ptr<WineRegistryFileStore> Open(const std::string& prefix);
 
   std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
@@ -89,5 +110,7 @@ class WineRegistryFileStore : public RegistryStore {
 // True when a wineserver serves the prefix now. Wine keeps a server's socket and lock in
 // "server-<st_dev>-<st_ino>" (hexadecimal, of the prefix folder) below /tmp/.wine-<uid>/, or
 // below the folder the prefix's "wineserver" file names in $TMPDIR or /tmp; the server holds
-// a lock on "lock" there while it runs.
+// a lock on "lock" there while it runs. Only folders that Wine would use count: this user's,
+// not links, closed to group and others; a lock that is not a plain file (a FIFO) is no lock.
+// Nothing here waits.
 bool WineServerRunning(const std::string& prefix);

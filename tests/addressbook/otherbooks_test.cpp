@@ -200,6 +200,137 @@ TEST_F(OtherBookImport, UnreadableOrBrokenFilesFailWithoutAPreview) {
   EXPECT_FALSE(FileExists(Lst() + ".bak"));
 }
 
+// A field of 32 MB, a vCard's note or its address: the book gets all of it, built and written
+// off the window's thread behind the progress dialog, and the preview at most 512 characters
+// of every field, marked as cut.
+TEST_F(OtherBookImport, AHugeFieldReachesTheBookWholeAndThePreviewCut) {
+  std::string huge;
+  while (huge.size() < (32u << 20)) huge += "日本語のメモ";
+  const std::string cut = huge.substr(0, 512 * 3) + kPreviewCut;
+  struct Case {
+    const char* what;
+    std::string card;
+    std::string address, comment;  // the preview's
+  } cases[] = {
+      {"note",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田\r\nEMAIL:taro@example.jp\r\nNOTE:" + huge +
+           "\r\nEND:VCARD\r\n",
+       "山田 <taro@example.jp>", cut},
+      {"address", "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:" + huge + "\r\nEND:VCARD\r\n", cut, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Lst(), "previous\r\n");
+    Put(folder + "big.vcf", c.card);
+    dialogs.Clear();
+    ASSERT_TRUE(Import(folder + "big.vcf"));
+    ASSERT_NE(Preview(), nullptr);
+    ASSERT_EQ(Preview()->first.size(), 1u);
+    EXPECT_EQ(Preview()->first[0].addressText, c.address);
+    EXPECT_EQ(Preview()->first[0].comment, c.comment);
+    const std::string book = Slurp(Lst());
+    EXPECT_NE(book.find(Sj(huge)), std::string::npos);
+    ASSERT_EQ(dialogs.progress.size(), 2u);
+    EXPECT_EQ(dialogs.progress[0].text, "ファイルを読み込んでいます…");
+    EXPECT_EQ(dialogs.progress[1].text, "アドレス帳を書き込んでいます…");
+    EXPECT_EQ(dialogs.progress[1].title, "Tavi カスタマイザ [CSVインポート]");
+  }
+}
+
+TEST(ImportPreviewField, AtMost512CharactersThenTheMark) {
+  struct Case {
+    std::size_t characters;
+    bool cut;
+  } cases[] = {{0, false}, {511, false}, {512, false}, {513, true}, {4000, true}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (std::size_t i = 0; i < c.characters; ++i) text += i % 2 ? "漢" : "a";
+    const std::string part = PreviewPart(Sj(text));
+    std::string shown = PreviewField(part);
+    EXPECT_EQ(shown, c.cut ? FromCp932(Sj(text).substr(0, 768)) + kPreviewCut : text)
+        << c.characters;
+  }
+}
+
+// The first 64 KiB of a file may end inside a character: the layout and the encoding are
+// still those of the whole file, also when the heading line is not ASCII.
+TEST_F(OtherBookImport, TheEncodingIsThatOfTheWholeFile) {
+  auto row = [](int i, const std::string& name) {
+    return "," + name + std::to_string(i) + ",a" + std::to_string(i) + "@example.jp\r\n";
+  };
+  auto entry = [](int i, const std::string& name) {
+    return name + std::to_string(i) + " <a" + std::to_string(i) + "@example.jp>";
+  };
+  // UTF-8 whose byte 65535, the last of the first 64 KiB, starts 名 (E5 90 8D) after the
+  // row's comma.
+  std::string utf8 = "姓,名,電子メール アドレス\r\n";
+  int rows = 0;
+  while (utf8.size() < 65536 - 200) utf8 += row(++rows, "名前");
+  std::string filler;
+  while (utf8.size() + row(rows + 1, filler).size() < 65535 - 1) filler += 'x';
+  utf8 += row(++rows, filler);
+  utf8 += row(++rows, "名前");
+  ASSERT_EQ(static_cast<unsigned char>(utf8[65535]), 0xE5);
+  // ASCII for the first 64 KiB, CP932 after them.
+  std::string mixed = "Last Name,First Name,Display Name,Primary Email\r\n";
+  int mixedRows = 0;
+  while (mixed.size() < 70000) mixed += "," + row(++mixedRows, "name");
+  mixed += Sj("," + row(++mixedRows, "名前"));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* format;
+    const char* encoding;
+    int entries;
+    std::string first, last;
+  } cases[] = {
+      {"UTF-8, the mark inside a character", utf8, "Outlook", "UTF-8", rows, entry(1, "名前"),
+       entry(rows, "名前")},
+      {"ASCII first, CP932 after the mark", mixed, "Thunderbird", "Shift_JIS (CP932)", mixedRows,
+       entry(1, "name"), entry(mixedRows, "名前")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Lst(), "previous\r\n");
+    Put(folder + "big.csv", c.bytes);
+    dialogs.Clear();
+    ASSERT_TRUE(Import(folder + "big.csv"));
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->format, c.format);
+    EXPECT_EQ(Preview()->encoding, c.encoding);
+    const std::vector<ImportPreviewEntry> book = PreviewOf(Slurp(Lst()), true);
+    ASSERT_EQ(book.size(), static_cast<std::size_t>(c.entries));
+    EXPECT_EQ(book.front().addressText, c.first);
+    EXPECT_EQ(book.back().addressText, c.last);
+  }
+}
+
+// キャンセル in the progress dialog, while the file is read or before the book is written: the
+// book and its backup stay, and the Click ends as a cancel does, for every kind of file.
+TEST_F(OtherBookImport, CancelWhileReadingOrWritingLeavesTheBook) {
+  for (const std::string& path : {ExchangeFile("vcard40_emails.vcf"),
+                                  ExchangeFile("thunderbird.csv"), Fixture("oe_japanese.csv")}) {
+    for (int run : {0, 1}) {
+      SCOPED_TRACE(path + (run ? " writing" : " reading"));
+      Put(Lst(), "previous\r\n");
+      Put(Lst() + ".bak", "older\r\n");
+      dialogs.Clear();
+      dialogs.cancelRun = run;
+      dialogs.Answer(MsgResult::Yes);
+      dialogs.AnswerText(path);
+      if (run == 1) dialogs.AnswerPreview(true);
+      EXPECT_FALSE(ImportAddressBook(Exchange()));
+      EXPECT_EQ(dialogs.Pending(), 0u);
+      EXPECT_EQ(Slurp(Lst()), "previous\r\n");
+      EXPECT_EQ(Preview() != nullptr, run == 1);
+      ExpectLastMessage(dialogs, "ユーザーの意志によりキャンセルされました",
+                        "Tavi カスタマイザ [キャンセル]", MsgIcon::Error);
+      EXPECT_EQ(Slurp(Lst() + ".bak"), "older\r\n");
+    }
+  }
+}
+
 TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
   struct Case {
     const char* name;

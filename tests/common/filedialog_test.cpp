@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTimer>
 #include <memory>
 #include <set>
@@ -202,4 +207,40 @@ TEST(FileDialog, PathsThatDoNotExistAreRefusedInTheDialog) {
       EXPECT_NE(dialog->result(), QDialog::Accepted);
     }
   }
+}
+
+// The boxes are the buddies of their captions, so a screen reader names them; an entry of the
+// closed type list selected from outside (assistive technology's Toggle) is the user's choice
+// of it, and selecting while the list is open (the mouse passing over it) chooses nothing.
+TEST(FileDialog, TheTypeBoxIsLabelledAndTakesAnEntryPickedFromOutside) {
+  FileDialogRequest request;
+  request.title = "save";
+  request.filter = "CSVファイル|*.csv|vCard 3.0|*.vcf|All|*.*";
+  request.save = true;
+  QFileDialog dialog;
+  ConfigureFileDialog(dialog, request);
+  auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+    auto* caption = dialog.findChild<QLabel*>(label);
+    ASSERT_NE(caption, nullptr) << label;
+    EXPECT_NE(caption->buddy(), nullptr) << label;
+  }
+  EXPECT_EQ(dialog.findChild<QLabel*>("fileTypeLabel")->buddy(), types);
+  QSignalSpy filters(&dialog, &QFileDialog::filterSelected);
+  auto select = [types](int row) {
+    types->view()->selectionModel()->select(types->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+  };
+  select(1);
+  EXPECT_EQ(types->currentIndex(), 1);
+  EXPECT_EQ(dialog.selectedNameFilter().toStdString(), "vCard 3.0 (*.vcf)");
+  EXPECT_EQ(filters.count(), 1);
+  dialog.show();
+  types->showPopup();
+  ASSERT_TRUE(types->view()->isVisible());
+  select(2);
+  EXPECT_EQ(types->currentIndex(), 1);
+  types->hidePopup();
+  dialog.hide();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "common/dialogs.h"
 
@@ -56,3 +57,71 @@ TEST(QtMessage, EnterPressesTheDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the box shows and answers, taken from the box while it is up.
+struct AnsweredBox {
+  QStringList texts;    // the buttons' texts, left to right as laid out
+  QString defaultText;  // the default button's text
+  MsgResult answer{};
+};
+
+AnsweredBox Answer(MsgButtons buttons, const std::function<void(QMessageBox*)>& press) {
+  AnsweredBox seen;
+  QObject scope;
+  auto* timer = new QTimer(&scope);
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();
+    for (QAbstractButton* b : box->buttons()) seen.texts << b->text();
+    seen.texts.sort();
+    if (box->defaultButton()) seen.defaultText = box->defaultButton()->text();
+    press(box);
+  });
+  timer->start(10);
+  QtDialogs dialogs;
+  seen.answer = dialogs.Message("本文", "題", MsgIcon::Question, buttons);
+  return seen;
+}
+
+}  // namespace
+
+// The save question and the question before a save over a changed file: Cancel is Enter's and
+// Esc's answer, every other button has an access key.
+TEST(QtMessage, TheQuestionsBeforeDroppingOrOverwritingAnswerByTheirAccessKeys) {
+  struct Case {
+    MsgButtons buttons;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    MsgResult answer;
+  };
+  const Case cases[] = {
+      {MsgButtons::SaveDiscardCancel, Qt::Key_Return, Qt::NoModifier, MsgResult::Cancel},
+      {MsgButtons::SaveDiscardCancel, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+      {MsgButtons::SaveDiscardCancel, Qt::Key_S, Qt::AltModifier, MsgResult::Yes},
+      {MsgButtons::SaveDiscardCancel, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+      {MsgButtons::ReloadOverwriteReviewCancel, Qt::Key_Return, Qt::NoModifier, MsgResult::Cancel},
+      {MsgButtons::ReloadOverwriteReviewCancel, Qt::Key_Escape, Qt::NoModifier, MsgResult::Cancel},
+      {MsgButtons::ReloadOverwriteReviewCancel, Qt::Key_R, Qt::AltModifier, MsgResult::Reload},
+      {MsgButtons::ReloadOverwriteReviewCancel, Qt::Key_O, Qt::AltModifier, MsgResult::Overwrite},
+      {MsgButtons::ReloadOverwriteReviewCancel, Qt::Key_D, Qt::AltModifier, MsgResult::Review},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    const AnsweredBox seen = Answer(c.buttons, [&](QMessageBox* box) {
+      QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+      QTest::keyClick(target, c.key, c.modifiers);
+    });
+    EXPECT_EQ(seen.answer, c.answer);
+    EXPECT_EQ(seen.defaultText, QString::fromUtf8("キャンセル"));
+    const QStringList expected =
+        c.buttons == MsgButtons::SaveDiscardCancel
+            ? QStringList{"キャンセル", "保存(&S)", "保存しない(&N)"}
+            : QStringList{"キャンセル", "上書き(&O)", "再読み込み(&R)", "変更の確認(&D)"};
+    QStringList sorted = expected;
+    sorted.sort();
+    EXPECT_EQ(seen.texts, sorted);
+  }
+}

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/process.h"
 #include "support/envvar.h"
 #include "support/tempdir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -29,24 +32,52 @@ TEST(MimeAppsTest, SettingTheDefaultTouchesItsOwnLineOnly) {
   } cases[] = {
       {"no file", "", "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n",
        "[Default Applications]\n"},
-      {"replaced in place, CR LF and the other lines kept",
+      {"replaced in place, CR LF, the blanks and the other lines kept",
        "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
-       "x-scheme-handler/mailto = thunderbird.desktop;\r\nimage/png=eog.desktop\r\n" +
+       "x-scheme-handler/mailto = thunderbird.desktop  \r\nimage/png=eog.desktop\r\n" +
            others,
        "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
-       "x-scheme-handler/mailto=" +
-           kOurs + "\r\nimage/png=eog.desktop\r\n" + others,
+       "x-scheme-handler/mailto = " +
+           kOurs + "  \r\nimage/png=eog.desktop\r\n" + others,
        "# mine\r\n[Default Applications]\r\ntext/html=firefox.desktop\r\n"
-       "x-scheme-handler/mailto=thunderbird.desktop;\r\nimage/png=eog.desktop\r\n" +
+       "x-scheme-handler/mailto = thunderbird.desktop  \r\nimage/png=eog.desktop\r\n" +
            others},
       {"added after the section's last key, before its trailing comment",
        "[Default Applications]\ntext/html=firefox.desktop\n\n# end\n[Other]\na=b",
        "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/mailto=" + kOurs +
            "\n\n# end\n[Other]\na=b",
        "[Default Applications]\ntext/html=firefox.desktop\n\n# end\n[Other]\na=b"},
+      {"added at the end of a file without a last line end",
+       "[Default Applications]\ntext/html=firefox.desktop",
+       "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/mailto=" + kOurs,
+       "[Default Applications]\ntext/html=firefox.desktop"},
       {"the mailto key of another section is not the default", others,
        others + "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n",
        others + "[Default Applications]\n"},
+      // GLib reads a section given twice as one, and a key given twice from its last line.
+      {"a key given twice: the last line is the default",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n"
+       "x-scheme-handler/mailto=b.desktop;\n",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n"
+       "x-scheme-handler/mailto=" +
+           kOurs + "\n",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n"
+       "x-scheme-handler/mailto=b.desktop;\n"},
+      {"a section given twice: its second key is the default",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Other]\na=b\n"
+       "[Default Applications]\nx-scheme-handler/mailto=b.desktop;",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Other]\na=b\n"
+       "[Default Applications]\nx-scheme-handler/mailto=" +
+           kOurs,
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Other]\na=b\n"
+       "[Default Applications]\nx-scheme-handler/mailto=b.desktop;"},
+      {"a section given twice, the key in its first one",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop\n[Default Applications]\n"
+       "text/html=firefox.desktop\n",
+       "[Default Applications]\nx-scheme-handler/mailto=" + kOurs +
+           "\n[Default Applications]\ntext/html=firefox.desktop\n",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop\n[Default Applications]\n"
+       "text/html=firefox.desktop\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithMimeAppsDefault(c.before, kMailtoMime, kOurs), c.after) << c.what;
@@ -150,36 +181,60 @@ TEST_F(DesktopFilesTest, TheFoldersARegistrationCreatesAreTheUsersAlone) {
 
 // Wine writes wine-protocol-mailto.desktop for a prefix whose mailto class names a program, as
 // our registration makes it do. The registration lists it under [Removed Associations] and the
-// undo lists it no more, each time giving back the user's own lines byte for byte; a line the
-// user wrote stays. (The empty [Default Applications] section a registration added stays, as
-// after every undo.)
+// undo lists it no more; what the registration added goes again, so that the user's bytes come
+// back exactly, their last line end or its absence, their ';' and their blanks included.
 TEST_F(DesktopFilesTest, WinesOwnMailtoEntryIsHiddenWhileRegisteredAndOfferedAgainAfter) {
   const std::string head = "[Default Applications]\nx-scheme-handler/mailto=" + kOurs + "\n";
-  const std::string emptyDefaults = "[Default Applications]\n";
   struct Case {
     const char* what;
     std::optional<std::string> before;
-    std::string registered, restored;
+    std::string registered;
   } cases[] = {
-      {"no file", std::nullopt, kHideWine + head, "<missing>"},
+      {"no file", std::nullopt, kHideWine + head},
+      {"an empty file", "", kHideWine + head},
       {"a file without a last line end", "[Added Associations]\ntext/plain=a.desktop;",
-       kHideWine + "[Added Associations]\ntext/plain=a.desktop;\n" + head,
-       "[Added Associations]\ntext/plain=a.desktop;\n" + emptyDefaults},
+       kHideWine + "[Added Associations]\ntext/plain=a.desktop;\n" +
+           head.substr(0, head.size() - 1)},
+      {"comments above the first section",
+       "# mine\n\n[Added Associations]\ntext/plain=a.desktop;\n",
+       "# mine\n\n" + kHideWine + "[Added Associations]\ntext/plain=a.desktop;\n" + head},
       {"a default of another program",
-       "[Default Applications]\nx-scheme-handler/mailto=evolution.desktop;\n", kHideWine + head,
-       "[Default Applications]\nx-scheme-handler/mailto=evolution.desktop;\n"},
+       "[Default Applications]\nx-scheme-handler/mailto=evolution.desktop;\n", kHideWine + head},
+      {"a default with blanks and without ';' or a last line end",
+       "[Default Applications]\n  x-scheme-handler/mailto =  evolution.desktop ",
+       kHideWine + "[Default Applications]\n  x-scheme-handler/mailto =  " + kOurs + " "},
       {"another program hidden before",
        "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n",
        "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;"
        "wine-protocol-mailto.desktop;\r\n" +
-           head,
-       "[Removed Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n" + emptyDefaults},
+           head},
+      {"another program hidden before, without ';' or a last line end",
+       "[Removed Associations]\nx-scheme-handler/mailto=evolution.desktop",
+       "[Removed Associations]\nx-scheme-handler/mailto=evolution.desktop;"
+       "wine-protocol-mailto.desktop\n" +
+           head.substr(0, head.size() - 1)},
+      {"an empty removal of the user's", "[Removed Associations]\nx-scheme-handler/mailto=\n",
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n" + head},
+      {"an empty removal and an empty default, with blanks",
+       "[Removed Associations]\nx-scheme-handler/mailto=  \t\n[Default Applications]\n"
+       "x-scheme-handler/mailto= \n",
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;  \t\n"
+       "[Default Applications]\nx-scheme-handler/mailto=" +
+           kOurs + " \n"},
       {"other removals before", "[Removed Associations]\ntext/html=x.desktop;\n",
        "[Removed Associations]\ntext/html=x.desktop;\nx-scheme-handler/mailto="
        "wine-protocol-mailto.desktop;\n" +
-           head,
-       "[Removed Associations]\ntext/html=x.desktop;\n" + emptyDefaults},
-      {"hidden by the user before", kHideWine, kHideWine + head, kHideWine + emptyDefaults},
+           head},
+      {"an empty removal section of the user's", "[Removed Associations]\n[Other]\na=b\n",
+       kHideWine + "[Other]\na=b\n" + head},
+      {"removals given twice: the last line counts",
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n"
+       "[Removed Associations]\nx-scheme-handler/mailto=evolution.desktop;\n",
+       "[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n"
+       "[Removed Associations]\nx-scheme-handler/mailto=evolution.desktop;"
+       "wine-protocol-mailto.desktop;\n" +
+           head},
+      {"hidden by the user before", kHideWine, kHideWine + head},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,8 +250,73 @@ TEST_F(DesktopFilesTest, WinesOwnMailtoEntryIsHiddenWhileRegisteredAndOfferedAga
     ASSERT_TRUE(SetDesktopMailHandler(client, &again));
     EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.registered);
     ASSERT_TRUE(RestoreDesktopMailHandler(previous));
-    EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.restored);
+    if (c.before)
+      EXPECT_EQ(ReadBytes(MimeAppsListPath()), *c.before);
+    else
+      EXPECT_FALSE(std::filesystem::exists(MimeAppsListPath()));
     EXPECT_FALSE(std::filesystem::exists(home.File("data") + "/tavicust/mailto-wine-hidden"));
+    EXPECT_FALSE(std::filesystem::exists(home.File("data") + "/tavicust/mimeapps-added"));
+  }
+}
+
+// A mimeapps.list that is a link is edited through it: the link stays a link, also when the
+// undo leaves its file empty, and the file it names gets the user's bytes back.
+TEST_F(DesktopFilesTest, ALinkedFileIsWrittenThroughAndNeverRemoved) {
+  std::filesystem::create_directories(home.File("config"));
+  for (const std::string before : {"", "[Default Applications]\ntext/html=firefox.desktop"}) {
+    SCOPED_TRACE(before);
+    std::filesystem::remove(MimeAppsListPath());
+    WriteBytes(home.File("dotfiles-mimeapps"), before);
+    std::filesystem::create_symlink(home.File("dotfiles-mimeapps"), MimeAppsListPath());
+    std::optional<std::string> previous;
+    ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+    EXPECT_TRUE(std::filesystem::is_symlink(MimeAppsListPath()));
+    EXPECT_EQ(MimeAppsDefault(ReadBytes(home.File("dotfiles-mimeapps")), kMailtoMime), kOurs);
+    ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+    EXPECT_TRUE(std::filesystem::is_symlink(MimeAppsListPath()));
+    EXPECT_EQ(ReadBytes(home.File("dotfiles-mimeapps")), before);
+  }
+}
+
+// A file that is there but cannot be read is no empty file: the registration stops and the
+// file keeps its bytes, and the undo does not replace it either.
+TEST_F(DesktopFilesTest, AFileThatCannotBeReadIsNeverReplaced) {
+  const std::string list = "[Default Applications]\ntext/html=firefox.desktop\n";
+  std::filesystem::create_directories(home.File("config"));
+  {
+    SCOPED_TRACE("a folder");
+    std::filesystem::create_directory(MimeAppsListPath());
+    EXPECT_EQ(MimeAppsUnreadable(), "通常のファイルではありません");
+    std::optional<std::string> previous;
+    EXPECT_FALSE(SetDesktopMailHandler(client, &previous));
+    EXPECT_FALSE(RestoreDesktopMailHandler(std::nullopt));
+    EXPECT_TRUE(std::filesystem::is_directory(MimeAppsListPath()));
+    std::filesystem::remove(MimeAppsListPath());
+  }
+  {
+    SCOPED_TRACE("a FIFO");
+    ASSERT_EQ(::mkfifo(MimeAppsListPath().c_str(), 0600), 0);
+    EXPECT_TRUE(MimeAppsUnreadable());
+    std::optional<std::string> previous;
+    EXPECT_FALSE(SetDesktopMailHandler(client, &previous));
+    EXPECT_TRUE(std::filesystem::is_fifo(MimeAppsListPath()));
+    std::filesystem::remove(MimeAppsListPath());
+  }
+  {
+    SCOPED_TRACE("a file without read permission");
+    WriteBytes(MimeAppsListPath(), list);
+    ASSERT_EQ(::chmod(MimeAppsListPath().c_str(), 0200), 0);
+    const std::string answer = RunUnprivileged({home.path()}, [&] {
+      std::optional<std::string> previous;
+      const std::optional<std::string> reason = MimeAppsUnreadable();
+      return std::string(reason ? *reason : "readable") + "|" +
+             (SetDesktopMailHandler(client, &previous) ? "registered" : "stopped") + "|" +
+             (RestoreDesktopMailHandler(std::nullopt) ? "restored" : "not restored");
+    });
+    EXPECT_EQ(answer, std::string(std::strerror(EACCES)) + "|stopped|not restored");
+    ASSERT_EQ(::chmod(MimeAppsListPath().c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(MimeAppsListPath()), list);
+    EXPECT_FALSE(std::filesystem::exists(DesktopApplicationsFolder() + "/tavicust-mailto.desktop"));
   }
 }
 
@@ -233,6 +353,67 @@ TEST_F(DesktopFilesTest, TheDesktopOffersOneMailtoHandlerWhileRegistered) {
   EXPECT_EQ(offered(),
             "Registered applications:\n\twine-protocol-mailto.desktop\n"
             "Recommended applications:\n\twine-protocol-mailto.desktop\n");
+}
+
+// GLib's own reading of files with a section or a key given twice, or without a last line
+// end: the registration makes ours the default GLib reports, and the undo gives back both the
+// bytes and the default GLib reported before.
+TEST_F(DesktopFilesTest, GLibReportsOursWhileRegisteredAndTheUsersDefaultAfter) {
+  ASSERT_FALSE(FindOnPath("gio").empty()) << "gio (libglib2.0-bin) is needed";
+  EnvVar dataDirs{"XDG_DATA_DIRS", home.File("system")};
+  EnvVar configDirs{"XDG_CONFIG_DIRS", home.File("system")};
+  EnvVar desktop{"XDG_CURRENT_DESKTOP", ""};
+  std::filesystem::create_directories(DesktopApplicationsFolder());
+  for (const char* name : {"a", "b"})
+    WriteBytes(DesktopApplicationsFolder() + "/" + name + ".desktop",
+               std::string("[Desktop Entry]\nType=Application\nName=") + name +
+                   "\nExec=/bin/true %u\nMimeType=x-scheme-handler/mailto;\n");
+  auto glibDefault = [] {
+    std::string out;
+    if (FILE* p = ::popen("gio mime x-scheme-handler/mailto 2>&1", "r")) {
+      char buf[512];
+      while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      ::pclose(p);
+    }
+    out = out.substr(0, out.find('\n'));
+    const std::size_t colon = out.rfind(": ");
+    return out.starts_with("Default application") && colon != std::string::npos
+               ? out.substr(colon + 2)
+               : "none: " + out;
+  };
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string glibBefore;
+  } cases[] = {
+      {"a key given twice",
+       "[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n"
+       "x-scheme-handler/mailto=b.desktop;\n",
+       "b.desktop"},
+      {"a section given twice",
+       "[Default Applications]\nx-scheme-handler/mailto=b.desktop;\n[Added Associations]\n"
+       "x-scheme-handler/mailto=a.desktop;\n[Default Applications]\n"
+       "x-scheme-handler/mailto=a.desktop;\n",
+       "a.desktop"},
+      {"a section given twice, the key in the first",
+       "[Default Applications]\nx-scheme-handler/mailto=b.desktop\n[Default Applications]\n"
+       "text/html=a.desktop;",
+       "b.desktop"},
+      {"without a last line end, ';' or a default",
+       "[Added Associations]\nx-scheme-handler/mailto=a.desktop", "a.desktop"},
+  };
+  std::filesystem::create_directories(home.File("config"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(MimeAppsListPath(), c.before);
+    ASSERT_EQ(glibDefault(), c.glibBefore);
+    std::optional<std::string> previous;
+    ASSERT_TRUE(SetDesktopMailHandler(client, &previous));
+    EXPECT_EQ(glibDefault(), "tavicust-mailto.desktop");
+    ASSERT_TRUE(RestoreDesktopMailHandler(previous));
+    EXPECT_EQ(ReadBytes(MimeAppsListPath()), c.before);
+    EXPECT_EQ(glibDefault(), c.glibBefore);
+  }
 }
 
 }  // namespace

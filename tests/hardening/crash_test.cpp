@@ -133,8 +133,9 @@ TEST_F(KillTest, SettingsSaveOfTheWindowLeavesTheOldFileOrTheNewOne) {
     Report(fd, "saved");
   };
   // A first save writes every key, so that the save after the changes below only replaces
-  // lines that exist.
-  ASSERT_EQ(RunInChild(save).output, "saved");
+  // lines that exist. It is the window's own, so that the children's saves below find the
+  // file as the window last wrote it and ask nothing.
+  comOK->click();
   const std::string before = ReadBytes(ini);
 
   for (QCheckBox* box : window->findChildren<QCheckBox*>()) box->toggle();

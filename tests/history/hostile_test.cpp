@@ -259,6 +259,7 @@ TEST(HostileState, SetIdBitsNeverTravelIntoGenerationsOrBackOut) {
 
     ASSERT_EQ(::unlink(s.Client().c_str()), 0);
     s.chooser.answer = 0;
+    s.install.dialogs.Answer(MsgResult::Yes);  // この世代に戻しますか？
     s.OpenRestoreList();
     EXPECT_EQ(ReadBytes(s.Client()), kIni);
     EXPECT_EQ(ModeOf(s.Client()), c.restored);
@@ -300,13 +301,15 @@ TEST(HostileState, AFullStateFolderIsToldAndARestoreRefusesRatherThanLoseTheFile
 
   const std::string now = ReadBytes(s.Client());
   s.chooser.answer = 0;
+  s.install.dialogs.Answer(MsgResult::Yes);  // この世代に戻しますか？
   s.OpenRestoreList();
   EXPECT_EQ(ReadBytes(s.Client()), now);
   const auto messages = s.install.dialogs.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text,
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].text.find("この世代に戻しますか？"), std::string::npos);
+  EXPECT_EQ(messages[1].text,
             "復元に失敗しました\n以前の内容を保存できませんでした: No space left on device");
-  EXPECT_EQ(messages[0].title, "Tavi カスタマイザ [失敗]");
+  EXPECT_EQ(messages[1].title, "Tavi カスタマイザ [失敗]");
   EXPECT_EQ(ReadIni(s.Client(), "GENERAL", "FontSize", ""), "14");
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -79,11 +80,13 @@ class HistoryWindow : public ::testing::Test {
   // A restore of the newest generation that is refused with one message and writes nothing.
   void ExpectRefusedRestore(const std::string& fileNow, const std::string& title) {
     chooser.answer = 0;
+    install.dialogs.Clear();
+    install.dialogs.Answer(MsgResult::Yes);  // the question before the restore
     OpenRestoreList();
     EXPECT_EQ(ReadBytes(Client("Tavi.ini")), fileNow);
     const auto messages = install.dialogs.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, title);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, title);
     EXPECT_EQ(Kept(install, "Tavi.ini"), std::vector<std::string>{kIni});
   }
   QLineEdit* FontSize() { return Control<QLineEdit>(window.get(), "txtFontSize"); }
@@ -163,6 +166,7 @@ TEST_F(HistoryWindow, RestorePutsTaviIniBackReloadsThePagesAndCanBeUndone) {
   ASSERT_EQ(ReadIni(Client("Tavi.ini"), "GENERAL", "FontSize", ""), "12");
 
   chooser.answer = 0;
+  install.dialogs.Answer(MsgResult::Yes);
   OpenRestoreList();
   ASSERT_EQ(chooser.shown.size(), 1u);
   ASSERT_EQ(chooser.shown[0].size(), 1u);
@@ -176,11 +180,23 @@ TEST_F(HistoryWindow, RestorePutsTaviIniBackReloadsThePagesAndCanBeUndone) {
   EXPECT_EQ(fontSize->after, "9");
   EXPECT_EQ(ReadBytes(Client("Tavi.ini")), kIni);
   EXPECT_EQ(FontSize()->text(), "9");
-  EXPECT_TRUE(install.dialogs.calls.empty());
+  // The question names the generation and how many keys change; the notice after it says
+  // what was put back and how to undo it.
+  const auto messages = install.dialogs.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "Tavi.ini を " + entry.When() + " の世代に戻します。\n変わるキー: " +
+                                  std::to_string(entry.keyChanges.size()) +
+                                  " 件\nこの世代に戻しますか？");
+  EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(messages[0].defaultButton, MsgDefault::Button2);
+  EXPECT_EQ(messages[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(messages[1].text.rfind(entry.When() + " の Tavi.ini に戻しました。", 0), 0u);
+  EXPECT_NE(messages[1].text.find("Ctrl+Shift+R"), std::string::npos);
 
   // Undone by restoring the generation the restore made.
   EXPECT_EQ(Kept(install, "Tavi.ini"), (std::vector<std::string>{saved, kIni}));
   EXPECT_EQ(FileGenerations(Client("Tavi.ini")).List().at(0).action, GenerationAction::Restore);
+  install.dialogs.Answer(MsgResult::Yes);
   OpenRestoreList();
   EXPECT_EQ(ReadBytes(Client("Tavi.ini")), saved);
   EXPECT_EQ(FontSize()->text(), "12");
@@ -196,9 +212,9 @@ TEST_F(HistoryWindow, ClosedListWritesNothingAndAFailedRestoreSaysSo) {
 
   ::chmod(Client("Tavi.ini").c_str(), 0444);
   ExpectRefusedRestore(saved, "Tavi カスタマイザ [失敗]");
-  ASSERT_FALSE(install.dialogs.Messages().empty());
-  EXPECT_EQ(install.dialogs.Messages()[0].text, "復元に失敗しました");
-  EXPECT_EQ(install.dialogs.Messages()[0].icon, MsgIcon::Error);
+  ASSERT_EQ(install.dialogs.Messages().size(), 2u);
+  EXPECT_EQ(install.dialogs.Messages()[1].text, "復元に失敗しました");
+  EXPECT_EQ(install.dialogs.Messages()[1].icon, MsgIcon::Error);
 }
 
 TEST_F(HistoryWindow, RestorePutsTheAddressBookBackByteForByte) {
@@ -214,6 +230,7 @@ TEST_F(HistoryWindow, RestorePutsTheAddressBookBackByteForByte) {
   install.dialogs.Clear();
 
   chooser.answer = 0;
+  install.dialogs.Answer(MsgResult::Yes);
   OpenRestoreList();
   ASSERT_EQ(chooser.shown.at(0).size(), 1u);
   EXPECT_EQ(chooser.shown[0][0].fileName, "Address.lst");
@@ -259,14 +276,17 @@ TEST_F(HistoryWindow, CtrlShiftROpensTheListWhereverTheFocusIs) {
   }
 }
 
-TEST_F(HistoryWindow, TheListIsTheBarsContextMenuAndAWindowShortcut) {
+TEST_F(HistoryWindow, TheListIsInTheWindowsContextMenuAndAWindowShortcut) {
   Start(kIni);
   auto* action = window->findChild<QAction*>("actRestore");
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
-  EXPECT_TRUE(window->bar->actions().contains(action));
-  EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::ActionsContextMenu);
+  // The bar passes its right clicks on to the window, whose menu holds the action.
+  EXPECT_EQ(window->bar->contextMenuPolicy(), Qt::DefaultContextMenu);
+  QMenu menu;
+  window->FillWindowMenu(menu);
+  EXPECT_TRUE(menu.actions().contains(action));
 }
 
 TEST_F(HistoryWindow, TheDialogShowsTimeSizeAndChangesOfEachGeneration) {

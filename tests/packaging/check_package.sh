@@ -25,12 +25,20 @@ man_out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -P cat -l "$src/dat
 [ -s "$work/man.err" ] && fail "man page warnings: $(cat "$work/man.err")"
 grep -q 'tavicust - edit the settings of the Tavi and TaviQ mail clients' <<<"$man_out" || fail "man page NAME"
 grep -q -- '--client-folder DIR' <<<"$man_out" || fail "man page lacks --client-folder"
+# Both pages list every key of the window's shortcut list (F1).
+keys=(Ctrl+S F5 Ctrl+D Ctrl+F Ctrl+Shift+D Ctrl+Shift+R F1 Ctrl+Tab Ctrl+PgDn Ctrl+Shift+Tab Ctrl+PgUp)
+for key in "${keys[@]}"; do
+  grep -qP -- "(?<![\w+])\Q$key\E(?![\w+])" <<<"$man_out" || fail "man page lacks the key $key"
+done
 # The Japanese page, rendered as a Japanese reader gets it and as lintian renders it.
 for locale in ja_JP.UTF-8 C.UTF-8; do
   ja_out=$(LC_ALL=$locale MANWIDTH=80 man --warnings -E UTF-8 -P cat -l "$src/data/tavicust.ja.1" 2>"$work/man.ja.err")
   [ -s "$work/man.ja.err" ] && fail "Japanese man page warnings ($locale): $(cat "$work/man.ja.err")"
   grep -q 'tavicust - メールソフト Tavi と TaviQ の設定を変更する' <<<"$ja_out" || fail "Japanese man page NAME ($locale)"
   grep -q -- '--client-folder DIR' <<<"$ja_out" || fail "Japanese man page lacks --client-folder ($locale)"
+  for key in "${keys[@]}"; do
+    grep -qP -- "(?<![\w+])\Q$key\E(?![\w+])" <<<"$ja_out" || fail "Japanese man page lacks the key $key ($locale)"
+  done
 done
 # The menu entry speaks Japanese to a Japanese desktop, and is found by English words too.
 for key in 'GenericName\[ja\]=.*設定' 'Keywords\[ja\]=.*メール;設定;アドレス帳;' 'Keywords=.*mail;settings;address book;'; do

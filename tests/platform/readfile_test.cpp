@@ -94,7 +94,8 @@ const Reader kReaders[] = {
        return Bool(ReadFileBytes(MimeAppsListPath(), bytes)) + bytes + "," +
               Bool(RestoreDesktopMailHandler(std::nullopt));
      },
-     "false,true"},
+     // The undo does not take what it cannot read for an empty file: it leaves it alone.
+     "false,false"},
     {"a program's first bytes", "Tavi.exe",
      [](const std::string& path) { return Bool(IsNativeProgram(path)); }, "false"},
 };

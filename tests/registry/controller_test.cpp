@@ -4,9 +4,14 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/controls.h"
 #include "common/helpers.h"
@@ -121,6 +126,42 @@ TEST_F(ControllerTest, CancelAndFailureLeaveTheButtonsAsTheyWere) {
   // The failed write left no client key behind, so no kind counts as registered.
   cmbMail->setCurrentIndex(1);
   EXPECT_EQ(Mail(), "R-");
+}
+
+// A start-up read that fails on its thread in any way (memory running out over a damaged
+// registry file, the stale-entry look failing) ends neither the program nor the buttons'
+// answer: the window reads them itself.
+TEST_F(ControllerTest, AStartUpReadThatFailsLeavesTheButtonsToTheWindowsOwnRead) {
+  dialogs.Answer(MsgResult::No);
+  cmbMail->setCurrentIndex(0);
+  comMail0->click();
+  ASSERT_EQ(Mail(), "-U");
+  struct Case {
+    const char* what;
+    std::function<void()> read, scan;
+  } cases[] = {
+      {"memory runs out in the read", [] { throw std::bad_alloc(); }, [] {}},
+      {"the read fails", [] { throw std::runtime_error("damaged"); }, [] {}},
+      {"the stale-entry look fails", [] {}, [] { throw std::bad_alloc(); }},
+  };
+  for (const Case& c : cases) {
+    controller->WatchStaleDesktopEntries([&c] {
+      c.scan();
+      return std::vector<OwnDesktopEntry>{};
+    });
+    const std::string path = storePath;
+    controller->HoldUntilBackgroundRefresh([&c, path](const std::string&) {
+      c.read();
+      return std::unique_ptr<RegistryStore>(std::make_unique<FaultStore>(path));
+    });
+    cmbApps->setCurrentIndex(0);
+    controller->RefreshInBackground();
+    EXPECT_EQ(Mail(), "--") << c.what;  // held until the answer
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller->Settled(); }, 20000)) << c.what;
+    EXPECT_EQ(Mail(), "-U") << c.what;
+    EXPECT_EQ(Apps(), "R-") << c.what;
+    EXPECT_TRUE(controller->StaleDesktopEntries().empty()) << c.what;
+  }
 }
 
 TEST_F(ControllerTest, MissingExecutableKeepsRegisterDisabled) {

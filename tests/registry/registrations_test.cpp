@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/helpers.h"
+#include "desktop/desktopentry.h"
 #include "registry/registrylayer.h"
 #include "registry/regtest.h"
+#include "support/envvar.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 
@@ -499,3 +502,22 @@ TEST_F(RegistrationTest, TheResetsCallsUndoTheKindTheyNameWhicheverIsSelected) {
 }
 
 }  // namespace
+
+// Under Wine the desktop's mailto default is part of the registration: a mimeapps.list that is
+// there but cannot be read stops it with a message before anything is written, and stays.
+TEST_F(RegistrationTest, AnUnreadableDesktopDefaultsFileStopsTheRegistration) {
+  EnvVar config{"XDG_CONFIG_HOME", dir.File("config")};
+  EnvVar data{"XDG_DATA_HOME", dir.File("data")};
+  ASSERT_EQ(mkdir(dir.File("config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(MimeAppsListPath().c_str(), 0700), 0);  // a folder where the file should be
+  MailRegistration wine{reg, dialogs, [this] { return folder; }, [] { return "/tmp/prefix"; }};
+  dialogs.Answer(MsgResult::No);
+  EXPECT_FALSE(wine.Click(RegistrationAction::Register, ClientKind::Tavi));
+  const auto messages = dialogs.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].text, std::string(kMimeAppsUnreadable) + "\r\n" + MimeAppsListPath() +
+                                  "\r\n通常のファイルではありません");
+  EXPECT_EQ(messages[1].icon, MsgIcon::Error);
+  EXPECT_FALSE(KeyExists(reg, HKLM, kMailClientKey));
+  EXPECT_TRUE(std::filesystem::is_directory(MimeAppsListPath()));
+}

@@ -241,9 +241,8 @@ TEST_F(RegistryWindowTest, UnregisteringRemovesDesktopEntriesWhosePrefixIsGone) 
   Button("comMail", 1)->click();
   EXPECT_EQ(ReadBytes(data + "/applications/tavicust-mailto.desktop"), "<missing>");
   EXPECT_EQ(ReadBytes(data + "/tavicust/mailto-client"), "<missing>");
-  // The default line goes; the section the registration added stays, as after any undo.
-  EXPECT_EQ(ReadBytes(mimeapps),
-            "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications]\n");
+  // The default line goes, and the section the registration added with it.
+  EXPECT_EQ(ReadBytes(mimeapps), "[Added Associations]\ntext/plain=editor.desktop;\n");
   EXPECT_NE(ReadBytes(data + "/applications/tavicust-tavi.desktop"), "<missing>");
   EXPECT_EQ(stale->toolTip().toStdString(),
             "古いデスクトップ登録: tavicust-tavi.desktop, tavicust-taviq.desktop");

@@ -3,11 +3,18 @@
 #include "wine/wineregistryfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "registry/registrylayer.h"
+#include "support/child.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -142,6 +149,135 @@ TEST(WineRegistryFile, MalformedFilesGiveNoAnswer) {
       {"stray line", RegFile(good + "garbage\n")},
   };
   for (const auto& c : cases) EXPECT_FALSE(WineRegistryFile::Parse(c.text)) << c.what;
+}
+
+// A section line for the path of the given parts, "k0\\k1\\...".
+std::string Section(const std::vector<std::string>& parts) {
+  std::string line = "[";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "\\\\" : "") + parts[i];
+  return line + "] 1\n";
+}
+
+std::vector<std::string> Parts(std::size_t count, std::size_t length = 1) {
+  return std::vector<std::string>(count, std::string(length, 'k'));
+}
+
+// Comma-separated hex of count zero bytes, in lines of 32 joined by backslashes as Wine writes.
+std::string HexBytes(std::size_t count) {
+  std::string out;
+  out.reserve(count * 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    out += i + 1 < count ? "00," : "00";
+    if (i % 32 == 31 && i + 1 < count) out += "\\\n  ";
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "\\" : "") + parts[i];
+  return out;
+}
+
+// A key of 40,000 values, the deepest and longest paths and the largest values a file may
+// hold are read whole; a name given twice (in another case) keeps its last data.
+TEST(WineRegistryFile, KeysAndValuesUpToTheLimitsAreReadWhole) {
+  constexpr std::size_t kValues = 40000;
+  std::string body = "[Software\\\\Big] 1\n";
+  for (std::size_t i = 0; i < kValues; ++i)
+    body += "\"V" + std::to_string(i) + "\"=\"d" + std::to_string(i) + "\"\n";
+  body += "\"v17\"=\"again\"\n";
+  const std::vector<std::string> deep = Parts(WineRegistryFile::kMostPathParts);
+  // Eight parts and their seven backslashes fill the longest path exactly.
+  const std::size_t units = WineRegistryFile::kMostPathBytes / 2;
+  std::vector<std::string> wide = Parts(8, (units - 7) / 8);
+  wide.back() += std::string(units - 7 - 8 * ((units - 7) / 8), 'k');
+  body += Section(deep) + "@=\"deep\"\n" + Section(wide) + "@=\"wide\"\n";
+  const std::size_t longestText = WineRegistryFile::kMostValueBytes / 2 - 1;  // and its zero
+  body += "[Software\\\\Large] 1\n\"Text\"=\"" + std::string(longestText, 't') + "\"\n";
+  body += "\"Bytes\"=hex:" + HexBytes(WineRegistryFile::kMostValueBytes) + "\n";
+  body += "\"" + std::string(WineRegistryFile::kMostValueBytes / 2, 'n') + "\"=dword:1\n";
+
+  const auto start = std::chrono::steady_clock::now();
+  auto store = StoreOf(body);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("%zu bytes with a key of %zu values read in %.3f s\n", RegFile(body).size(), kValues,
+              took.count());
+  std::int32_t type = 0;
+  EXPECT_EQ(ReadValue(store, HKLM, "Software\\Big", "V0", type), std::string("d0\0", 3));
+  EXPECT_EQ(ReadValue(store, HKLM, "Software\\Big", "V39999", type), std::string("d39999\0", 7));
+  EXPECT_EQ(ReadValue(store, HKLM, "Software\\Big", "V17", type), std::string("again\0", 6));
+  HKEY big = 0;
+  ASSERT_EQ(store.OpenKeyEx(HKLM, "Software\\Big", 0, &big), ERROR_SUCCESS);
+  std::string name;
+  EXPECT_EQ(store.EnumValue(big, kValues - 1, &name, &type, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(name, "V39999");
+  EXPECT_EQ(store.EnumValue(big, kValues, &name, &type, nullptr), ERROR_NO_MORE_ITEMS);
+  store.CloseKey(big);
+  EXPECT_EQ(ReadValue(store, HKLM, Joined(deep), "", type), std::string("deep\0", 5));
+  EXPECT_EQ(ReadValue(store, HKLM, Joined(wide), "", type), std::string("wide\0", 5));
+  // The largest values: their sizes and bytes as the registry calls give them.
+  HKEY large = 0;
+  ASSERT_EQ(store.OpenKeyEx(HKLM, "Software\\Large", 0, &large), ERROR_SUCCESS);
+  std::string buffer(WineRegistryFile::kMostValueBytes, 'x');
+  auto query = [&](const std::string& valueName) {
+    std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+    const std::int32_t rc = store.QueryValueEx(
+        large, valueName, &type, reinterpret_cast<unsigned char*>(buffer.data()), &size);
+    return rc == ERROR_SUCCESS ? buffer.substr(0, size) : "<" + std::to_string(rc) + ">";
+  };
+  const std::string text = query("Text");
+  EXPECT_EQ(text.size(), longestText + 1);
+  EXPECT_EQ(text.find_first_not_of('t'), longestText);
+  const std::string bytes = query("Bytes");
+  EXPECT_EQ(bytes.size(), WineRegistryFile::kMostValueBytes);
+  EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
+  EXPECT_EQ(query(std::string(WineRegistryFile::kMostValueBytes / 2, 'n')),
+            std::string("\1\0\0\0", 4));
+  store.CloseKey(large);
+}
+
+// One part, byte or character past a limit and the file is not read: Wine is asked instead.
+TEST(WineRegistryFile, FilesPastTheLimitsGiveNoAnswer) {
+  const std::size_t units = WineRegistryFile::kMostPathBytes / 2;
+  const std::string value = "@=\"v\"\n";
+  struct Case {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a path of 513 parts", Section(Parts(WineRegistryFile::kMostPathParts + 1)) + value},
+      {"a path of 60,000 parts", Section(Parts(60000)) + value},
+      {"a path one character too long", Section(Parts(1, units + 1)) + value},
+      {"a text one character too long",
+       "[A] 1\n@=\"" + std::string(WineRegistryFile::kMostValueBytes / 2, 't') + "\"\n"},
+      {"hex data one byte too long",
+       "[A] 1\n@=hex:" + HexBytes(WineRegistryFile::kMostValueBytes + 1) + "\n"},
+      {"a value name one character too long",
+       "[A] 1\n\"" + std::string(WineRegistryFile::kMostValueBytes / 2 + 1, 'n') + "\"=dword:1\n"},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WineRegistryFile::Parse(RegFile(c.body))) << c.what;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%s: refused in %.3f s\n", c.what, took.count());
+  }
+}
+
+// A system.reg larger than a file may be, or one that is no plain file, is not read at all.
+TEST(WineRegistryFile, TheStoreOpensOnlyAPlainFileOfBoundedSize) {
+  TempDir prefix;
+  const std::string file = prefix.File("system.reg");
+  WriteBytes(file, RegFile("[A] 1\n@=\"v\"\n"));
+  EXPECT_NE(WineRegistryFileStore::Open(prefix.path()), nullptr);
+  // Sparse: the size is all that counts.
+  ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(WineRegistryFile::kMostFileBytes + 1)), 0);
+  EXPECT_EQ(WineRegistryFileStore::Open(prefix.path()), nullptr);
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(AnswerWithin(
+                std::chrono::seconds(10),
+                [&prefix] { return WineRegistryFileStore::Open(prefix.path()) ? "open" : "none"; }),
+            "none");
 }
 
 }  // namespace

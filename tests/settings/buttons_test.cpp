@@ -103,9 +103,12 @@ TEST_F(Buttons, ReloadTheSameFolderShowsTheFileAgain) {
   editor->LoadSettings(false);
   Chk("chkSendHelo")->setChecked(false);
   nextFolder = dir.path();
+  dialogs.Answer(MsgResult::No);  // the edit is dropped by the user's answer
   editor->comDir_Click();
   EXPECT_TRUE(Chk("chkSendHelo")->isChecked());
   EXPECT_EQ(guardCalls, 0);
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].buttons, MsgButtons::SaveDiscardCancel);
 }
 
 struct RepairCase {

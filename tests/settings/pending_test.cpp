@@ -278,8 +278,8 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
   // Changed and changed back: not listed.
   C<QLineEdit>("txtBura")->setText("x");
   C<QLineEdit>("txtBura")->setText("、。");
-  // A key the file lacks and a width of 0: the write adds the one and repairs the other,
-  // though nobody edited them.
+  // Another program removes a key and sets a width to 0: the write would add the one and
+  // repair the other, though nobody edited them.
   WriteBytes(Client(), FixtureWith({{"LvDefSelectPos=0", "LvDefSelectPos=1"},
                                     {"EVH_Cc=0", "; no EVH_Cc"},
                                     {"LvColSize-2=120", "LvColSize-2=0"}}));
@@ -290,20 +290,24 @@ TEST_F(Pending, TheReviewListsExactlyWhatTheWriteChangesInTheClientsWords) {
       "ESMTPを使用する | ESMTP | 無効 | 有効 | 0 → 1 | ",
       "SMTPの HELO に付加する文字列を指定 >> | SendHelo | 無効 | mail.example.jp |  | ",
       "送信時のヘッダのエンコード方法 (v0.7.9～) >> | HeadEncoding | 7bit | BASE64 | 0 → 2 | ",
-      "Cc | EVH_Cc | （なし） | 無効 | （なし） → 0 | 書き込みで追加",
+      "Cc | EVH_Cc | （なし） | 無効 | （なし） → 0 | ほかのプログラムの変更を戻す",
       "私用: 指定されていない場合に付加する Reply-To >> | [MAILBOX-0] ReplyTo | me@example.jp | "
       "無効 |  | ",
       "仕事: 指定されていない場合に付加する Reply-To >> | [MAILBOX-1] ReplyTo | 無効 | "
       "work@example.jp |  | ",
-      "列幅 | LvColSize-2 | 0 | 120 |  | 書き込みで整形",
+      "列幅 | LvColSize-2 | 0 | 120 |  | ほかのプログラムの変更を戻す",
   };
+  // The window notices the change on disk by itself.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return Title() == caption + " *" + frmMain::kChangedOnDiskMark;
+  })) << Title();
   EXPECT_EQ(Review(), expected);
-  EXPECT_EQ(Title(), caption + " *");
 
   // The list is what the write changes: the keys differing in the written file.
   TempDir copy;
   WriteBytes(copy.File("Tavi.ini"), Bytes());
-  install.dialogs.AnswerReview(true);  // the write asked for from the list
+  install.dialogs.AnswerReview(true);            // the write asked for from the list
+  install.dialogs.Answer(MsgResult::Overwrite);  // over the other program's change
   QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(
       DifferingKeys(copy.File("Tavi.ini"), Client()),
@@ -325,6 +329,7 @@ TEST_F(Pending, AResetsDefaultsArePendingUntilWrittenAndAReloadDropsTheEdits) {
   EXPECT_EQ(MarkedTabs(), std::vector<int>{4});
   install.dialogs.Clear();
   install.dialogs.AnswerText(install.clientDir.path());
+  install.dialogs.Answer(MsgResult::No);
   C<QPushButton>("comDir")->click();
   EXPECT_TRUE(MarkedTabs().empty());
   EXPECT_EQ(Title(), caption);

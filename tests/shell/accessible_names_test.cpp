@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <map>
 #include <utility>
 
@@ -18,6 +19,16 @@ class AccessibleNames : public PagesTest {
   static QString Name(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Name) : QString();
+  }
+  // What a reader announces as the name: for a drop-down list, which Qt on Linux names by its
+  // current entry, the labels it is labelled by.
+  static QString ReaderName(QWidget* w) {
+    if (!qobject_cast<QComboBox*>(w)) return Name(w);
+    QStringList names;
+    for (const auto& [other, relation] :
+         QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label))
+      if (other->role() == QAccessible::StaticText) names << other->text(QAccessible::Name);
+    return names.join(' ');
   }
   // The controls a user types in, ticks, picks from or presses; read-only previews that take
   // no focus are pictures of a value, not controls.
@@ -49,7 +60,7 @@ TEST_F(AccessibleNames, EveryControlHasANameOfItsOwnOnItsPage) {
     // apart by their roles; two controls of one role must not share a name.
     std::map<std::pair<int, QString>, QString> byName;  // (role, name) -> objectName
     for (QWidget* w : Controls(k)) {
-      const QString name = Name(w);
+      const QString name = ReaderName(w);
       const std::string what = "page " + std::to_string(k) + " " + w->objectName().toStdString();
       EXPECT_FALSE(name.trimmed().isEmpty()) << what;
       if (name.trimmed().isEmpty()) continue;
@@ -74,23 +85,29 @@ TEST_F(AccessibleNames, FontBoxesAreNamedByTheirColumns) {
   EXPECT_EQ(Name(Find("txtSendHelo")).toStdString(), "SMTPの HELO に付加する文字列を指定");
 }
 
-TEST_F(AccessibleNames, ComboBoxNameStaysWhenItsEntryChanges) {
+// Qt on Linux names a drop-down list by its current entry; readers take the caption from the
+// label the list is labelled by, which stays when the entry changes.
+TEST_F(AccessibleNames, ComboBoxIsLabelledByItsCaptionAndTellsItsEntry) {
+  auto label = [](QWidget* w) { return ReaderName(w); };
   int checked = 0;
   for (int k = 0; k < 10; ++k) {
     Show(k);
     for (QWidget* w : Controls(k)) {
       auto* combo = qobject_cast<QComboBox*>(w);
-      if (!combo || combo->count() < 2) continue;
+      if (!combo) continue;
       SCOPED_TRACE(combo->objectName().toStdString());
+      EXPECT_FALSE(label(combo).isEmpty());
+      if (combo->count() < 2) continue;
       const int before = combo->currentIndex();
       combo->setCurrentIndex(0);
-      const QString first = Name(combo);
+      const QString first = label(combo);
       combo->setCurrentIndex(1);
-      EXPECT_EQ(Name(combo).toStdString(), first.toStdString());
-      EXPECT_NE(first, combo->itemText(0));
-      // The entry is still told, as the value.
-      EXPECT_EQ(QAccessible::queryAccessibleInterface(combo)->text(QAccessible::Value),
-                combo->itemText(1));
+      EXPECT_EQ(label(combo).toStdString(), first.toStdString());
+      // The entry is told as the value, and the entries are the list's children.
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(combo);
+      EXPECT_EQ(a->text(QAccessible::Value), combo->itemText(1));
+      ASSERT_GT(a->childCount(), 0);
+      EXPECT_EQ(a->child(0)->childCount(), combo->count());
       combo->setCurrentIndex(before);
       ++checked;
     }

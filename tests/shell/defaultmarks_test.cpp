@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -96,7 +97,7 @@ class Marks : public PagesTest {
     ASSERT_NE(menu, nullptr) << control;
     QAction* reset = nullptr;
     for (QAction* a : menu->actions())
-      if (a->text() == QString::fromUtf8("標準に戻す")) reset = a;
+      if (a->objectName() == "actResetDefault") reset = a;
     ASSERT_NE(reset, nullptr);
     reset->trigger();
   }
@@ -177,6 +178,60 @@ TEST_F(Marks, APerValueResetChangesThatKeysLineAloneByteForByte) {
   EXPECT_FALSE(Find<QCheckBox>("chkSendHelo")->isChecked());
   EXPECT_FALSE(Find("txtSendHelo")->isEnabled());
   EXPECT_EQ(Marked(), (std::set<Mark>{{"cmbLvAutoSort", -1}, {"txtPopBeforeSmtpWait", -1}}));
+}
+
+// A marked control tells its default as the control shows it, in its tooltip and in the name of
+// its reset; an unmarked one keeps its own tooltip and has neither.
+TEST_F(Marks, AMarkedControlNamesItsDefaultInItsTooltipAndItsReset) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->differsAction->setChecked(true);
+  struct Case {
+    const char* control;
+    int entry;
+    const char* shown;
+  } cases[] = {
+      {"lstSave", 0, "有効"},               // a check list entry
+      {"chkSendHelo", -1, "無効"},          // an optional text's check box
+      {"txtSendHelo", -1, "（空）"},        // and its text box
+      {"cmbLvAutoSort", -1, "行わない"},    // an index: the entry's text
+      {"lstLvStyleEx", 9, "無効"},          // a bit of the style numbers
+      {"cmbHeadEncoding", -1, "BASE64"},    // a code: the entry carrying it
+      {"cmbFontCharset", -1, "SHIFTJIS"},   // from the definition file's charset list
+      {"txtPopBeforeSmtpWait", -1, "300"},  // a number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const QString tip = QString::fromUtf8("標準値: ") + QString::fromUtf8(c.shown);
+    EXPECT_EQ(window->defaultMarks()->ToolTipFor({Find(c.control), c.entry}).toStdString(),
+              tip.toStdString());
+    std::unique_ptr<QMenu> menu(window->defaultMarks()->MenuFor({Find(c.control), c.entry}));
+    ASSERT_NE(menu, nullptr);
+    auto* reset = menu->findChild<QAction*>("actResetDefault");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->text().toStdString(), "標準に戻す（標準値: " + std::string(c.shown) + "）");
+  }
+  EXPECT_TRUE(window->defaultMarks()->ToolTipFor({Find("chkTrayIconToggle"), -1}).isEmpty());
+
+  // The tooltip the mouse brings up over the marked text box, and over a marked list entry.
+  Show(3);
+  auto hover = [](QWidget* w, QPoint at) {
+    // A tooltip fades after its hide; the next one is looked at only once none shows.
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QWidget* helo = Find("txtSendHelo");
+  EXPECT_EQ(hover(helo, helo->rect().center()).toStdString(), "標準値: （空）");
+  Show(0);
+  auto* save = Find<QListWidget>("lstSave");
+  EXPECT_EQ(hover(save->viewport(), save->visualItemRect(save->item(0)).center()).toStdString(),
+            "標準値: 有効");
+  QToolTip::hideText();
+  // Off: no mark, no tooltip of ours.
+  window->differsAction->setChecked(false);
+  EXPECT_TRUE(hover(helo, helo->rect().center()).isEmpty());
 }
 
 }  // namespace

@@ -10,10 +10,14 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/background.h"
 
 namespace {
 
@@ -57,5 +61,12 @@ int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", TAVI_BINARY_DIR "/TaviCust.fonts.conf", 1);
   TestApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  // The tool itself ends without waiting for its background work; a test process ends after
+  // it, so that no work outlives the objects of the tests and of Qt.
+  if (!WaitForBackgroundWork(std::chrono::minutes(2))) {
+    std::fprintf(stderr, "background work still running at the end of the tests\n");
+    return 1;
+  }
+  return failed;
 }

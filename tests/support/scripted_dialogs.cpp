@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 std::optional<DialogAnswer> ScriptedDialogs::Next(DialogAnswer::Kind kind) { return Next({kind}); }
 
@@ -119,6 +120,16 @@ bool ScriptedDialogs::ReviewChanges(const ChangeReview& review) {
   calls.push_back(c);
   if (auto r = Next(DialogAnswer::Review)) return r->write;
   return false;
+}
+
+bool ScriptedDialogs::RunWithProgress(const ProgressRequest& request,
+                                      const std::function<void(ProgressTask&)>& work) {
+  ProgressTask task;
+  if (static_cast<int>(progress.size()) == cancelRun) task.Cancel();
+  progress.push_back(request);
+  std::thread worker([&] { work(task); });
+  worker.join();
+  return !task.Cancelled();
 }
 
 bool ScriptedDialogs::ShowImportPreview(const ImportPreview& preview) {

@@ -74,6 +74,8 @@ class ScriptedDialogs : public Dialogs {
   void Clear() {
     calls.clear();
     answers_.clear();
+    progress.clear();
+    cancelRun = -1;
   }
 
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
@@ -88,6 +90,12 @@ class ScriptedDialogs : public Dialogs {
   bool ReviewChanges(const ChangeReview& review) override;
   // Unscripted: cancelled, like every other dialog.
   bool ShowImportPreview(const ImportPreview& preview) override;
+  // The work runs on a thread of its own, as under the real dialog; the run numbered
+  // cancelRun (0 the first) is cancelled before its work starts.
+  bool RunWithProgress(const ProgressRequest& request,
+                       const std::function<void(ProgressTask&)>& work) override;
+  std::vector<ProgressRequest> progress;  // every RunWithProgress, apart from calls
+  int cancelRun = -1;
 
  private:
   std::string FileDialog(const char* kind, const FileDialogRequest& request, int* chosenFilter);

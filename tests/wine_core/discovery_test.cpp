@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
+#include "support/child.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 
@@ -235,6 +240,49 @@ TEST(DiscoveryTest, LutrisGameFilesNameThePrefixUnderGame) {
   };
   for (const Case& c : cases) EXPECT_EQ(LutrisGamePrefix(c.yaml, home), c.prefix) << c.yaml;
   EXPECT_EQ(LutrisGamePrefix("game:\n  prefix: ~/x\n", ""), std::nullopt);
+}
+
+// Game files that are not plain files (a FIFO left by someone, or one swapped in while the
+// search runs, a folder, a device) are passed over at once; the others are still read.
+TEST(DiscoveryTest, LutrisGameFilesThatAreNoPlainFilesArePassedOverWithoutWaiting) {
+  Home h;
+  const std::string games = h.places.xdgConfigHome + "/lutris/games";
+  Build(h.root, {"games/tavi/drive_c/Tavi/Tavi.ini", "games/tavi/drive_c/Tavi/Tavi.exe",
+                 "home/.config/lutris/games/b-folder.yml/"});
+  WriteBytes(games + "/d-tavi.yml", "game:\n  prefix: " + h.root + "/games/tavi\n");
+  ASSERT_EQ(::mkfifo((games + "/a-fifo.yml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", games + "/c-device.yml");
+  const std::string answer = AnswerWithin(
+      std::chrono::seconds(10), [&h] { return Listed(FindClientInstallations(h.places), h.root); });
+  EXPECT_EQ(answer, "games/tavi/drive_c/Tavi | games/tavi | Tavi\n");
+  // The search in the background, as the folder dialog starts it, answers as well.
+  const std::string background = AnswerWithin(std::chrono::seconds(10), [&h] {
+    return Listed(FindClientInstallationsInBackground(h.places).result(), h.root);
+  });
+  EXPECT_EQ(background, answer);
+
+  // A game file swapped between a FIFO and a plain file again and again while searches run.
+  const std::string swapped = games + "/e-swapped.yml";
+  const std::string searches = AnswerWithin(std::chrono::seconds(60), [&] {
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      for (int k = 0; !stop; ++k) {
+        const std::string next = games + "/.next";
+        if (k % 2 == 0)
+          ::mkfifo(next.c_str(), 0600);
+        else
+          WriteBytes(next, "game:\n  prefix: /nowhere\n");
+        std::rename(next.c_str(), swapped.c_str());
+      }
+    });
+    int same = 0;
+    for (int k = 0; k < 40; ++k)
+      same += Listed(FindClientInstallations(h.places), h.root) == answer;
+    stop = true;
+    swapper.join();
+    return std::to_string(same);
+  });
+  EXPECT_EQ(searches, "40");
 }
 
 TEST(DiscoveryTest, TheSearchOnAPoolThreadAnswersAsTheDirectOneAndStopsWhenCanceled) {
