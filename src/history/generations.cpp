@@ -122,6 +122,10 @@ bool WriteNewFileAt(int dfd, const std::string& name, std::string_view bytes, un
                     bool replace, std::string& problem) {
   std::string temp;
   int fd = -1;
+  // The folder is held shared until the new file is locked: the clean-up of leftovers needs it
+  // exclusively, so it never takes a file that is made but not locked yet.
+  for (int i = 0; i < 1000 && ::flock(dfd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++i)
+    ::usleep(1000);
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     temp = ".tavicust-" + RandomLetters(6);  // the name the clean-up of leftovers knows
     fd = ::openat(dfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -129,10 +133,12 @@ bool WriteNewFileAt(int dfd, const std::string& name, std::string_view bytes, un
   }
   if (fd < 0) {
     problem = std::strerror(errno);
+    ::flock(dfd, LOCK_UN);
     return false;
   }
   // Held locked until it has its name, so that the clean-up of other processes leaves it alone.
   ::flock(fd, LOCK_EX);
+  ::flock(dfd, LOCK_UN);
   bool ok = true;
   for (std::size_t at = 0; ok && at < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);

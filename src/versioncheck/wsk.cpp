@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -27,6 +28,8 @@ struct WskLookup {
 };
 
 namespace {
+
+std::atomic<int> lookupsRunning{0};
 
 struct ErrorEntry {
   int code;
@@ -265,10 +268,15 @@ int WskSocketLayer::WskOpen(const std::string& host, std::int32_t port) {
   auto lookup = std::make_shared<WskLookup>();
   lookup->receiver = &context_;
   const int lookupId = ++lastLookupId_;
+  ++lookupsRunning;
   try {
     // The worker never touches the layer: it only posts to the receiver, and only while the
     // lookup is still wanted. A queued call whose receiver is gone is dropped by Qt.
     std::thread([lookup, lookupId, host, layer = this] {
+      // Counted out last, once the answer is posted and the lock released.
+      struct Ended {
+        ~Ended() { --lookupsRunning; }
+      } ended;
       int error = 0;
       std::vector<std::uint32_t> addresses = LookUpIpv4(host, error);
       const std::lock_guard<std::mutex> lock(lookup->mutex);
@@ -282,6 +290,7 @@ int WskSocketLayer::WskOpen(const std::string& host, std::int32_t port) {
           Qt::QueuedConnection);
     }).detach();
   } catch (const std::system_error&) {
+    --lookupsRunning;
     return 0;  // no thread: like a lookup that never answers, the dialog's time-out reports it
   }
   lookup_ = std::move(lookup);
@@ -397,6 +406,8 @@ std::intptr_t WskSocketLayer::WskWindowProc(QObject* window, int message, std::u
   }
   return 0;
 }
+
+int WskLookupsRunning() { return lookupsRunning.load(); }
 
 std::string WskErrorText(int code) {
   for (const ErrorEntry& e : kErrorTexts)

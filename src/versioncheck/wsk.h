@@ -78,6 +78,9 @@ class WskSocketLayer {
   std::string WskReceive();
   // True once the current connection has brought more than kWskReceiveLimit bytes.
   bool WskReceiveLimitReached() const { return limitReached_; }
+  // True while the socket may still bring events: its connection is under way or open and
+  // has neither failed nor been closed.
+  bool WskAwaitsEvents() const { return watching_; }
   void WskClose();
   // The notification dispatcher: host lookups connect, socket events without error reach the
   // event handler, events with an error in the high word are dropped.
@@ -114,6 +117,11 @@ class WskSocketLayer {
   std::size_t received_ = 0;
   bool limitReached_ = false;
 };
+
+// The host lookups whose worker thread has not ended yet, cancelled ones included: a worker
+// cannot be stopped and ends when the resolver answers. Once it is zero, every lookup has
+// handed back what it was going to (tests wait for it before they check that nothing came).
+int WskLookupsRunning();
 
 // The Japanese message of a WinSock error code, "(" + code + ")" for unknown ones.
 std::string WskErrorText(int code);

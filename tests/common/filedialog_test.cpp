@@ -17,14 +17,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <set>
 
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 
 TEST(FileDialog, OpenAndSaveGoThroughDialogsWithTheRequest) {
   ScriptedDialogs dialogs;
@@ -77,28 +78,44 @@ TEST(FileDialog, FiltersBecomeQtNameFilters) {
 
 namespace {
 
-// The names the prepared dialog lists in a folder, once its model has read the folder.
-std::set<std::string> ListedFiles(QFileDialog& dialog, const std::string& folder) {
-  auto* model = dialog.findChild<QFileSystemModel*>();
-  if (!model) return {};
-  const QModelIndex root = model->index(QString::fromStdString(folder));
-  QElapsedTimer timer;
-  timer.start();
-  while (model->rowCount(root) == 0 && timer.elapsed() < 5000) {
-    if (model->canFetchMore(root)) model->fetchMore(root);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
+// What the prepared dialog lists. Its model reads a folder on a worker thread, which says
+// when it has delivered the whole folder (directoryLoaded); a new name filter applies at the
+// model's next sort, which ends in layoutChanged.
+class Listing {
+ public:
+  explicit Listing(QFileDialog& dialog) : model_(dialog.findChild<QFileSystemModel*>()) {
+    if (!model_) return;
+    QObject::connect(model_, &QFileSystemModel::directoryLoaded, &scope_,
+                     [this](const QString& path) { loaded_.insert(QDir::cleanPath(path)); });
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, &scope_, [this] { ++sorts_; });
   }
-  // Give the gatherer a moment to deliver the whole folder.
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
+  // The names in folder once the model has read all of it.
+  std::set<std::string> Read(const std::string& folder) {
+    const QString path = QDir::cleanPath(QString::fromStdString(folder));
+    if (!model_ || !WaitFor([&] { return loaded_.contains(path); })) return {};
+    return Names(path);
   }
-  std::set<std::string> names;
-  for (int row = 0; row < model->rowCount(root); ++row)
-    names.insert(model->index(row, 0, root).data().toString().toStdString());
-  return names;
-}
+  // The names in folder once the name filter chosen since the last call has been applied.
+  std::set<std::string> ReadAfterTheFilter(const std::string& folder) {
+    const int before = sorts_;
+    if (!model_ || !WaitFor([&] { return sorts_ > before; })) return {};
+    return Names(QDir::cleanPath(QString::fromStdString(folder)));
+  }
+
+ private:
+  std::set<std::string> Names(const QString& path) {
+    DeliverPendingEvents();
+    const QModelIndex root = model_->index(path);
+    std::set<std::string> names;
+    for (int row = 0; row < model_->rowCount(root); ++row)
+      names.insert(model_->index(row, 0, root).data().toString().toStdString());
+    return names;
+  }
+  QFileSystemModel* model_;
+  QObject scope_;
+  QSet<QString> loaded_;
+  int sorts_ = 0;
+};
 
 }  // namespace
 
@@ -112,6 +129,7 @@ TEST(FileDialog, PreparedDialogMatchesPatternsWithoutRegardToCase) {
   request.initialName = dir.File("bell.wav");
   QFileDialog dialog;
   ConfigureFileDialog(dialog, request);
+  Listing listing(dialog);
   EXPECT_EQ(dialog.windowTitle().toStdString(), request.title);
   EXPECT_EQ(dialog.nameFilters(), (QStringList{"サウンドファイル (*.Wav)", "All (*)"}));
   EXPECT_EQ(dialog.selectedNameFilter(), "サウンドファイル (*.Wav)");
@@ -119,11 +137,10 @@ TEST(FileDialog, PreparedDialogMatchesPatternsWithoutRegardToCase) {
   EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.path());
   EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), dir.File("bell.wav"));
-  EXPECT_EQ(ListedFiles(dialog, dir.path()),
-            (std::set<std::string>{"bell.wav", "CHIME.WAV", "Ding.Wav"}));
+  EXPECT_EQ(listing.Read(dir.path()), (std::set<std::string>{"bell.wav", "CHIME.WAV", "Ding.Wav"}));
   // "All" lists every file, one without an extension included.
   dialog.selectNameFilter("All (*)");
-  EXPECT_EQ(ListedFiles(dialog, dir.path()),
+  EXPECT_EQ(listing.ReadAfterTheFilter(dir.path()),
             (std::set<std::string>{"bell.wav", "CHIME.WAV", "Ding.Wav", "notes.txt", "README"}));
 }
 

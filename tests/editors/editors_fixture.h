@@ -3,12 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "editors/editorscontroller.h"
 #include "support/envvar.h"
 #include "support/install.h"
+#include "support/wait.h"
 
 // frmMain and its editors' controller.
 class EditorsWindow : public frmMain {
@@ -37,18 +34,6 @@ inline std::string MakeRecorder(const TempDir& dir, const std::string& name,
                  extra);
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
-}
-
-// Lets events run until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  return true;
 }
 
 // The recorded arguments of a stand-in, waiting for it to have run.

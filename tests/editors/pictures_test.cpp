@@ -1,5 +1,6 @@
 // The date and time picture editor on the real window: token menus, previews, regional settings.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QKeyEvent>

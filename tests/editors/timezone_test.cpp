@@ -1,6 +1,7 @@
 // The time zone choice: hhmm numbers and offset texts, the zone list and "取得" on the real window.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>

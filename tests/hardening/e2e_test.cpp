@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
-#include <QThread>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +15,7 @@
 #include "settings/catalogue.h"
 #include "support/install.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 #include "widgets/tabstrip.h"
 
@@ -176,11 +176,24 @@ class UserSession {
     if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
+  // The time of the last press the window's program has handled: Qt sets the window's
+  // _NET_WM_USER_TIME from every press it takes. "" once the window is gone.
+  QString UserTime(const QString& window) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start("xprop", {"-id", window, "_NET_WM_USER_TIME"});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+  // A click, waited for until the tool has taken it (or its window has gone). The move and the
+  // click go in one xdotool run, so the server moves the pointer first; a --sync move would
+  // wait for ever when the pointer is already there.
   void Click(const QString& window, QPoint at) {
-    Xdo({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(100);
-    Xdo({"click", "1"});
-    QThread::msleep(250);
+    const QString before = UserTime(window);
+    Xdo({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click",
+         "1"});
+    EXPECT_TRUE(WaitFor([&] { return UserTime(window) != before; }, 20000, 50))
+        << "the click at " << at.x() << "," << at.y() << " never reached the tool";
   }
 
  private:
@@ -221,16 +234,15 @@ TEST(EndToEnd, PersonTicksTypesSavesAndQuitsOnTheInstalledTool) {
       user.Xdo({"search", "--sync", "--onlyvisible", "--name", "^カスタマイズ対象 "});
   ASSERT_FALSE(window.isEmpty()) << "the window was never shown";
   const QString first = window.split('\n').first();
-  QThread::msleep(500);
 
   for (std::size_t i = 0; i < 10; ++i) user.Click(first, plan->tabs[i]);
   user.Click(first, plan->tabs[10]);
   user.Click(first, plan->check);
   user.Click(first, plan->tabs[11]);
   user.Click(first, plan->text);
+  // The keys go to the window in their order before the next click, which is waited for.
   user.Xdo({"key", "ctrl+a"});
   user.Xdo({"type", "--delay", "30", kTyped});
-  QThread::msleep(300);
   user.Click(first, plan->comOK);
   user.Click(first, plan->comExit);
   const bool ended = tool.waitForFinished(15000);

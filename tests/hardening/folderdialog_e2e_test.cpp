@@ -4,13 +4,12 @@
 // from the main window's title.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <filesystem>
 
 #include "support/tempdir.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -54,15 +53,15 @@ class FolderDialogUnderX : public ::testing::Test {
     wm_.setProcessEnvironment(env_);
     wm_.start("openbox", {"--sm-disable"});
     ASSERT_TRUE(wm_.waitForStarted()) << "openbox is needed for this test";
-    QElapsedTimer clock;
-    bool managed = false;
-    for (clock.start(); !managed && clock.elapsed() < 20000; QThread::msleep(50)) {
-      QProcess p;
-      p.setProcessEnvironment(env_);
-      p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-      p.waitForFinished(5000);
-      managed = QString::fromUtf8(p.readAllStandardOutput()).contains("window id");
-    }
+    const bool managed = WaitFor(
+        [&] {
+          QProcess p;
+          p.setProcessEnvironment(env_);
+          p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+          p.waitForFinished(5000);
+          return QString::fromUtf8(p.readAllStandardOutput()).contains("window id");
+        },
+        20000, 50);
     ASSERT_TRUE(managed) << "openbox did not start";
   }
 
@@ -85,42 +84,50 @@ class FolderDialogUnderX : public ::testing::Test {
 
   // The first shown window whose title matches, waited for up to 30 s.
   QString WaitForWindow(const QString& pattern) const {
-    QElapsedTimer clock;
-    for (clock.start(); clock.elapsed() < 30000; QThread::msleep(50)) {
-      const QString found = Xdo({"search", "--onlyvisible", "--name", pattern});
-      if (!found.isEmpty()) return found.split('\n').first();
-    }
-    return {};
+    QString found;
+    WaitFor(
+        [&] {
+          return !(found = Xdo({"search", "--onlyvisible", "--name", pattern})).isEmpty();
+        },
+        30000, 50);
+    return found.split('\n').first();
   }
 
   // True once no shown window has a matching title, waited for up to 30 s.
   bool WaitUntilGone(const QString& pattern) const {
-    QElapsedTimer clock;
-    for (clock.start(); clock.elapsed() < 30000; QThread::msleep(50))
-      if (Xdo({"search", "--onlyvisible", "--name", pattern}).isEmpty()) return true;
-    return false;
+    return WaitFor(
+        [&] {
+          return Xdo({"search", "--onlyvisible", "--name", pattern}).isEmpty();
+        },
+        30000, 50);
   }
 
   // The found rows are there once the dialog has widened beyond its least width (640) to show
   // their three columns whole: the folders here are long enough for that.
   bool WaitForFoundRows(const QString& dialog) const {
-    QElapsedTimer clock;
-    for (clock.start(); clock.elapsed() < 30000; QThread::msleep(50)) {
-      for (const QString& line : Xdo({"getwindowgeometry", "--shell", dialog}).split('\n'))
-        if (line.startsWith("WIDTH=") && line.mid(6).toInt() > 700) return true;
-    }
-    return false;
+    return WaitFor(
+        [&] {
+          for (const QString& line : Xdo({"getwindowgeometry", "--shell", dialog}).split('\n'))
+            if (line.startsWith("WIDTH=") && line.mid(6).toInt() > 700) return true;
+          return false;
+        },
+        30000, 50);
   }
 
-  // Keys to the window once the window manager has made it the active one.
-  void Keys(const QString& window, const QStringList& keys) {
+  // Makes the window the active one and waits until it has the keyboard.
+  void Activate(const QString& window) {
     bool active = false;
     Xdo({"windowactivate", "--sync", window}, &active);
     ASSERT_TRUE(active) << "the window did not become active";
+    ASSERT_TRUE(WaitFor([&] { return Xdo({"getwindowfocus"}) == window; }, 20000, 50))
+        << "the window never had the keyboard";
+  }
+  void Keys(const QString& window, const QStringList& keys) {
+    Activate(window);
     Xdo(QStringList{"key", "--clearmodifiers"} + keys);
   }
   void Type(const QString& window, const QString& text) {
-    Xdo({"windowactivate", "--sync", window});
+    Activate(window);
     Xdo({"type", "--clearmodifiers", "--delay", "10", text});
   }
 
@@ -169,6 +176,11 @@ TEST_F(FolderDialogUnderX, EnterTakesWhatTheDialogNamesAndATypedPathIsCheckedFir
     SCOPED_TRACE("a C: path without a prefix stays in the dialog; a typed home path is taken");
     const QString dialog = OpenFolderDialog(main);
     ASSERT_FALSE(dialog.isEmpty()) << "no folder dialog";
+    // The tool opened this dialog for a click after the Enter above, so it had finished
+    // whatever that Enter made it load: the main window still names the first client.
+    EXPECT_EQ(Xdo({"getwindowname", main}).toStdString(),
+              "カスタマイズ対象 " + client_ + "/Tavi.ini")
+        << "another client was opened";
     Keys(dialog, {"Tab", "ctrl+a", "BackSpace"});
     Type(dialog, "C:\\Program Files\\Tavi");
     Keys(dialog, {"Return"});

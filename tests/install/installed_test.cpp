@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <filesystem>
 #include <map>
 
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -227,35 +226,30 @@ class InstalledCopy : public ::testing::Test {
 
   // The first shown top-level window whose title matches, waited for up to 30 s.
   QString WaitForWindow(const QString& titlePattern) const {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-      const QString found = Xdo({"search", "--onlyvisible", "--name", titlePattern});
-      if (!found.isEmpty()) return found.split('\n').first();
-      QThread::msleep(100);
-    }
-    return {};
+    QString found;
+    WaitFor(
+        [&] {
+          return !(found = Xdo({"search", "--onlyvisible", "--name", titlePattern})).isEmpty();
+        },
+        30000, 100);
+    return found.split('\n').first();
   }
 
   // A key pressed with the pointer over the window (without a window manager the keyboard
-  // follows the pointer).
+  // follows the pointer). One xdotool run, so the server moves the pointer before the key
+  // comes; a --sync move would wait for ever when the pointer is already there.
   void KeyIn(const QString& window, const char* key) {
-    Xdo({"mousemove", "--window", window, "20", "20"});
-    QThread::msleep(200);
-    Xdo({"key", key});
+    Xdo({"mousemove", "--window", window, "20", "20", "key", key});
   }
 
   // "終了" in the bottom bar, as a user clicks it.
   void ClickExit(const QString& window) {
-    QThread::msleep(300);
     const QString geometry = Xdo({"getwindowgeometry", "--shell", window});
     int height = 0;
     for (const QString& line : geometry.split('\n'))
       if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
     ASSERT_GT(height, 41);
-    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20)});
-    QThread::msleep(100);
-    Xdo({"click", "1"});
+    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20), "click", "1"});
   }
 
   static void Finish(QProcess& tool) {
@@ -405,19 +399,21 @@ TEST_F(InstalledCopy, ASecondStartBringsTheRunningWindowToTheFront) {
   wm.start("openbox", {"--sm-disable"});
   ASSERT_TRUE(wm.waitForStarted()) << "openbox is needed for this test";
   // The window manager is there once it names its check window on the root.
-  QElapsedTimer clock;
-  bool managed = false;
-  for (clock.start(); !managed && clock.elapsed() < 20000; QThread::msleep(100)) {
-    QProcess p;
-    p.setProcessEnvironment(UserEnv());
-    p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    p.waitForFinished(5000);
-    managed = QString::fromUtf8(p.readAllStandardOutput()).contains("window id");
-  }
+  const bool managed = WaitFor(
+      [&] {
+        QProcess p;
+        p.setProcessEnvironment(UserEnv());
+        p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput()).contains("window id");
+      },
+      20000, 100);
   ASSERT_TRUE(managed) << "openbox did not start";
+  // A key typed into the window once the window manager has given it the keyboard.
   auto press = [this](const QString& window, const char* key) {
     Xdo({"windowactivate", "--sync", window});
-    QThread::msleep(200);
+    EXPECT_TRUE(WaitFor([&] { return Xdo({"getwindowfocus"}) == window; }, 20000, 50))
+        << "the window never had the keyboard";
     Xdo({"key", "--clearmodifiers", key});
   };
 
@@ -446,10 +442,7 @@ TEST_F(InstalledCopy, ASecondStartBringsTheRunningWindowToTheFront) {
   press(message, "Return");
   Finish(second);
   QString active;
-  for (clock.restart(); clock.elapsed() < 10000; QThread::msleep(100)) {
-    active = Xdo({"getactivewindow"});
-    if (active == window) break;
-  }
+  WaitFor([&] { return (active = Xdo({"getactivewindow"})) == window; }, 20000, 100);
   EXPECT_EQ(active.toStdString(), window.toStdString()) << "the running window is not active";
 
   ClickExit(window);

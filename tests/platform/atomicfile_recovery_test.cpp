@@ -21,6 +21,7 @@
 #include "support/fork.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -75,11 +76,18 @@ void KillDuringRewrite(const ClosedFolder& at, const std::string& next, bool wat
       WriteFileAtomic(at.file, next);
     for (;;) ::pause();
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  char now = before;
-  while (watch && now == before && std::chrono::steady_clock::now() < until)
-    ASSERT_EQ(::pread(watched, &now, 1, 0), 1);
+  // Without a pause between the reads: the kill is to land as soon as the rewrite begins.
+  bool readable = true;
+  if (watch)
+    WaitFor(
+        [&] {
+          char now = before;
+          readable = ::pread(watched, &now, 1, 0) == 1;
+          return !readable || now != before;
+        },
+        20000, 0);
   ::close(watched);
+  ASSERT_TRUE(readable);
   std::this_thread::sleep_for(delay);
   ::kill(pid, SIGKILL);  // not reaped yet, so the id is still the child's
   int status = 0;

@@ -16,6 +16,7 @@
 
 #include "settings_fixture.h"
 #include "support/install.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class Cp932Input : public ::testing::Test {
   bool NoteShown() {
     const bool shown = QToolTip::isVisible() && QToolTip::text() == kNote;
     QToolTip::hideText();  // hides after a short delay
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
     return shown;
   }
   void Paste(QWidget* box, const QString& text) {

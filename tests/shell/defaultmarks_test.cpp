@@ -6,16 +6,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "dump/pages_dump.h"
 #include "pages_fixture.h"
@@ -37,6 +39,33 @@ const std::pair<const char*, const char*> kDifferences[] = {
 };
 
 using Mark = std::pair<std::string, int>;  // objectName, entry
+
+// The pages as the dump describes them, one control a line, without the texts the clock
+// drives: the date and time previews show the present moment.
+std::vector<std::string> DumpLines(frmMain& window) {
+  static const QStringList kClockDriven = {"lblDateFormat", "lblTimeFormat"};
+  std::vector<std::string> lines;
+  for (const QJsonValue& control : pages::DumpPages(window)) {
+    QJsonObject o = control.toObject();
+    if (kClockDriven.contains(o["objectName"].toString())) o.remove("text");
+    lines.push_back(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
+  }
+  return lines;
+}
+
+// The lines that differ, each as "-" before and "+" after; empty when the dumps are equal.
+std::string DifferingLines(const std::vector<std::string>& before,
+                           const std::vector<std::string>& after) {
+  std::string differing;
+  for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    const std::string* was = i < before.size() ? &before[i] : nullptr;
+    const std::string* is = i < after.size() ? &after[i] : nullptr;
+    if (was && is && *was == *is) continue;
+    if (was) differing += "- " + *was + "\n";
+    if (is) differing += "+ " + *is + "\n";
+  }
+  return differing;
+}
 
 class Marks : public PagesTest {
  protected:
@@ -79,12 +108,7 @@ class Marks : public PagesTest {
 
 TEST_F(Marks, ExactlyTheDifferingRowsAreMarkedAndTheMarksGoWithoutATrace) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  // The time previews show the clock: their seconds are no part of what the marks may change.
-  auto dump = [&] {
-    return QString::fromUtf8(QJsonDocument(pages::DumpPages(*window)).toJson())
-        .replace(QRegularExpression("\\d\\d:\\d\\d(:\\d\\d)?"), "hh:mm:ss");
-  };
-  const QString before = dump();
+  const std::vector<std::string> before = DumpLines(*window);
   EXPECT_EQ(Overlays(), 0);
   Toggle();
   ASSERT_TRUE(window->differsAction->isChecked());
@@ -113,7 +137,7 @@ TEST_F(Marks, ExactlyTheDifferingRowsAreMarkedAndTheMarksGoWithoutATrace) {
   EXPECT_TRUE(window->defaultMarks()->Marked().empty());
   EXPECT_EQ(Overlays(), 0);
   Find<QLineEdit>("txtPopBeforeSmtpWait")->setText("");  // as loaded
-  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(DifferingLines(before, DumpLines(*window)), "");
 }
 
 TEST_F(Marks, APerValueResetChangesThatKeysLineAloneByteForByte) {

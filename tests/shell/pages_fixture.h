@@ -8,9 +8,11 @@
 #include <string>
 
 #include "common/controls.h"
+#include "registry/registrationcontroller.h"
 #include "shell/frmmain.h"
 #include "support/install.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 #include "widgets/tabstrip.h"
 
 class PagesTest : public ::testing::Test {
@@ -29,6 +31,11 @@ class PagesTest : public ::testing::Test {
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     QApplication::processEvents();
+    // The registration buttons take their states when the start-up read on its worker thread
+    // answers; the tests see the window as it then stays.
+    auto* registrations = window->findChild<RegistrationController*>();
+    ASSERT_NE(registrations, nullptr);
+    ASSERT_TRUE(WaitFor([registrations] { return registrations->Settled(); }));
     install.dialogs.Clear();
   }
   void TearDown() override {

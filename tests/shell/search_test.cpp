@@ -13,6 +13,7 @@
 #include "pages_fixture.h"
 #include "settings/catalogue.h"
 #include "shell/settingsearch.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Search : public PagesTest {
   // The window becomes active again after the search window has gone, which a window
   // system does in its own time.
   static bool FocusReaches(QWidget* w) {
-    return QTest::qWaitFor([w] { return QApplication::focusWidget() == w; }, 2000);
+    return WaitFor([w] { return QApplication::focusWidget() == w; });
   }
   // The widget that holds the focus for a control (an editable combo box's line).
   static QWidget* Taker(QWidget* w) {

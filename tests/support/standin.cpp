@@ -5,12 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/x11windows.h"
 #include "support/fork.h"
+#include "support/wait.h"
 
 StandInClient::StandInClient(const std::string& display, const std::string& path,
                              const std::string& title) {
@@ -36,11 +35,11 @@ StandInClient::~StandInClient() {
 }
 
 bool StandInClient::WaitForWindow(const std::string& title) const {
-  for (int i = 0; i < 600; ++i) {
-    WindowLookup lookup;
-    if (unsigned long w = lookup.FindWindowByTitle(title); w && lookup.WindowProcessId(w) == pid_)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitFor(
+      [&] {
+        WindowLookup lookup;
+        const unsigned long w = lookup.FindWindowByTitle(title);
+        return w && lookup.WindowProcessId(w) == pid_;
+      },
+      30000, 50);
 }

@@ -7,34 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!pred()) {
-    if (clock.elapsed() > timeoutMs) return pred();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-void Spin(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-}
+#include "support/wait.h"
 
 int FreePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -97,6 +76,7 @@ void ScriptServer::OnConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     ++connections_;
     socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { ++ended_; });
     if (mode_ == Mode::Flood) {
       connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { Feed(socket); });
       Feed(socket);
@@ -155,8 +135,8 @@ bool ChildServer::Start(const std::string& program,
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->start(QString::fromStdString(program), makeArgs(port_));
     if (!process_->waitForStarted(5000)) continue;
-    if (WaitUntil([&] { return Listening(port_) || process_->state() != QProcess::Running; },
-                  10000) &&
+    if (WaitFor([&] { return Listening(port_) || process_->state() != QProcess::Running; },
+                10000) &&
         process_->state() == QProcess::Running)
       return true;
     process_->kill();

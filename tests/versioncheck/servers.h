@@ -13,10 +13,6 @@
 
 #include "support/tempdir.h"
 
-// Runs the event loop until pred holds or the time is up; the last value of pred.
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
-// Lets the event loop run for a while.
-void Spin(int ms);
 // A loopback port nobody listens on at the moment.
 int FreePort();
 
@@ -35,6 +31,8 @@ class ScriptServer : public QObject {
   const QByteArray& received() const { return received_; }
   qint64 sent() const { return sent_; }
   int connections() const { return connections_; }
+  // Connections that have ended, closed by either side: nothing more goes to their clients.
+  int ended() const { return ended_; }
 
  private:
   void OnConnection();
@@ -44,6 +42,7 @@ class ScriptServer : public QObject {
   QByteArray received_;
   qint64 sent_ = 0;
   int connections_ = 0;
+  int ended_ = 0;
   QTcpServer server_;
 };
 

@@ -22,6 +22,7 @@
 #include "servers.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 #include "versioncheck/frmvercheck.h"
 #include "versioncheck/wsk.h"
 
@@ -293,8 +294,8 @@ TEST_F(Dialog, StatusLineBlinksWhileANewerVersionIsShown) {
   ASSERT_TRUE(blink->isActive());
   EXPECT_EQ(blink->interval(), 800);
   const bool hidden = Info(0)->isHidden();
-  ASSERT_TRUE(WaitUntil([&] { return Info(0)->isHidden() != hidden; }, 3000));
-  ASSERT_TRUE(WaitUntil([&] { return Info(0)->isHidden() == hidden; }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return Info(0)->isHidden() != hidden; }));
+  ASSERT_TRUE(WaitFor([&] { return Info(0)->isHidden() == hidden; }));
 
   // Leave it hidden mid-blink; the next "latest" result must show it steadily.
   if (!Info(0)->isHidden()) dlg.Timer1_Timer();

@@ -13,6 +13,7 @@
 #include "pages/pagekit.h"
 #include "servers.h"
 #include "support/scripted_dialogs.h"
+#include "support/wait.h"
 #include "versioncheck/frmvercheck.h"
 #include "versioncheck/wsk.h"
 
@@ -47,7 +48,7 @@ class Check : public ::testing::Test {
   // Starts a check and waits for its end.
   void RunCheck(int waitMs = 40000) {
     Button("comCheck")->click();
-    ASSERT_TRUE(WaitUntil([&] { return Idle(); }, waitMs)) << "the check did not end";
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }, waitMs)) << "the check did not end";
   }
   void ExpectIdle() {
     EXPECT_TRUE(Button("comCheck")->isEnabled());
@@ -83,7 +84,7 @@ TEST_F(Check, DirectFromNginxWithThePortOfTheOwnSettings) {
   EXPECT_FALSE(Button("comSetup")->isEnabled());
   EXPECT_TRUE(Button("comStop")->isEnabled());
   EXPECT_TRUE(Control<QGroupBox>(dlg.get(), "framCheck")->isHidden());
-  ASSERT_TRUE(WaitUntil([&] { return Idle(); }, 40000));
+  ASSERT_TRUE(WaitFor([&] { return Idle(); }, 40000));
 
   ExpectSuccessfulLog();
   ExpectIdle();
@@ -121,7 +122,7 @@ TEST_F(Check, ThroughTinyproxySetByTheProxyAnswer) {
   ASSERT_TRUE(Timer("Timer1")->isActive());
   EXPECT_EQ(Timer("Timer1")->interval(), 800);
   const bool hidden = Status()->isHidden();
-  EXPECT_TRUE(WaitUntil([&] { return Status()->isHidden() != hidden; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return Status()->isHidden() != hidden; }));
   // The request reached nginx through the proxy.
   const std::string log = nginx.AccessLog();
   EXPECT_NE(log.find("|Zek Version Check|127.0.0.1:" + std::to_string(nginx.port()) + "|"),
@@ -164,16 +165,18 @@ TEST_F(Check, CancelEndsTheCheck) {
   own.Port = server.port();
   Open("http://127.0.0.1/file/softsdata.ini");
   Button("comCheck")->click();
-  ASSERT_TRUE(WaitUntil([&] { return Log().size() == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return Log().size() == 3; }));
   ASSERT_TRUE(Button("comStop")->isEnabled());
   EXPECT_EQ(Button("comStop")->text().toStdString(), "キャンセル");
   Button("comStop")->click();
   EXPECT_EQ(Info(1), "ユーザーにより作業を中断しました");
   ExpectIdle();
-  // The cancelled exchange sends nothing more.
+  // The cancelled exchange closed its connection and logs nothing more.
   const std::size_t lines = Log().size();
-  Spin(300);
+  ASSERT_TRUE(WaitFor([&] { return server.ended() == 1; }));
+  DeliverPendingEvents();
   EXPECT_EQ(Log().size(), lines);
+  EXPECT_FALSE(dlg->SocketLayer().WskAwaitsEvents());
 }
 
 TEST_F(Check, ServerSendingMoreThanTheBoundEndsTheCheck) {

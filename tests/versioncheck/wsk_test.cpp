@@ -10,6 +10,7 @@
 
 #include "platform/codepage.h"
 #include "servers.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(SocketLayer, ALayerGoneDuringItsLookupLeavesNothingBehind) {
     EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
   }
   // The lookup's worker still finishes and must hand nothing to the layer that is gone.
-  Spin(500);
+  ASSERT_TRUE(WaitFor([] { return WskLookupsRunning() == 0; }));
+  DeliverPendingEvents();
   EXPECT_EQ(events, 0);
   EXPECT_EQ(server.connections(), 0);
 }
@@ -148,7 +150,7 @@ TEST_F(Layer, DottedAddressConnectsAtOnceAndAnnouncesTheConnection) {
   const int socket = wsk.WskOpen("127.0.0.1", server.port());
   ASSERT_GT(socket, 0);
   EXPECT_EQ(wsk.WskLastError, "");
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CONNECT); }));
   EXPECT_EQ(events.front(), FD_CONNECT);  // no error in the high word
   EXPECT_EQ(sockets.front(), socket);
 }
@@ -157,14 +159,15 @@ TEST_F(Layer, HostNameIsLookedUpFirstAndConnectsWhenTheLookupEnds) {
   ScriptServer server(ScriptServer::Mode::Silent);
   EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
   EXPECT_TRUE(events.empty());
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
-  EXPECT_TRUE(WaitUntil([&] { return server.connections() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CONNECT); }));
+  EXPECT_TRUE(WaitFor([&] { return server.connections() == 1; }));
 }
 
 TEST_F(Layer, RefusedConnectionIsDroppedSilently) {
   const int port = FreePort();
   ASSERT_GT(wsk.WskOpen("127.0.0.1", port), 0);
-  Spin(500);
+  ASSERT_TRUE(WaitFor([&] { return !wsk.WskAwaitsEvents(); })) << "the refusal never came";
+  DeliverPendingEvents();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(wsk.WskLastError, "");
 }
@@ -213,7 +216,7 @@ TEST_F(Layer, ReadsEverythingAndJoinsCharactersSplitBetweenReads) {
     }
   };
   ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CLOSE); }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CLOSE); }));
   EXPECT_EQ(got, text);
   EXPECT_GE(reads, 2);
   EXPECT_EQ(events.front() & 0xFFFF, FD_CONNECT);
@@ -236,7 +239,7 @@ TEST_F(Layer, ReceiveStopsPastTheBound) {
     kept += part.size();
   };
   ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
-  ASSERT_TRUE(WaitUntil([&] { return failed; }));
+  ASSERT_TRUE(WaitFor([&] { return failed; }));
   EXPECT_TRUE(wsk.WskReceiveLimitReached());
   EXPECT_EQ(wsk.WskLastError, kReceiveLimitText);
   EXPECT_LE(kept, kWskReceiveLimit);
@@ -248,12 +251,12 @@ TEST_F(Layer, SendAfterThePeerHasGoneFailsWithItsMessage) {
     if (event == FD_READ) wsk.WskReceive();
   };
   ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CONNECT); }));
   ASSERT_GT(wsk.WskSend("hello\r\n\r\n"), 0);
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CLOSE); }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CLOSE); }));
   // The first send after the peer closed draws its reset; a later one fails.
   int result = 0;
-  WaitUntil([&] { return (result = wsk.WskSend("more")) < 0; }, 5000);
+  WaitFor([&] { return (result = wsk.WskSend("more")) < 0; });
   EXPECT_EQ(result, -1);
   EXPECT_EQ(wsk.WskLastError, "send:リモートホストから切断された。");
   // The failed send closed the socket.
@@ -266,11 +269,13 @@ TEST_F(Layer, SendAfterThePeerHasGoneFailsWithItsMessage) {
 TEST_F(Layer, ClosingStopsEveryNotification) {
   ScriptServer server(ScriptServer::Mode::Respond, "data");
   ASSERT_GT(wsk.WskOpen("127.0.0.1", server.port()), 0);
-  ASSERT_TRUE(WaitUntil([&] { return Saw(FD_CONNECT); }));
+  ASSERT_TRUE(WaitFor([&] { return Saw(FD_CONNECT); }));
   wsk.WskSend("x\r\n\r\n");
   wsk.WskClose();
   events.clear();
-  Spin(300);
+  // Whatever the server answers has been sent once its end of the connection is gone.
+  ASSERT_TRUE(WaitFor([&] { return server.ended() == 1; }));
+  DeliverPendingEvents();
   EXPECT_TRUE(events.empty());
 }
 
@@ -278,7 +283,8 @@ TEST_F(Layer, ClosingDuringALookupDropsItsConnection) {
   ScriptServer server(ScriptServer::Mode::Silent);
   EXPECT_EQ(wsk.WskOpen("localhost", server.port()), 0);
   wsk.WskClose();
-  Spin(500);
+  ASSERT_TRUE(WaitFor([] { return WskLookupsRunning() == 0; }));
+  DeliverPendingEvents();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(server.connections(), 0);
 }

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "support/tempdir.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -44,27 +43,20 @@ void MakePlayer(const TempDir& dir, const std::string& name) {
 // The single "name.<pid>" file a player wrote, waiting for it.
 std::optional<std::string> WaitForRecord(const TempDir& dir, const std::string& name,
                                          const std::string& except = "") {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 5000) {
+  std::optional<std::string> found;
+  WaitFor([&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       const std::string file = entry.path().filename().string();
-      if (file.rfind(name + ".", 0) == 0 && !file.ends_with(".tmp") && file != except) return file;
+      if (file.rfind(name + ".", 0) == 0 && !file.ends_with(".tmp") && file != except) found = file;
     }
-    QThread::msleep(10);
-  }
-  return std::nullopt;
+    return found.has_value();
+  });
+  return found;
 }
 
-bool IsRunning(pid_t pid) {
-  // A stopped player is reparented and reaped; give it a moment to go.
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 3000) {
-    if (::kill(pid, 0) != 0) return false;
-    QThread::msleep(10);
-  }
-  return true;
+// A stopped player is reparented and reaped, which may take a while on a loaded machine.
+bool Ends(pid_t pid) {
+  return WaitFor([pid] { return ::kill(pid, 0) != 0; });
 }
 
 }  // namespace
@@ -86,7 +78,7 @@ TEST(Sound, FirstPlayerOnPathPlaysAndANewSoundStopsTheOld) {
   const auto second = WaitForRecord(bin, "paplay", *first);
   ASSERT_TRUE(second);
   const pid_t secondPid = std::stoi(second->substr(7));
-  EXPECT_FALSE(IsRunning(firstPid));
+  EXPECT_TRUE(Ends(firstPid));
   EXPECT_EQ(::kill(secondPid, 0), 0);
   ::kill(secondPid, SIGTERM);
   // aplay stands later on the list and never ran.

@@ -14,7 +14,6 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
+#include "support/wait.h"
 #include "support/xvfb.h"
 #include "wine/wineenv.h"
 #include "wine/wineregistryfile.h"
@@ -136,20 +136,20 @@ class HostileStartupOfTheTool : public HostileStartup {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   QString WaitForWindow(const QString& title) const {
-    QElapsedTimer clock;
-    for (clock.start(); clock.elapsed() < 60000; QThread::msleep(50)) {
-      const QString found = Xdo({"search", "--onlyvisible", "--name", title});
-      if (!found.isEmpty()) return found.split('\n').first();
-    }
-    return {};
+    QString found;
+    WaitFor(
+        [&] {
+          return !(found = Xdo({"search", "--onlyvisible", "--name", title})).isEmpty();
+        },
+        60000, 50);
+    return found.split('\n').first();
   }
   // A key with the pointer over the window (without a window manager the keyboard follows it);
-  // pressed restarts the clock just before the key goes.
+  // pressed restarts the clock just before the key goes. The move and the key go in one
+  // xdotool run, so the server moves the pointer first.
   void KeyIn(const QString& window, const char* key, QElapsedTimer* pressed = nullptr) {
-    Xdo({"mousemove", "--window", window, "20", "20"});
-    QThread::msleep(200);
     if (pressed) pressed->start();
-    Xdo({"key", key});
+    Xdo({"mousemove", "--window", window, "20", "20", "key", key});
   }
   // "終了" of the bottom bar, as a user clicks it.
   void ClickExit(const QString& window, QElapsedTimer& pressed) {
@@ -158,10 +158,8 @@ class HostileStartupOfTheTool : public HostileStartup {
     for (const QString& line : geometry.split('\n'))
       if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
     ASSERT_GT(height, 41);
-    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20)});
-    QThread::msleep(100);
     pressed.start();
-    Xdo({"click", "1"});
+    Xdo({"mousemove", "--window", window, "368", QString::number(height - 41 + 20), "click", "1"});
   }
 
   struct Run {

@@ -3,15 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/process.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 #include "wine/wineprefix.h"
 
 namespace {
@@ -101,14 +100,14 @@ std::string RegQuery(const std::string& key, const std::string* name) {
 }
 
 std::string WaitForFile(const std::string& path, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  for (;;) {
-    std::string bytes = ReadBytes(path);
-    if (bytes != "<missing>" && bytes.find('\n') != std::string::npos) return bytes;
-    if (clock.elapsed() > ms) return bytes;
-    QThread::msleep(100);
-  }
+  std::string bytes;
+  WaitFor(
+      [&] {
+        bytes = ReadBytes(path);
+        return bytes != "<missing>" && bytes.find('\n') != std::string::npos;
+      },
+      ms, 100);
+  return bytes;
 }
 
 void RestoreFreshMailKeys() {
