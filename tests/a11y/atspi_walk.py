@@ -340,6 +340,29 @@ def main():
         check(len(combos) >= 14, "only %d drop-down lists were read" % len(combos))
         print("read %d controls, %d of them drop-down lists" % (len(seen), len(combos)))
 
+        def press(keysym, modifiers=0):
+            if modifiers:
+                Atspi.generate_keyboard_event(modifiers, None, Atspi.KeySynthType.LOCKMODIFIERS)
+            Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
+            if modifiers:
+                Atspi.generate_keyboard_event(modifiers, None,
+                                              Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+        # A synthetic key goes to the window that has the keyboard: each key waits until its
+        # window is the active one, and is given again when a busy machine let the window
+        # manager hand the focus over only after the key had gone elsewhere.
+        def press_until(keysym, modifiers, target, done, attempts=5):
+            for _ in range(attempts):
+                if done():
+                    return True
+                wait_for(lambda: done() or "active" in states(target), 30)
+                if done():
+                    return True
+                press(keysym, modifiers)
+                if wait_for(done, 10):
+                    return True
+            return bool(done())
+
         # F1 opens the list of every shortcut; it reads as a table of actions and keys.
         def shortcut_list():
             for w in children(application):
@@ -348,8 +371,8 @@ def main():
             return None
 
         check(wait_for(lambda: "active" in states(window), 30), "the window is not active")
-        Atspi.generate_keyboard_event(0xFFBE, None, Atspi.KeySynthType.SYM)  # F1
-        keys = wait_for(shortcut_list, 30)
+        press_until(0xFFBE, 0, window, shortcut_list)  # F1
+        keys = shortcut_list()
         if check(keys is not None, "F1 opened no shortcut list"):
             keys_seen = walk(keys, "shortcut list")
             tables = [v for _, r, _, v, _ in keys_seen if r in ("table", "tree table", "tree")]
@@ -368,14 +391,6 @@ def main():
                 action(close[0], "Press")
 
         # The windows the other keys open: each control read, then Esc closes the window.
-        def press(keysym, modifiers=0):
-            if modifiers:
-                Atspi.generate_keyboard_event(modifiers, None, Atspi.KeySynthType.LOCKMODIFIERS)
-            Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
-            if modifiers:
-                Atspi.generate_keyboard_event(modifiers, None,
-                                              Atspi.KeySynthType.UNLOCKMODIFIERS)
-
         def opened(title):
             for w in children(application):
                 if title in (w.get_name() or "") and showing(w):
@@ -388,13 +403,13 @@ def main():
                                          (ord("r"), control | shift, "復元")]:
             check(wait_for(lambda: "active" in states(window), 30),
                   "the window is not active before the window %s" % title)
-            press(keysym, modifiers)
-            opened_window = wait_for(lambda: opened(title), 30)
-            if not check(opened_window is not None, "no window %s opened" % title):
+            if not check(press_until(keysym, modifiers, window, lambda: opened(title)),
+                         "no window %s opened" % title):
                 continue
+            opened_window = opened(title)
             walk(opened_window, title, filled=False)
-            press(0xFF1B)  # Esc
-            check(wait_for(lambda: opened(title) is None, 30), "Esc left %s open" % title)
+            check(press_until(0xFF1B, 0, opened_window, lambda: opened(title) is None),
+                  "Esc left %s open" % title)
 
         # The save dialog of the address book, driven through AT-SPI alone.
         other = [t for t in tabs if t.get_name() == "その他"][0]
