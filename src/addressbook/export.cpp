@@ -70,8 +70,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-void Fail(Dialogs& dialogs) {
-  dialogs.Message(kExportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
+// A failed write of the file adds the line that names the file and why.
+void Fail(Dialogs& dialogs, const WriteError& write = {}) {
+  dialogs.Message(WithWriteFailure(kExportFailed, write), MakeTitle(kFailWord), MsgIcon::Error,
+                  MsgButtons::Ok);
 }
 
 }  // namespace
@@ -141,8 +143,9 @@ bool ExportAddressBook(const AddressExchange& exchange) {
       vCard ? BuildVCards(bookText, book.newFormat) : BuildCsv(bookText, book.newFormat, headings);
   if (csv && fileType == kExportUtf8Csv) *csv = CsvAsUtf8(*csv);
   // Written whole or not at all: a failed write leaves no partly written CSV.
-  if (!csv || !WriteFileAtomic(target, *csv)) {
-    Fail(dialogs);
+  WriteError write;
+  if (!csv || !WriteFileAtomic(target, *csv, &write)) {
+    Fail(dialogs, write);
     return false;
   }
   dialogs.Message(kExportDone, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);
