@@ -1,5 +1,6 @@
 // fsync of the whole test program goes through here: this definition takes the place of the C
-// library's for every caller in the process, the write layer included.
+// library's for every caller in the process, the write layer included. Built on its own as a
+// module for LD_PRELOAD (TAVI_LOSE_FROM_START), it takes every temporary file of the tool.
 #include "support/losttemporary.h"
 
 #include <sys/syscall.h>
@@ -12,7 +13,11 @@
 
 namespace {
 
+#ifdef TAVI_LOSE_FROM_START
+std::atomic<int> armed{1};
+#else
 std::atomic<int> armed{0};
+#endif
 std::atomic<int> taken{0};
 
 bool IsToolTemporaryFile(const char* path) {

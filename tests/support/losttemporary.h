@@ -1,6 +1,7 @@
 // A program that ignores the lock of the tool's temporary files: while armed, each temporary
 // file (".tavicust-…") is removed the moment its bytes are synced, before its rename, as a
-// careless clean-up elsewhere would do.
+// careless clean-up elsewhere would do. TAVI_LOSE_TEMPORARY_PRELOAD names a module that does
+// so for a whole program run with it in LD_PRELOAD.
 #pragma once
 
 class LoseTemporaryFiles {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,19 @@ SmallFileSystem::SmallFileSystem() {
       ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
 }
 
+bool SmallFileSystem::MakeReadOnly() {
+  if (mounted_)
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(path_, ec))
+    if (::chmod(e.path().c_str(), 0444) != 0) return false;
+  return ::chmod(path_.c_str(), 0555) == 0;
+}
+
 SmallFileSystem::~SmallFileSystem() {
   if (path_.empty()) return;
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  ::chmod(path_.c_str(), 0755);
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

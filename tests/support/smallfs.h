@@ -15,6 +15,8 @@ class SmallFileSystem {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // Takes every free block with a filler file; true once a write has failed with ENOSPC.
   bool Fill();
+  // Remounts it read-only; not mounted, closes the mode bits of the folder and its files.
+  bool MakeReadOnly();
 
  private:
   std::string path_;
