@@ -185,6 +185,7 @@ std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
         notKept ? std::string(kRestoreFailedText) + "\n" + problem : kRestoreFailedText;
     dialogs.Message(WithWriteFailure(text, error), MakeTitle("失敗"), MsgIcon::Error,
                     MsgButtons::Ok);
+    if (steps.writeFailure) *steps.writeFailure = error;
     return std::nullopt;
   }
   return entry;
