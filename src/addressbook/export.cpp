@@ -79,8 +79,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-void Fail(Dialogs& dialogs) {
-  dialogs.Message(kExportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
+// A failed write of the file adds the line that names the file and why.
+void Fail(Dialogs& dialogs, const WriteError& write = {}) {
+  dialogs.Message(WithWriteFailure(kExportFailed, write), MakeTitle(kFailWord), MsgIcon::Error,
+                  MsgButtons::Ok);
 }
 
 }  // namespace
@@ -287,10 +289,11 @@ bool ExportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   bool written = false;
+  WriteError write;
   if (type == ExportType::Csv) {
     // Written whole or not at all: a failed write leaves no partly written CSV.
     std::optional<std::string> csv = BuildCsv(bookText, book.newFormat, headings);
-    written = csv && WriteFileAtomic(target, *csv);
+    written = csv && WriteFileAtomic(target, *csv, &write);
   } else {
     const std::vector<ContactEntry> contacts = ExportedContacts(bookText, book.newFormat);
     if (!contacts.empty()) {
@@ -321,11 +324,11 @@ bool ExportAddressBook(const AddressExchange& exchange) {
           break;
       }
       written = type == ExportType::VCardFolder ? WriteCardFolder(target, contacts)
-                                                : WriteFileAtomic(target, bytes);
+                                                : WriteFileAtomic(target, bytes, &write);
     }
   }
   if (!written) {
-    Fail(dialogs);
+    Fail(dialogs, write);
     return false;
   }
   dialogs.Message(kExportDone, MakeTitle(kSuccessWord), MsgIcon::Information, MsgButtons::Ok);

@@ -100,8 +100,10 @@ bool BuildText(const std::vector<RecipeItem>& recipe, const std::vector<std::str
   return true;
 }
 
-void Fail(Dialogs& dialogs) {
-  dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
+// A failed write of the file adds the line that names the file and why.
+void Fail(Dialogs& dialogs, const WriteError& write = {}) {
+  dialogs.Message(WithWriteFailure(kImportFailed, write), MakeTitle(kFailWord), MsgIcon::Error,
+                  MsgButtons::Ok);
 }
 
 }  // namespace
@@ -243,6 +245,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   }
   bool backedUp = false, written = false;
   std::string notKept;  // why the previous book could not be kept as a generation
+  WriteError write;     // why the book could not be written
   const std::string backupPath = book.path + ".bak";
   const bool done =
       dialogs.RunWithProgress({MakeTitle(kImportWord), kWritingProgress}, [&](ProgressTask& task) {
@@ -263,7 +266,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
         // The CSV changed or could not be read again, or the user cancelled: the book stays
         // as it was. Replaced whole or not at all: a failed write leaves the previous book in
         // place.
-        if (!records || !task.Commit() || !WriteFileAtomic(book.path, *records)) return;
+        if (!records || !task.Commit() || !WriteFileAtomic(book.path, *records, &write)) return;
         written = true;
         previous.Keep(*records);
         notKept = previous.Problem();
@@ -273,7 +276,7 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     return false;
   }
   if (!written) {
-    Fail(dialogs);
+    Fail(dialogs, write);
     return false;
   }
   std::string message = std::string(kImportDone) + "\r\n\r\n" +

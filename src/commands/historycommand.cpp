@@ -10,6 +10,7 @@
 #include "common/target.h"
 #include "common/unattendeddialogs.h"
 #include "history/restore.h"
+#include "platform/writeerror.h"
 #include "wine/runningclient.h"
 
 namespace {
@@ -119,13 +120,21 @@ int Restore(CommandContext& c, const std::string& folder, const std::string& id)
   ChosenEntry chooser(*chosen);
   CommandTarget target(folder);
   RecordingDialogs dialogs;
+  WriteError writeFailure;
+  RestoreSteps steps;
+  steps.writeFailure = &writeFailure;
   const std::optional<RestoreEntry> restored =
-      RestoreGeneration(folder, entries, chooser, target, dialogs);
+      RestoreGeneration(folder, entries, chooser, target, dialogs, steps);
   c.Answer()["changed"] = restored.has_value();
   if (target.running != ClientKind::None)
     return c.Finish(ExitStatus::ClientRunning,
                     ClientTitle(target.running) + c.Say({" is running: nothing is restored",
                                                          "が起動しています。復元しません"}));
+  if (!restored && writeFailure.Failed())
+    return c.Finish(ExitStatus::Failed,
+                    c.Say({"could not write ", "書き込みに失敗しました: "}) + writeFailure.path +
+                        ": " +
+                        c.Say(WriteReasonEnglish(writeFailure), WriteReasonJapanese(writeFailure)));
   if (!restored) {
     std::string why;
     for (const std::string& text : dialogs.said) why += (why.empty() ? "" : " ") + text;

@@ -14,6 +14,7 @@
 #include "common/unattendeddialogs.h"
 #include "history/generations.h"
 #include "pages/pages.h"
+#include "platform/writeerror.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
 #include "settings/settingseditor.h"
@@ -268,10 +269,12 @@ int Set(CommandContext& c, const std::string& folder, const std::vector<std::str
                                                   "が起動しています。設定は書き込みません"}));
   }
   std::string notKept;
-  if (!CommitKeepingGeneration(ini, path, GenerationAction::Save, &notKept)) {
+  WriteError error;
+  if (!CommitKeepingGeneration(ini, path, GenerationAction::Save, &notKept, &error)) {
     c.Answer()["changed"] = false;
     return c.Finish(ExitStatus::Failed,
-                    c.Say({"could not write ", "書き込みに失敗しました: "}) + path);
+                    c.Say({"could not write ", "書き込みに失敗しました: "}) + path + ": " +
+                        c.Say(WriteReasonEnglish(error), WriteReasonJapanese(error)));
   }
   std::string line = c.Say({"changed: ", "変更しました: "});
   for (std::size_t i = 0; i < changedNames.size(); ++i) line += (i ? ", " : "") + changedNames[i];

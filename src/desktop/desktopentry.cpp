@@ -73,12 +73,14 @@ constexpr const char* kScriptRun =
     " WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 exec \"$wine\" ";
 constexpr const char* kScriptTail = " \"$@\"\n";
 
-bool WriteScript(const std::string& path, const ClientLaunch& client) {
+bool WriteScript(const std::string& path, const ClientLaunch& client, WriteError* error) {
   std::string text = kScriptHead + client.name + kScriptComment + ShellQuote(client.prefix) +
                      kScriptRun + ShellQuote(client.program) + kScriptTail;
   MakeOwnFolders(fs::path(path).parent_path().string());
-  if (!WriteFileAtomic(path, text)) return false;
-  return ::chmod(path.c_str(), 0755) == 0;
+  if (!WriteFileAtomic(path, text, error)) return false;
+  if (::chmod(path.c_str(), 0755) == 0) return true;
+  if (error) *error = WriteError{WriteStep::ReadOnlyFile, errno, path};
+  return false;
 }
 
 // Reads the text ShellQuote made at bytes[at]; at moves past it.
@@ -111,9 +113,9 @@ std::string Entry(const ClientLaunch& client, const std::string& script, bool ma
   return text;
 }
 
-bool WriteEntry(const std::string& file, const std::string& text) {
+bool WriteEntry(const std::string& file, const std::string& text, WriteError* error) {
   MakeOwnFolders(DesktopApplicationsFolder());
-  return WriteFileAtomic(DesktopApplicationsFolder() + "/" + file, text);
+  return WriteFileAtomic(DesktopApplicationsFolder() + "/" + file, text, error);
 }
 
 bool RemoveFile(const std::string& path) {
@@ -313,7 +315,7 @@ MimeAppsState ReadMimeApps(std::string& bytes, std::string* reason = nullptr) {
 // cannot be read is left alone. removeWhenEmpty: an undo that leaves nothing of a file the
 // registration made removes it, unless it is a link (written through, never removed).
 bool EditMimeApps(const std::function<std::string(const std::string&)>& edit,
-                  bool removeWhenEmpty = false) {
+                  bool removeWhenEmpty = false, WriteError* error = nullptr) {
   std::string path = MimeAppsListPath();
   std::string bytes;
   if (ReadMimeApps(bytes) == MimeAppsState::Unreadable) return false;
@@ -323,7 +325,7 @@ bool EditMimeApps(const std::function<std::string(const std::string&)>& edit,
   if (updated.empty() && removeWhenEmpty && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     return RemoveFile(path);
   MakeOwnFolders(fs::path(path).parent_path().string());
-  return WriteFileAtomic(path, updated);
+  return WriteFileAtomic(path, updated, error);
 }
 
 std::optional<MimeAppsAdditions> ReadAdditionsMark() {
@@ -456,7 +458,8 @@ std::string DesktopExecArgument(const std::string& argument) {
   return quote ? "\"" + out + "\"" : out;
 }
 
-bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous) {
+bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous,
+                           WriteError* error) {
   std::string bytes;
   const MimeAppsState state = ReadMimeApps(bytes);
   if (state == MimeAppsState::Unreadable) return false;
@@ -475,15 +478,17 @@ bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string
   std::error_code ec;
   const bool noteAdditions = *previous != ours && !fs::exists(AdditionsMark(), ec);
   std::string script = ScriptFolder() + "/mailto-client";
-  return WriteScript(script, client) &&
-         WriteEntry(kMailHandlerEntry, Entry(client, script, true)) &&
-         (!hideWine || WriteFileAtomic(WineEntryMark(), "")) &&
-         (!noteAdditions || WriteFileAtomic(AdditionsMark(), marks)) &&
-         EditMimeApps([](const std::string& list) {
-           MimeAppsAdditions unused;
-           bool hid = false;
-           return WithMailHandlerRegistered(list, &unused, &hid);
-         });
+  return WriteScript(script, client, error) &&
+         WriteEntry(kMailHandlerEntry, Entry(client, script, true), error) &&
+         (!hideWine || WriteFileAtomic(WineEntryMark(), "", error)) &&
+         (!noteAdditions || WriteFileAtomic(AdditionsMark(), marks, error)) &&
+         EditMimeApps(
+             [](const std::string& list) {
+               MimeAppsAdditions unused;
+               bool hid = false;
+               return WithMailHandlerRegistered(list, &unused, &hid);
+             },
+             false, error);
 }
 
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous) {
@@ -507,10 +512,10 @@ bool RestoreDesktopMailHandler(const std::optional<std::string>& previous) {
   return RemoveFile(ScriptFolder() + "/mailto-client") && ok;
 }
 
-bool AddDesktopLauncher(const ClientLaunch& client) {
+bool AddDesktopLauncher(const ClientLaunch& client, WriteError* error) {
   std::string script = LauncherScript(client.name);
-  return WriteScript(script, client) &&
-         WriteEntry(LauncherFile(client.name), Entry(client, script, false));
+  return WriteScript(script, client, error) &&
+         WriteEntry(LauncherFile(client.name), Entry(client, script, false), error);
 }
 
 bool RemoveDesktopLauncher(const std::string& name) {

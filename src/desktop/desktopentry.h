@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct WriteError;  // platform/writeerror.h
+
 // The folders of the desktop's per-user files: $XDG_DATA_HOME/applications (else
 // ~/.local/share/applications) and $XDG_CONFIG_HOME/mimeapps.list (else ~/.config/...).
 std::string DesktopApplicationsFolder();
@@ -65,16 +67,19 @@ struct ClientLaunch {
 // the prefix's mailto class once that names a program (kWineMailtoEntry): it is listed under
 // [Removed Associations], so that the desktop does not offer it beside ours. False when a file
 // could not be written or mimeapps.list is there but cannot be read (the previous state of
-// mimeapps.list then stays).
-bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous);
+// mimeapps.list then stays); error, when given, then says which file could not be written and
+// why (it stays as it was when mimeapps.list could not be read).
+bool SetDesktopMailHandler(const ClientLaunch& client, std::optional<std::string>* previous,
+                           WriteError* error = nullptr);
 // Puts the previous default back (none: no default line) while the default is still ours,
 // takes Wine's entry out of [Removed Associations] again when our registration hid it (a
 // user's own line stays), takes away what the registration added, so that the user's bytes
 // come back as they were, and removes our entry and its script. mimeapps.list is written
 // through a link and never removed unless the registration made it.
 bool RestoreDesktopMailHandler(const std::optional<std::string>& previous);
-// The launcher entry "tavicust-<name>.desktop" named after the client, and its script.
-bool AddDesktopLauncher(const ClientLaunch& client);
+// The launcher entry "tavicust-<name>.desktop" named after the client, and its script; error,
+// when given, says why one could not be written.
+bool AddDesktopLauncher(const ClientLaunch& client, WriteError* error = nullptr);
 bool RemoveDesktopLauncher(const std::string& name);
 // "tavicust-<name in lower case>.desktop"
 std::string DesktopLauncherFile(const std::string& name);

@@ -534,7 +534,8 @@ PendingGeneration FileGenerations::Keep(const std::string& bytes, unsigned mode,
   return PendingGeneration(folder + "/" + name, folder);
 }
 
-bool FileGenerations::Restore(const Generation& generation, std::string* problem) const {
+bool FileGenerations::Restore(const Generation& generation, std::string* problem,
+                              WriteError* error) const {
   auto fail = [&](std::string why) {
     if (problem) *problem = std::move(why);
     return false;
@@ -549,7 +550,7 @@ bool FileGenerations::Restore(const Generation& generation, std::string* problem
   const bool exists = ::stat(filePath_.c_str(), &st) == 0;
   bool written = false;
   if (exists) {
-    written = WriteFileAtomic(filePath_, bytes);
+    written = WriteFileAtomic(filePath_, bytes, error);
   } else {
     // A file that is gone comes back with at most the mode it had, within the umask; one that
     // was not executable never gets more than a new file would.
@@ -557,7 +558,7 @@ bool FileGenerations::Restore(const Generation& generation, std::string* problem
     ::umask(mask);
     unsigned mode = generation.mode & 0777 & ~static_cast<unsigned>(mask);
     if ((generation.mode & 0111) == 0) mode &= 0666;
-    written = WriteFileAtomicWithMode(filePath_, bytes, mode);
+    written = WriteFileAtomicWithMode(filePath_, bytes, mode, error);
   }
   if (!written) return fail(fileName_ + " に書き込めません");
   replaced.Keep(bytes);
@@ -565,11 +566,11 @@ bool FileGenerations::Restore(const Generation& generation, std::string* problem
 }
 
 bool CommitKeepingGeneration(ProfileDocument& document, const std::string& filePath,
-                             GenerationAction action, std::string* notKept) {
+                             GenerationAction action, std::string* notKept, WriteError* error) {
   const std::string next = document.Bytes();
   PendingGeneration previous = FileGenerations(filePath).Take(next, action);
   if (notKept) *notKept = previous.Problem();
-  if (!document.Commit()) return false;
+  if (!document.Commit(error)) return false;
   previous.Keep(next);
   return true;
 }

@@ -32,6 +32,8 @@ struct Generation {
                             // generations of different files kept within one second
 };
 
+struct WriteError;  // platform/writeerror.h
+
 class FileGenerations;
 
 // A generation written before its file is replaced. It stays only when Keep is called after
@@ -102,8 +104,10 @@ class FileGenerations {
   // Puts the generation's bytes back into the file by one atomic replacement, the file's
   // present bytes kept as a generation first, so the restore can itself be undone. False when
   // the generation cannot be read, the present bytes cannot be kept or the file cannot be
-  // written; the file is then untouched and problem, when given, says why.
-  bool Restore(const Generation& generation, std::string* problem = nullptr) const;
+  // written; the file is then untouched and problem, when given, says why (and error, when
+  // given, why the file could not be written).
+  bool Restore(const Generation& generation, std::string* problem = nullptr,
+               WriteError* error = nullptr) const;
 
  private:
   PendingGeneration Keep(const std::string& bytes, unsigned mode, GenerationAction action) const;
@@ -128,9 +132,11 @@ inline constexpr const char* kNotKeptText = "以前の内容を保存できま�
 class ProfileDocument;
 // document.Commit() over its file filePath, the file's previous bytes kept as a generation
 // made by action first when the commit changes them. notKept, when given, gets why they could
-// not be kept ("" when they were or nothing needed keeping).
+// not be kept ("" when they were or nothing needed keeping); error, when given, why the commit
+// failed.
 bool CommitKeepingGeneration(ProfileDocument& document, const std::string& filePath,
-                             GenerationAction action, std::string* notKept = nullptr);
+                             GenerationAction action, std::string* notKept = nullptr,
+                             WriteError* error = nullptr);
 
 // The name of the state folder of a client folder: a hash of its real path and its last part.
 std::string ClientStateFolderName(const std::string& realClientFolder);

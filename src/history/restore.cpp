@@ -176,12 +176,16 @@ std::optional<RestoreEntry> RestoreGeneration(const std::string& clientFolder,
   // The client keeps its files open while it runs and would write over a restored one.
   if (window.CheckClientRunning()) return std::nullopt;
   std::string problem;
+  WriteError error;
   if (!FileGenerations(AddBackslash(clientFolder) + entry.fileName)
-           .Restore(entry.generation, &problem)) {
+           .Restore(entry.generation, &problem, &error)) {
     // A restore that could not keep the present bytes names why; it has changed nothing.
     const bool notKept = problem.starts_with(kNotKeptText);
-    dialogs.Message(notKept ? std::string(kRestoreFailedText) + "\n" + problem : kRestoreFailedText,
-                    MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
+    const std::string text =
+        notKept ? std::string(kRestoreFailedText) + "\n" + problem : kRestoreFailedText;
+    dialogs.Message(WithWriteFailure(text, error), MakeTitle("失敗"), MsgIcon::Error,
+                    MsgButtons::Ok);
+    if (steps.writeFailure) *steps.writeFailure = error;
     return std::nullopt;
   }
   return entry;

@@ -65,6 +65,8 @@ inline constexpr const char* kRestoreQuestion = "この世代に戻しますか�
 struct RestoreSteps {
   // Before a restore of Tavi.ini, whose values the pages then show; false stops the restore.
   std::function<bool()> beforeReplacingPages;
+  // Gets why the file could not be written, for a caller that tells it in its own words.
+  WriteError* writeFailure = nullptr;
 };
 
 // The whole restore: the list, the choice, its confirmation (No the default), the window's

@@ -25,6 +25,17 @@
 
 namespace {
 
+// Records where a write failed, with the errno of the failing call (read before anything else
+// can change it), and returns false.
+bool Fail(WriteError* error, WriteStep step, int code) {
+  if (error) {
+    error->step = step;
+    error->code = code;
+  }
+  return false;
+}
+bool Fail(WriteError* error, WriteStep step) { return Fail(error, step, errno); }
+
 constexpr std::string_view kTempPrefix = ".tavicust-";
 constexpr std::size_t kTempRandomLength = 6;  // mkstemp's XXXXXX
 
@@ -247,8 +258,19 @@ class TempFile {
       path_.clear();
       Release();
     }
+    lost_ = true;
     errno = EEXIST;
     return false;
+  }
+  // Whether the last Create failed because other programs took each new file at once.
+  bool Lost() const { return lost_; }
+  // Whether the file's name still leads to this file: a program that ignores the lock may
+  // have removed it, or put another file in its place.
+  bool StillNamed() const {
+    struct stat mine {
+    }, named{};
+    return ::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+           mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
   }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
@@ -291,6 +313,7 @@ class TempFile {
   TempSlot* slot_ = nullptr;
   std::string path_;
   int fd_ = -1;
+  bool lost_ = false;
 };
 
 // Where the file's attributes come from: the file replaced, or the source of a copy.
@@ -463,9 +486,11 @@ class RewriteJournal {
  public:
   // Writes and syncs the journal for rewriting target (st its status) from previous to next.
   bool Begin(const std::string& target, const struct stat& st, std::string_view previous,
-             std::string_view next) {
+             std::string_view next, WriteError* error) {
     const std::string folder = UsableStateFolder(true);
-    if (folder.empty() || !file_.Create(folder, kJournalPrefix, false)) return false;
+    if (folder.empty()) return Fail(error, WriteStep::Journal, 0);
+    if (!file_.Create(folder, kJournalPrefix, false))
+      return Fail(error, file_.Lost() ? WriteStep::Lock : WriteStep::Journal);
     const std::string head = std::string(kJournalMagic) + std::to_string(st.st_dev) + " " +
                              std::to_string(st.st_ino) + " " + std::to_string(target.size()) + " " +
                              std::to_string(previous.size()) + " " + std::to_string(next.size()) +
@@ -474,8 +499,9 @@ class RewriteJournal {
     if (WriteAll(fd, head) && WriteAll(fd, target) && WriteAll(fd, previous) &&
         WriteAll(fd, next) && ::fsync(fd) == 0 && SyncFolder(folder))
       return true;
+    const int code = errno;
     file_.Discard();
-    return false;
+    return Fail(error, WriteStep::Journal, code);
   }
   // The file is whole again: the journal goes.
   void Done() { file_.Discard(); }
@@ -493,24 +519,31 @@ class RewriteJournal {
 // a journal until the new ones are synced. A failed write puts them back at once; a killed one
 // leaves the journal for the next start.
 bool WriteInPlace(const std::string& path, std::string_view data, const Attributes& want,
-                  bool modeFromSource) {
+                  bool modeFromSource, WriteError* error) {
   // The journal names the file by a path that still holds after a change of folder.
   char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return false;
+  if (!::realpath(path.c_str(), resolved)) return Fail(error, WriteStep::Path);
   const std::string target = resolved;
   // A file that cannot be read cannot be rewritten in place: its bytes could not be put back.
   int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+  if (fd < 0) return Fail(error, WriteStep::ReadOnlyFile);
   std::string previous;
   struct stat st {};
   RewriteJournal journal;
-  if (::fstat(fd, &st) != 0 || !ReadAll(fd, previous) ||
-      !journal.Begin(target, st, previous, data)) {
+  if (::fstat(fd, &st) != 0 || !ReadAll(fd, previous)) {
+    const int code = errno;
+    ::close(fd);
+    return Fail(error, WriteStep::Read, code);
+  }
+  if (!journal.Begin(target, st, previous, data, error)) {
     ::close(fd);
     return false;
   }
-  bool ok = WriteAll(fd, data, 0) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
-            ::fsync(fd) == 0;
+  bool ok = true;
+  if (!WriteAll(fd, data, 0) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0)
+    ok = Fail(error, WriteStep::Write);
+  else if (::fsync(fd) != 0)
+    ok = Fail(error, WriteStep::Sync);
   if (ok || (WriteAll(fd, previous, 0) &&
              ::ftruncate(fd, static_cast<off_t>(previous.size())) == 0 && ::fsync(fd) == 0))
     journal.Done();
@@ -520,26 +553,29 @@ bool WriteInPlace(const std::string& path, std::string_view data, const Attribut
     ApplyAttributes(fd, want);
     ::fchmod(fd, want.mode);
   }
-  ok = (::close(fd) == 0) && ok;
+  if (::close(fd) != 0 && ok) ok = Fail(error, WriteStep::Write);
   return ok;
 }
 
-bool WriteFile(const std::string& path, std::string_view data, const Attributes* from) {
-  if (path.empty()) return false;
+bool WriteFile(const std::string& path, std::string_view data, const Attributes* from,
+               WriteError* error) {
+  if (error) *error = WriteError{WriteStep::None, 0, path};
+  if (path.empty()) return Fail(error, WriteStep::Path, ENOENT);
   // Write through a symlink to its target, so the link itself stays a link.
   std::string target = path;
   char resolved[PATH_MAX];
   struct stat lst {};
   if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (!::realpath(path.c_str(), resolved)) return false;
+    if (!::realpath(path.c_str(), resolved)) return Fail(error, WriteStep::Path);
     target = resolved;
   }
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) return Fail(error, WriteStep::NotAFile, 0);
   // A read-only file is not replaced: the rename would succeed where Windows refuses.
   // The mode bits are looked at too, so that the rule also holds for root.
-  if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) return false;
+  if (exists && (st.st_mode & 0222) == 0) return Fail(error, WriteStep::ReadOnlyFile, 0);
+  if (exists && ::access(target.c_str(), W_OK) != 0) return Fail(error, WriteStep::ReadOnlyFile);
 
   Attributes want;
   if (from) {
@@ -556,19 +592,26 @@ bool WriteFile(const std::string& path, std::string_view data, const Attributes*
   RemoveStaleTemporaryFiles(folder);
   TempFile temp;
   if (!temp.Create(folder)) {
-    if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
-      return WriteInPlace(target, data, want, from != nullptr);
-    return false;
+    const int code = errno;
+    if (temp.Lost()) return Fail(error, WriteStep::Lock, 0);
+    if (exists && (code == EACCES || code == EPERM || code == EROFS))
+      return WriteInPlace(target, data, want, from != nullptr, error);
+    return Fail(error, WriteStep::TemporaryFile, code);
   }
   if (want.known) ApplyAttributes(temp.fd(), want);
   // The file stays open, and so locked, until it has its final name: a clean-up elsewhere
-  // would take it otherwise.
-  if (::fchmod(temp.fd(), want.mode) != 0 || !WriteAll(temp.fd(), data) ||
-      ::fsync(temp.fd()) != 0 || ::rename(temp.path().c_str(), target.c_str()) != 0)
-    return false;  // temp removed
+  // would take it otherwise. On any failure the temporary file is removed.
+  if (::fchmod(temp.fd(), want.mode) != 0) return Fail(error, WriteStep::TemporaryFile);
+  if (!WriteAll(temp.fd(), data)) return Fail(error, WriteStep::Write);
+  if (::fsync(temp.fd()) != 0) return Fail(error, WriteStep::Sync);
+  // A program that ignores the lock may have removed the file meanwhile, or put another in its
+  // place, which the rename would then put in place of the file.
+  if (!temp.StillNamed()) return Fail(error, WriteStep::Lock, 0);
+  if (::rename(temp.path().c_str(), target.c_str()) != 0) return Fail(error, WriteStep::Rename);
   temp.Keep();
-  const bool closed = temp.Close();
-  return SyncFolder(folder) && closed;
+  const int closed = temp.Close() ? 0 : errno;
+  if (!SyncFolder(folder)) return Fail(error, WriteStep::Sync);
+  return closed == 0 || Fail(error, WriteStep::Write, closed);
 }
 
 }  // namespace
@@ -695,27 +738,33 @@ int RecoverInterruptedRewrites() {
   return restored;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data) {
-  return WriteFile(path, data, nullptr);
+bool WriteFileAtomic(const std::string& path, std::string_view data, WriteError* error) {
+  return WriteFile(path, data, nullptr, error);
 }
 
-bool WriteFileAtomicWithMode(const std::string& path, std::string_view data, unsigned mode) {
+bool WriteFileAtomicWithMode(const std::string& path, std::string_view data, unsigned mode,
+                             WriteError* error) {
   const Attributes want{true, static_cast<mode_t>(mode & 07777), ::geteuid(), ::getegid()};
-  return WriteFile(path, data, &want);
+  return WriteFile(path, data, &want, error);
 }
 
-bool CopyFileAtomic(const std::string& source, const std::string& target) {
+bool CopyFileAtomic(const std::string& source, const std::string& target, WriteError* error) {
+  auto unreadable = [&](int code) {
+    if (error) *error = WriteError{WriteStep::Read, code, source};
+    return false;
+  };
   int fd = OpenRegularFileForReading(source);
-  if (fd < 0) return false;
+  if (fd < 0) return unreadable(errno);
   std::string bytes;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && ReadAll(fd, bytes);
+  const int code = errno;
   ::close(fd);
-  if (!ok) return false;
+  if (!ok) return unreadable(code);
   // A copy is a kept version, not the file itself: no set-id or sticky bit goes with it.
   Attributes from = AttributesOf(st);
   from.mode &= 0777;
-  return WriteFile(target, bytes, &from);
+  return WriteFile(target, bytes, &from, error);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out, std::size_t maxBytes) {

@@ -3,6 +3,7 @@
 #include "profile/privateprofile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -330,9 +331,13 @@ void ProfileDocument::Set(const std::string& sectionArg, const std::string& keyA
 
 std::string ProfileDocument::Bytes() const { return impl_->Serialise(); }
 
-bool ProfileDocument::Commit() {
+bool ProfileDocument::Commit(WriteError* error) {
   if (!impl_->changed) return true;
-  if (impl_->path.empty() || !WriteFileAtomic(impl_->path, impl_->Serialise())) return false;
+  if (impl_->path.empty()) {
+    if (error) *error = WriteError{WriteStep::Path, ENOENT, {}};
+    return false;
+  }
+  if (!WriteFileAtomic(impl_->path, impl_->Serialise(), error)) return false;
   impl_->changed = false;
   return true;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/writeerror.h"
+
 // A profile file read and parsed once, its sections and keys indexed, edited in memory and
 // written back by one atomic replacement. The rules are the Windows ones: names match without
 // regard to ASCII case (double-byte aware), a section ends at the next header, the first of two
@@ -48,8 +50,8 @@ class ProfileDocument {
   std::string Bytes() const;
   // Writes the document over its file with one atomic replacement when anything changed.
   // True when nothing changed or the write succeeded; on failure the file is untouched and
-  // the edits stay pending.
-  bool Commit();
+  // the edits stay pending, and error, when given, says why.
+  bool Commit(WriteError* error = nullptr);
 
  private:
   struct Impl;

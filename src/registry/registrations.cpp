@@ -127,8 +127,15 @@ void RemoveEmptyKeys(RegistryStore& store, const std::vector<std::string>& liste
 }
 
 // The mail registration's error box; the run path's is ShowError's.
-void ShowWriteFailed(Dialogs& dialogs) {
-  dialogs.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+// The registry's message; a desktop file that could not be written adds a line naming it and why.
+std::string RegistryWriteFailed(const WriteError& desktopFile = {}) {
+  const std::string line = WriteFailureLine(desktopFile);
+  return line.empty() ? kRegistryWriteFailed : kRegistryWriteFailed + ("\r\n" + line);
+}
+
+void ShowWriteFailed(Dialogs& dialogs, const WriteError& desktopFile = {}) {
+  dialogs.Message(RegistryWriteFailed(desktopFile), MakeTitle("エラー"), MsgIcon::Error,
+                  MsgButtons::Ok);
 }
 
 // The kind an action works on: the selected one for the buttons, the named one for the reset.
@@ -327,9 +334,10 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
   }
   // Linux programs follow the desktop's mailto default, not the prefix's registry.
   std::optional<std::string> ignored;
+  WriteError desktopFile;
   if (!prefix.empty() &&
-      !SetDesktopMailHandler({ClientTitle(kind), prefix, *registryExe}, &ignored)) {
-    ShowWriteFailed(dialogs_);
+      !SetDesktopMailHandler({ClientTitle(kind), prefix, *registryExe}, &ignored, &desktopFile)) {
+    ShowWriteFailed(dialogs_, desktopFile);
     return false;
   }
   return true;
@@ -408,6 +416,7 @@ bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) 
   std::string exeName = RegistrationExeName(kind);
   std::string key = std::string(kAppPathsKey) + "\\" + exeName;
   bool ok = true;
+  WriteError desktopFile;
   if (action == RegistrationAction::Register) {
     auto exePath = store_.RegistryPath(clientFolder_() + exeName);
     ok = exePath &&
@@ -415,14 +424,15 @@ bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) 
          WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(*exePath)),
                     REG_SZ);
     std::string prefix = winePrefix_ ? winePrefix_() : std::string();
-    ok = ok && (prefix.empty() || AddDesktopLauncher({ClientTitle(kind), prefix, *exePath}));
+    ok = ok && (prefix.empty() ||
+                AddDesktopLauncher({ClientTitle(kind), prefix, *exePath}, &desktopFile));
   } else {
     if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
     std::string prefix = winePrefix_ ? winePrefix_() : std::string();
     ok = ok && (prefix.empty() || RemoveDesktopLauncher(ClientTitle(kind)));
   }
   if (!ok) {
-    ShowError(dialogs_, kRegistryWriteFailed);
+    ShowError(dialogs_, RegistryWriteFailed(desktopFile));
     return false;
   }
   if (Reports(action)) ShowCompleted(dialogs_, store_);

@@ -23,6 +23,7 @@
 #include "common/windowhelpers.h"
 #include "history/generations.h"
 #include "platform/codepage.h"
+#include "platform/writeerror.h"
 #include "profile/ini.h"
 #include "settings/fontchoice.h"
 #include "settings/valueforms.h"
@@ -651,7 +652,11 @@ bool SettingsEditor::SaveSettings(GenerationAction action) {
   // replaced once, atomically: a failure or a crash leaves the whole old file.
   ProfileDocument ini(host_.Target.ClientIniPath);
   WriteSettingsInto(ini);
-  if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath, action, &notKept_)) return false;
+  WriteError error;
+  if (!CommitKeepingGeneration(ini, host_.Target.ClientIniPath, action, &notKept_, &error)) {
+    writeFailure_ = WriteFailureLine(error);
+    return false;
+  }
   disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   TakeBaseline();
   emit Written();
@@ -787,7 +792,9 @@ bool SettingsEditor::CheckRunning() { return host_.window.CheckClientRunning(); 
 
 void SettingsEditor::ReportWriteFailure() {
   if (host_.dialogs)
-    host_.dialogs->Message(kWriteFailedText, MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
+    host_.dialogs->Message(
+        writeFailure_.empty() ? kWriteFailedText : kWriteFailedText + ("\n" + writeFailure_),
+        MakeTitle("失敗"), MsgIcon::Error, MsgButtons::Ok);
 }
 
 bool SettingsEditor::comOK_Click() {
@@ -837,8 +844,10 @@ void SettingsEditor::comColumHead_Click() {
   // The widths found before a missing one are written all the same, in one replacement. A
   // file changed behind the window stays told as changed after the repair.
   const bool wasOurs = !ChangedOnDisk();
+  WriteError error;
   const bool writeFailed = !CommitKeepingGeneration(ini, host_.Target.ClientIniPath,
-                                                    GenerationAction::Repair, &notKept_);
+                                                    GenerationAction::Repair, &notKept_, &error);
+  writeFailure_ = WriteFailureLine(error);
   if (!writeFailed && wasOurs) disk_->Take(host_.Target.ClientIniPath, ini.Bytes(), true);
   if (!host_.dialogs) return;
   if (writeFailed)

@@ -72,11 +72,13 @@ class SettingsEditor : public QObject {
   void FillSettingLists();
   void LoadSettings(bool reset);
   // Writes every catalogued key, the accounts' Reply-To and the column widths. False when
-  // any write failed; the pages keep their values either way. The file's previous bytes are
-  // kept as a generation made by action.
+  // any write failed (WriteFailure() then says why); the pages keep their values either way.
+  // The file's previous bytes are kept as a generation made by action.
   bool SaveSettings(GenerationAction action = GenerationAction::Save);
   // Why the last write could not keep the file's previous bytes; "" when it could.
   const std::string& NotKept() const { return notKept_; }
+  // The file and why the last failed write of Tavi.ini failed, as a failure message's line.
+  const std::string& WriteFailure() const { return writeFailure_; }
 
   // Edits not yet written: a value on the pages that a write would store differently from
   // what it would have stored right after the last load of the client's file or the last
@@ -179,6 +181,7 @@ class SettingsEditor : public QObject {
   void WriteSettingsInto(ProfileDocument& ini) const;
   std::vector<std::string> AccountValues() const;  // the Reply-To each account would get
   std::string notKept_;
+  std::string writeFailure_;
   void TakeBaseline();  // the values now on the pages count as unedited
   void NotePossibleEdit();
   std::string CaptionOf(std::size_t row) const;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -286,7 +287,9 @@ void frmMain::SaveOwnSettings() {
   write("Port", Own.Port > 0 ? std::to_string(Own.Port) : "");
   // Only once the user has resized the folder dialog: a file that never had it stays as it was.
   if (Own.FolderDialogWidth > 0) write("FolderDialogWidth", std::to_string(Own.FolderDialogWidth));
-  own.Commit();
+  // The window is closing: no message can be answered any more, so the reason goes to stderr.
+  WriteError error;
+  if (!own.Commit(&error)) std::fprintf(stderr, "tavicust: %s\n", WriteFailureLine(error).c_str());
 }
 
 void frmMain::SetClientFolder(const std::string& folder) {

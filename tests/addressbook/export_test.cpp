@@ -182,8 +182,9 @@ TEST_F(ExportTest, FailedWriteLeavesNoPartialCsv) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(ok);
-  ExpectLastMessage(dialogs, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]",
-                    MsgIcon::Error);
+  // The file-size limit stands for a full disk here.
+  ExpectLastMessage(dialogs, "エクスポートに失敗しました\n" + Csv() + ": ファイルが大きすぎます",
+                    "Tavi カスタマイザ [失敗]", MsgIcon::Error);
   EXPECT_EQ(Slurp(Csv()), "previous");
   EXPECT_EQ(FolderNames(), names);
 }

@@ -376,7 +376,8 @@ TEST_F(ImportTest, FailedWriteKeepsThePreviousBookAndItsBackup) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(ok);
-  ExpectFailed();
+  ExpectLastMessage(dialogs, "インポートに失敗しました\n" + Lst() + ": ファイルが大きすぎます",
+                    "Tavi カスタマイザ [失敗]", MsgIcon::Error);
   EXPECT_EQ(Slurp(Lst()), "previous\r\n");
   EXPECT_EQ(Slurp(Lst() + ".bak"), "previous\r\n");
   EXPECT_EQ(FolderNames(), names);

@@ -3,6 +3,7 @@
 #pragma once
 #include <QProcess>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/codepage.h"
@@ -33,6 +34,12 @@ class CommandTest : public ::testing::Test {
   std::string Ini() const { return client.File("Tavi.ini"); }
 
   ToolRun Tool(const QStringList& args, const char* lang = "C.UTF-8") const {
+    return ToolOn(client.path(), args, lang);
+  }
+  // The same on the client folder folder; prepare, when given, sets up the process first
+  // (its environment, or a function the child runs before the tool starts).
+  ToolRun ToolOn(const std::string& folder, const QStringList& args, const char* lang,
+                 const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {}) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_STATE_HOME", QString::fromStdString(state.path()));
@@ -41,9 +48,10 @@ class CommandTest : public ::testing::Test {
     env.remove("LC_ALL");
     env.remove("LC_MESSAGES");
     env.remove("DISPLAY");  // a command needs none; the client guard then looks at /proc
+    if (prepare) prepare(p, env);
     p.setProcessEnvironment(env);
     QStringList all = args;
-    all << "--client-folder" << QString::fromStdString(client.path());
+    all << "--client-folder" << QString::fromStdString(folder);
     p.start(QString(TAVI_BINARY_DIR) + "/TaviCust", all);
     if (!p.waitForFinished(60000)) return {};
     return {p.exitCode(), p.readAllStandardOutput().toStdString(),

@@ -1,5 +1,7 @@
 // tavicust history list / restore: the generations the commands and the window keep, and the
 // guarded restore that itself keeps one.
+#include <sys/stat.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +62,21 @@ TEST_F(HistoryCommand, ARunningClientRefusesTheRestore) {
   }
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("TaviQ is running"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(Ini()), changed);
+}
+
+// A file that cannot be written is named with the reason, in the locale's language.
+TEST_F(HistoryCommand, ARestoreThatCannotWriteNamesTheFileAndWhy) {
+  ASSERT_EQ(Tool({"settings", "set", "SendHelo=a.example"}).status, 0);
+  const std::string changed = ReadBytes(Ini());
+  ASSERT_EQ(::chmod(Ini().c_str(), 0444), 0);
+  const ToolRun english = Tool({"history", "restore", "Tavi.ini:1", "--yes"});
+  EXPECT_EQ(english.status, 1);
+  EXPECT_EQ(english.err, "tavicust: could not write " + Ini() + ": the file is read-only\n");
+  const ToolRun japanese = Tool({"history", "restore", "Tavi.ini:1", "--yes"}, "ja_JP.UTF-8");
+  EXPECT_EQ(japanese.status, 1);
+  EXPECT_EQ(japanese.err,
+            "tavicust: 書き込みに失敗しました: " + Ini() + ": 読み取り専用のファイルです\n");
   EXPECT_EQ(ReadBytes(Ini()), changed);
 }
 

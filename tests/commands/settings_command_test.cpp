@@ -1,12 +1,18 @@
 // tavicust settings get / set / list run as a script would run them, on a copy of the demo.
+#include <sys/resource.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_fixture.h"
+#include "support/smallfs.h"
 
 namespace {
 
@@ -181,3 +187,81 @@ TEST_F(SettingsCommand, WrongWordsAreUsageErrorsAndMessagesFollowTheLocale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write that fails, and the reason the command gives for it in each language.
+struct WriteFailure {
+  const char* name;
+  const char* english;
+  const char* japanese;
+};
+
+class RefusedWrite : public CommandTest {
+ protected:
+  // Runs settings set on a copy of the demo in folder; the file must stay as it was.
+  void Expect(const std::string& folder, const WriteFailure& failure,
+              const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {}) const;
+};
+
+void RefusedWrite::Expect(
+    const std::string& folder, const WriteFailure& failure,
+    const std::function<void(QProcess&, QProcessEnvironment&)>& prepare) const {
+  const std::string ini = folder + "/Tavi.ini";
+  for (const char* lang : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    const bool japanese = std::string_view(lang) == "ja_JP.UTF-8";
+    const ToolRun run =
+        ToolOn(folder, {"settings", "set", "SendHelo=smtp.example.org"}, lang, prepare);
+    EXPECT_EQ(run.status, 1) << failure.name << " " << lang << " " << run.err;
+    EXPECT_EQ(run.err,
+              japanese ? "tavicust: 書き込みに失敗しました: " + ini + ": " + failure.japanese + "\n"
+                       : "tavicust: could not write " + ini + ": " + failure.english + "\n")
+        << failure.name;
+    EXPECT_EQ(ReadBytes(ini), DemoIni()) << failure.name << " " << lang;
+  }
+}
+
+}  // namespace
+
+// As root a small full tmpfs; a user cannot mount one, and a file-size limit (EFBIG) stands in.
+TEST_F(RefusedWrite, AFullDiskIsNamedInTheLocalesLanguage) {
+  SmallFileSystem fs;
+  WriteBytes(fs.File("Tavi.ini"), DemoIni());
+  if (fs.Mounted()) {
+    ASSERT_TRUE(fs.Fill());
+    Expect(fs.path(), {"full disk", "no space left on the disk", "ディスクの空きがありません"});
+  } else {
+    Expect(fs.path(), {"size limit", "the file is too large", "ファイルが大きすぎます"},
+           [](QProcess& p, QProcessEnvironment&) {
+             p.setChildProcessModifier([] {
+               ::signal(SIGXFSZ, SIG_IGN);
+               rlimit limit{4096, 4096};
+               ::setrlimit(RLIMIT_FSIZE, &limit);
+             });
+           });
+  }
+  EXPECT_EQ(Generations(), 0u);
+}
+
+TEST_F(RefusedWrite, AReadOnlyFolderIsNamedInTheLocalesLanguage) {
+  SmallFileSystem folder;
+  WriteBytes(folder.File("Tavi.ini"), DemoIni());
+  ASSERT_TRUE(folder.MakeReadOnly());
+  Expect(folder.path(), folder.Mounted() ? WriteFailure{"read-only mount", "no permission to write",
+                                                        "書き込み権限がありません"}
+                                         : WriteFailure{"read-only file", "the file is read-only",
+                                                        "読み取り専用のファイルです"});
+  EXPECT_EQ(Generations(), 0u);
+}
+
+// Another program takes the temporary file before its rename (see support/losttemporary.h).
+TEST_F(RefusedWrite, ALostLockIsNamedInTheLocalesLanguage) {
+  Expect(client.path(),
+         {"lost lock", "the file is in use by another program",
+          "ファイルがほかのプログラムに使われています"},
+         [](QProcess&, QProcessEnvironment& env) {
+           env.insert("LD_PRELOAD", TAVI_LOSE_TEMPORARY_PRELOAD);
+           // A sanitized tool would refuse a module loaded before its runtime.
+           env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+         });
+}

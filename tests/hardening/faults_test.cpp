@@ -1,4 +1,5 @@
-// A full disk and a read-only folder during a save, an export, an import and a registration.
+// A full disk, a read-only folder and a lost lock during a save, an export, an import and a
+// registration: the report each shows, and the file left as it was.
 #include <sys/stat.h>
 
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include "platform/codepage.h"
 #include "registry/registrations.h"
 #include "support/install.h"
+#include "support/losttemporary.h"
+#include "support/smallfs.h"
 #include "support/tempdir.h"
 #include "support/unprivileged.h"
 
@@ -32,6 +35,7 @@ struct Operation {
   const char* message;
   const char* title;
   std::size_t sizeLimit;  // below every file the operation writes (above the import's backup)
+  bool namesFile;         // whether a failed write of its file adds a line naming file and reason
 };
 
 // The reports shown (messages with only an OK button), not the questions before them.
@@ -140,13 +144,20 @@ Prepared PrepareRegistration(const std::string& folder, const std::string&) {
 }
 
 const Operation kOperations[] = {
-    {"Save", PrepareSave, "設定の書き込みに失敗しました", "Tavi カスタマイザ [失敗]", 16},
-    {"Export", PrepareExport, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]", 16},
-    {"Import", PrepareImport, "インポートに失敗しました", "Tavi カスタマイザ [失敗]", 32},
+    {"Save", PrepareSave, "設定の書き込みに失敗しました", "Tavi カスタマイザ [失敗]", 16, true},
+    {"Export", PrepareExport, "エクスポートに失敗しました", "Tavi カスタマイザ [失敗]", 16, true},
+    {"Import", PrepareImport, "インポートに失敗しました", "Tavi カスタマイザ [失敗]", 32, true},
     {"Registration", PrepareRegistration,
      "レジストリの書き込みに失敗しました。\r\n権限がないなどの可能性があります",
-     "Tavi カスタマイザ [エラー]", 16},
+     "Tavi カスタマイザ [エラー]", 16, false},
 };
+
+// The report an operation shows when the write of its file failed for reason.
+std::string Shown(const Operation& op, const Prepared& prepared, const std::string& reason) {
+  std::string text = op.message;
+  if (op.namesFile) text += "\n" + prepared.file + ": " + reason;
+  return text + "|" + op.title + "\n";
+}
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
@@ -168,7 +179,7 @@ TEST_P(Faults, FullDiskShowsTheFailureAndKeepsThePreviousFile) {
   ChildOutcome outcome =
       RunWithFileSizeLimit(op.sizeLimit, [&](int fd) { Report(fd, prepared.run()); });
   EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.output, std::string(op.message) + "|" + op.title + "\n");
+  EXPECT_EQ(outcome.output, Shown(op, prepared, "ファイルが大きすぎます"));
   EXPECT_EQ(Content(prepared), before);
   EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
 }
@@ -180,7 +191,47 @@ TEST_P(Faults, ReadOnlyFolderShowsTheFailureAndKeepsThePreviousFile) {
   Prepared prepared = op.prepare(folder.path(), BuiltDefinition());
   const std::string beforeBytes = ReadBytes(prepared.file);
   ASSERT_TRUE(folder.MakeReadOnly());
-  EXPECT_EQ(prepared.run(), std::string(op.message) + "|" + op.title + "\n");
+  // A read-only mount refuses everyone; without one the files' own mode bits are closed.
+  EXPECT_EQ(prepared.run(),
+            Shown(op, prepared,
+                  folder.Mounted() ? "書き込み権限がありません" : "読み取り専用のファイルです"));
+  EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
+}
+
+// The same operations on a file system that is full (a small tmpfs, as root) and with a
+// temporary file that another program takes before its rename, ignoring its lock.
+class WriteFailures : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(WriteFailures, AFullDiskIsNamedAndThePreviousFileKept) {
+  const Operation& op = GetParam();
+  SmallFileSystem fs;
+  Prepared prepared = op.prepare(fs.path(), BuiltDefinition());
+  const std::string beforeBytes = ReadBytes(prepared.file);
+  if (fs.Mounted()) {
+    ASSERT_TRUE(fs.Fill());
+    EXPECT_EQ(prepared.run(), Shown(op, prepared, "ディスクの空きがありません"));
+  } else {
+    // A user cannot mount a file system: a file-size limit is the nearest to a full disk.
+    const ChildOutcome outcome =
+        RunWithFileSizeLimit(op.sizeLimit, [&](int fd) { Report(fd, prepared.run()); });
+    EXPECT_EQ(outcome.output, Shown(op, prepared, "ファイルが大きすぎます"));
+  }
+  EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
+}
+
+TEST_P(WriteFailures, ALostLockIsNamedAndThePreviousFileKept) {
+  const Operation& op = GetParam();
+  TempDir dir;
+  Prepared prepared = op.prepare(dir.path(), BuiltDefinition());
+  const std::string beforeBytes = ReadBytes(prepared.file);
+  std::string shown;
+  const int taken = LoseTemporaryFiles::Taken();
+  {
+    LoseTemporaryFiles careless;
+    shown = prepared.run();
+  }
+  EXPECT_GT(LoseTemporaryFiles::Taken(), taken);
+  EXPECT_EQ(shown, Shown(op, prepared, "ファイルがほかのプログラムに使われています"));
   EXPECT_EQ(ReadBytes(prepared.file), beforeBytes);
 }
 
@@ -229,6 +280,9 @@ TEST_P(InPlace, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hardening, Faults, ::testing::ValuesIn(kOperations),
+                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hardening, WriteFailures,
+                         ::testing::Values(kOperations[0], kOperations[1], kOperations[2]),
                          [](const auto& test) { return std::string(test.param.name); });
 INSTANTIATE_TEST_SUITE_P(Hardening, InPlace,
                          ::testing::Values(kOperations[0], kOperations[1], kOperations[2]),

@@ -36,6 +36,8 @@ class ReadOnlyFolder {
   ReadOnlyFolder(const ReadOnlyFolder&) = delete;
   ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
   bool Usable() const { return usable_; }
+  // Whether it is a read-only mount (root) rather than closed mode bits.
+  bool Mounted() const { return mounted_; }
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   bool MakeReadOnly();

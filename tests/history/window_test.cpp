@@ -204,7 +204,8 @@ TEST_F(HistoryWindow, ClosedListWritesNothingAndAFailedRestoreSaysSo) {
   ::chmod(Client("Tavi.ini").c_str(), 0444);
   ExpectRefusedRestore(saved, "Tavi カスタマイザ [失敗]");
   ASSERT_EQ(install.dialogs.Messages().size(), 2u);
-  EXPECT_EQ(install.dialogs.Messages()[1].text, "復元に失敗しました");
+  EXPECT_EQ(install.dialogs.Messages()[1].text,
+            "復元に失敗しました\n" + Client("Tavi.ini") + ": 読み取り専用のファイルです");
   EXPECT_EQ(install.dialogs.Messages()[1].icon, MsgIcon::Error);
 }
 

@@ -13,6 +13,7 @@
 #include "registry/registrylayer.h"
 #include "registry/regtest.h"
 #include "support/envvar.h"
+#include "support/losttemporary.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 
@@ -520,4 +521,30 @@ TEST_F(RegistrationTest, AnUnreadableDesktopDefaultsFileStopsTheRegistration) {
   EXPECT_EQ(messages[1].icon, MsgIcon::Error);
   EXPECT_FALSE(KeyExists(reg, HKLM, kMailClientKey));
   EXPECT_TRUE(std::filesystem::is_directory(MimeAppsListPath()));
+}
+
+// A desktop file of the registration that cannot be written (here another program takes its
+// temporary file) keeps the registry's message and adds the file and why, on the message's
+// own line ends.
+TEST_F(RegistrationTest, ADesktopFileThatCannotBeWrittenIsNamedInTheMessage) {
+  EnvVar config{"XDG_CONFIG_HOME", dir.File("config")};
+  EnvVar data{"XDG_DATA_HOME", dir.File("data")};
+  MailRegistration wine{reg, dialogs, [this] { return folder; }, [] { return "/tmp/prefix"; }};
+  AppPathRegistration wineApps{reg, dialogs, [this] { return folder; },
+                               [] { return "/tmp/prefix"; }};
+  const std::vector<OwnDesktopEntry> entries = OwnDesktopEntries();
+  dialogs.Answer(MsgResult::No);
+  {
+    LoseTemporaryFiles careless;
+    EXPECT_FALSE(wine.Click(RegistrationAction::Register, ClientKind::Tavi));
+    EXPECT_FALSE(wineApps.Click(RegistrationAction::Register, ClientKind::Tavi));
+  }
+  const auto messages = dialogs.Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[1].text, kWriteFailed + "\r\n" + entries[0].script +
+                                  ": ファイルがほかのプログラムに使われています");
+  EXPECT_EQ(messages[2].text, kWriteFailed + "\r\n" + entries[1].script +
+                                  ": ファイルがほかのプログラムに使われています");
+  EXPECT_FALSE(std::filesystem::exists(entries[0].script));
+  EXPECT_FALSE(std::filesystem::exists(entries[1].script));
 }

@@ -49,7 +49,8 @@ TEST_F(Buttons, FailedWritesAreReportedAndThePagesKeepTheirValues) {
   const auto messages = dialogs.Messages();
   ASSERT_EQ(messages.size(), 4u);  // save, question, reset's save, repair
   for (std::size_t i : {0u, 2u, 3u}) {
-    EXPECT_EQ(messages[i].text, "設定の書き込みに失敗しました");
+    EXPECT_EQ(messages[i].text,
+              "設定の書き込みに失敗しました\n" + target.ClientIniPath + ": フォルダがありません");
     EXPECT_EQ(messages[i].title, "Tavi カスタマイザ [失敗]");
     EXPECT_EQ(messages[i].icon, MsgIcon::Error);
     EXPECT_EQ(messages[i].buttons, MsgButtons::Ok);
