@@ -230,6 +230,7 @@ TEST(FileDialog, TheTypeBoxIsLabelledAndTakesAnEntryPickedFromOutside) {
   EXPECT_EQ(types->currentIndex(), 1);
   types->hidePopup();
   dialog.hide();
+}
 
 TEST(FileDialog, MissingSuffixIsAdded) {
   const std::pair<const char*, const char*> cases[] = {
