@@ -12,6 +12,7 @@
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
 #include "commands/commandcontext.h"
+#include "common/filedialog.h"
 #include "common/helpers.h"
 #include "common/unattendeddialogs.h"
 #include "platform/codepage.h"
@@ -42,6 +43,11 @@ constexpr ExportFormat kExportFormats[] = {
     {"csv", 1},
     {"csv-utf8", kExportUtf8Csv},
     {"vcard", kExportVCard},
+    {"vcard-folder", kExportVCardFolder},
+    {"csv-google", kExportGoogleCsv},
+    {"csv-thunderbird", kExportThunderbirdCsv},
+    {"ldif", kExportLdif},
+    {"mutt", kExportMuttAliases},
 };
 
 // The questions of the export and the import answered as the command's arguments say, and
@@ -149,15 +155,19 @@ int Export(CommandContext& c, const std::string& folder, const std::string& file
       if (c.Format() == format.name) filterEntry = format.filterEntry;
     if (!filterEntry)
       return c.Finish(ExitStatus::Usage,
-                      c.Say({"--format takes csv, csv-utf8 or vcard",
-                             "--format には csv、csv-utf8、vcard のどれかを指定します"}));
+                      c.Say({"--format takes csv, csv-utf8, vcard, vcard-folder, csv-google, "
+                             "csv-thunderbird, ldif or mutt",
+                             "--format には csv、csv-utf8、vcard、vcard-folder、csv-google、"
+                             "csv-thunderbird、ldif、mutt のどれかを指定します"}));
   }
   CommandDialogs dialogs(c, file, filterEntry);
   const bool written = ExportAddressBook(ExchangeOf(folder, dialogs));
   c.Answer()["changed"] = written;
   if (!written) return c.Finish(ExitStatus::Failed, Joined(dialogs.said));
-  c.Answer()["file"] = Q(file);
-  c.Line(c.Say({"exported to ", "エクスポートしました: "}) + file);
+  // The name the export wrote: a typed name without a suffix gets its type's, as in the dialog.
+  const std::string target = AddMissingSuffix(file, kExportSuffixes[filterEntry - 1]);
+  c.Answer()["file"] = Q(target);
+  c.Line(c.Say({"exported to ", "エクスポートしました: "}) + target);
   return c.Finish(ExitStatus::Done);
 }
 
@@ -190,11 +200,11 @@ int RunBookCommand(CommandContext& c) {
   const bool known = (verb == "show" && words.size() == 2) ||
                      ((verb == "export" || verb == "import") && words.size() == 3);
   if (!known)
-    return c.Finish(ExitStatus::Usage,
-                    c.Say({"usage: tavicust book show | export FILE [--format csv|csv-utf8|vcard] "
-                           "| import FILE [--yes]",
-                           "使い方: tavicust book show | export FILE [--format "
-                           "csv|csv-utf8|vcard] | import FILE [--yes]"}));
+    return c.Finish(
+        ExitStatus::Usage,
+        c.Say({"usage: tavicust book show | export FILE [--format F] | import FILE [--yes]",
+               "使い方: tavicust book show | export FILE [--format F] | import FILE "
+               "[--yes]"}));
   if (verb == "import" && !c.Format().empty())
     return c.Finish(ExitStatus::Usage,
                     c.Say({"the import tells the file's format by its contents: no --format",

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <filesystem>
+#include <map>
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
@@ -48,13 +49,23 @@ class BookCommand : public CommandTest {
     EXPECT_TRUE(ImportAddressBook(WindowExchange(dialogs)));
     return ReadBytes(reference.File("Address.lst"));
   }
-  // The file the window's export writes with the save dialog's filter entry.
+  // The file the window's export writes with the save dialog's filter entry (a folder of
+  // cards as its names and bytes).
   std::string WindowExport(const std::string& name, int filterEntry) {
     ScriptedDialogs dialogs;
     const std::string target = out.File(("window-" + name).c_str());
     dialogs.AnswerFile(target, filterEntry);
     EXPECT_TRUE(ExportAddressBook(WindowExchange(dialogs)));
-    return ReadBytes(target);
+    return Contents(target);
+  }
+  static std::string Contents(const std::string& path) {
+    if (!std::filesystem::is_directory(path)) return ReadBytes(path);
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      files[e.path().filename().string()] = ReadBytes(e.path().string());
+    std::string all;
+    for (const auto& [file, bytes] : files) all += file + "\n" + bytes + "\n";
+    return all;
   }
 
   TempDir reference, out;
@@ -80,26 +91,44 @@ TEST_F(BookCommand, ExportWritesWhatTheWindowsExportWritesForEachFormat) {
     const char* format;  // nullptr: chosen by the name
     int filterEntry;
   };
+  using namespace addressbook_text;
   const Case cases[] = {
       {"book.csv", "csv", 1},
-      {"utf8.csv", "csv-utf8", addressbook_text::kExportUtf8Csv},
-      {"cards.txt", "vcard", addressbook_text::kExportVCard},
-      {"plain.csv", nullptr, addressbook_text::kExportAll},
-      {"cards.vcf", nullptr, addressbook_text::kExportAll},
+      {"utf8.csv", "csv-utf8", kExportUtf8Csv},
+      {"cards.txt", "vcard", kExportVCard},
+      {"cards", "vcard-folder", kExportVCardFolder},
+      {"google.csv", "csv-google", kExportGoogleCsv},
+      {"thunderbird.csv", "csv-thunderbird", kExportThunderbirdCsv},
+      {"book.ldif", "ldif", kExportLdif},
+      {"aliases", "mutt", kExportMuttAliases},
+      {"plain.csv", nullptr, kExportAll},
+      {"cards.vcf", nullptr, kExportAll},
+      {"by-name.ldif", nullptr, kExportAll},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string target = out.File(c.name);
-    QStringList args{"book", "export", QString::fromStdString(target)};
+    QStringList args{"book", "export", QString::fromStdString(target), "--json"};
     if (c.format) args << "--format" << c.format;
     const ToolRun run = Tool(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadBytes(target), WindowExport(c.name, c.filterEntry));
+    EXPECT_EQ(Contents(target), WindowExport(c.name, c.filterEntry));
+    EXPECT_FALSE(Contents(target).empty());
   }
+  // A name without its type's suffix gets it, as the dialog gives it.
+  const ToolRun ldif = Tool(
+      {"book", "export", QString::fromStdString(out.File("plain")), "--format", "ldif", "--json"});
+  ASSERT_EQ(ldif.status, 0) << ldif.err;
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(ldif.out))
+                .object()["file"]
+                .toString()
+                .toStdString(),
+            out.File("plain.ldif"));
+  EXPECT_EQ(ReadBytes(out.File("plain.ldif")), ReadBytes(out.File("book.ldif")));
   EXPECT_EQ(ReadBytes(Book()), DemoFile("Address.lst.txt"));
-  EXPECT_EQ(Tool({"book", "export", QString::fromStdString(out.File("x.ldif")), "--format", "ldif"})
-                .status,
-            2);
+  EXPECT_EQ(
+      Tool({"book", "export", QString::fromStdString(out.File("x.xml")), "--format", "xml"}).status,
+      2);
 }
 
 TEST_F(BookCommand, ImportWithoutATerminalNeedsYesAndThenWritesTheWindowsBook) {
