@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 #include <memory>
 
 #include "commands/commandcontext.h"
@@ -89,8 +90,16 @@ int List(CommandContext& c, const std::string& folder) {
   AppPathRegistration apps(store, quiet, source);
   const std::vector<OwnDesktopEntry> stale = FindStaleDesktopEntries();
   QJsonObject states;
+  auto anyStale = [&stale](bool mailFrame, ClientKind kind) {
+    return std::any_of(stale.begin(), stale.end(), [&](const OwnDesktopEntry& entry) {
+      return StaleOf(entry, mailFrame, kind);
+    });
+  };
   for (ClientKind kind : {ClientKind::Tavi, ClientKind::TaviQ}) {
-    const ButtonStates m = mail.Buttons(kind), a = apps.Buttons(kind);
+    // As the page shows them: a stale entry of a frame's kind enables its "はずす".
+    ButtonStates m = mail.Buttons(kind), a = apps.Buttons(kind);
+    m.unregisterEnabled = m.unregisterEnabled || anyStale(true, kind);
+    a.unregisterEnabled = a.unregisterEnabled || anyStale(false, kind);
     states[Q(KindWord(kind))] = QJsonObject{{"mail", StatesJson(m)}, {"runPath", StatesJson(a)}};
     auto word = [&](ButtonStates s) {
       return std::string(s.unregisterEnabled ? c.Say({"registered", "登録済み"})

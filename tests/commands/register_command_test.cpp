@@ -1,11 +1,14 @@
 // tavicust register / unregister / registrations for a client outside any Wine prefix: the
 // registrations go to the tool's own record, value for value as the window's buttons write them.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "commands/command_fixture.h"
+#include "desktop/desktopentry.h"
 #include "registry/registrations.h"
 #include "registry/regtest.h"
+#include "support/envvar.h"
 #include "support/scripted_dialogs.h"
 
 namespace {
@@ -120,6 +123,31 @@ TEST_F(RegisterCommand, RunPathOfTheChosenClient) {
   EXPECT_TRUE(Json({"unregister", "run-path"})["changed"].toBool());
   EXPECT_EQ(Record(), WindowRunPathRoundTrip());
   EXPECT_EQ(Record().count(key), 0u);
+}
+
+TEST_F(RegisterCommand, AStaleLauncherIsListedAndTheUndoOfItsKindRemovesIt) {
+  // A launcher of ours whose prefix is gone, left by a registration never undone.
+  {
+    const EnvVar dataHome("XDG_DATA_HOME", data.path());
+    ASSERT_TRUE(AddDesktopLauncher({"TaviQ", data.File("gone-prefix"), "C:\\Tavi\\TaviQ.exe"}));
+  }
+  const std::string launcher = data.path() + "/applications/" + DesktopLauncherFile("TaviQ");
+  ASSERT_TRUE(std::filesystem::exists(launcher));
+  const QJsonObject listed = Json({"registrations"});
+  // As on the page: the stale entry enables TaviQ's "はずす" of the run path, nothing else.
+  const QJsonObject taviq = listed["states"].toObject()["taviq"].toObject();
+  EXPECT_TRUE(taviq["runPath"].toObject()["unregister"].toBool());
+  EXPECT_FALSE(taviq["mail"].toObject()["unregister"].toBool());
+  const QJsonArray stale = listed["staleDesktopEntries"].toArray();
+  ASSERT_EQ(stale.size(), 1);
+  EXPECT_EQ(stale[0].toObject()["file"].toString().toStdString(), DesktopLauncherFile("TaviQ"));
+  EXPECT_FALSE(stale[0].toObject()["mailHandler"].toBool());
+  // The mail undo leaves it; the run path's undo of TaviQ takes it away.
+  EXPECT_FALSE(Json({"unregister", "mail"})["changed"].toBool());
+  EXPECT_TRUE(std::filesystem::exists(launcher));
+  EXPECT_TRUE(Json({"unregister", "run-path", "--client", "taviq"})["changed"].toBool());
+  EXPECT_FALSE(std::filesystem::exists(launcher));
+  EXPECT_TRUE(Json({"registrations"})["staleDesktopEntries"].toArray().isEmpty());
 }
 
 TEST_F(RegisterCommand, WrongWordsAreUsageErrors) {
