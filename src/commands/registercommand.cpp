@@ -59,6 +59,28 @@ std::string Joined(const std::vector<std::string>& texts) {
   return all;
 }
 
+// Why the own record serves, in the command's language.
+std::string ReasonText(const CommandContext& c, PrivateStoreReason reason) {
+  switch (reason) {
+    case PrivateStoreReason::NoWine:
+      return c.Say("Wine is not found", PrivateStoreReasonText(reason));
+    case PrivateStoreReason::NoPrefix:
+      return c.Say("there is no Wine prefix", PrivateStoreReasonText(reason));
+    case PrivateStoreReason::NoHelper:
+      return c.Say("the registry helper is missing", PrivateStoreReasonText(reason));
+    case PrivateStoreReason::None:
+      break;
+  }
+  return {};
+}
+
+std::string TargetLine(const CommandContext& c, const RegistryTarget& target) {
+  if (c.Japanese()) return RegistrationTargetText(target.winePrefix, target.reason);
+  if (target.reason == PrivateStoreReason::None)
+    return "registrations go to the Wine prefix " + target.winePrefix;
+  return "registrations go to the tool's own record only (" + ReasonText(c, target.reason) + ")";
+}
+
 std::string KindWord(ClientKind kind) { return kind == ClientKind::Tavi ? "tavi" : "taviq"; }
 
 QJsonObject StatesJson(ButtonStates states) {
@@ -113,8 +135,8 @@ int List(CommandContext& c, const std::string& folder) {
   c.Answer()["prefix"] =
       target.winePrefix.empty() ? QJsonValue() : QJsonValue(Q(target.winePrefix));
   c.Answer()["privateRecord"] = target.reason != PrivateStoreReason::None;
-  c.Answer()["why"] = Q(PrivateStoreReasonText(target.reason));
-  c.Line(RegistrationTargetText(target.winePrefix, target.reason));
+  c.Answer()["why"] = Q(ReasonText(c, target.reason));
+  c.Line(TargetLine(c, target));
   QJsonArray staleRows;
   for (const OwnDesktopEntry& entry : stale) {
     staleRows.append(QJsonObject{{"file", Q(entry.file)}, {"mailHandler", entry.mailHandler}});
@@ -190,7 +212,8 @@ int Change(CommandContext& c, const std::string& folder, bool doRegister, bool m
     c.Line(doRegister ? c.Say({"already registered", "登録済みです"})
                       : c.Say({"nothing to unregister", "登録はありません"}));
   } else {
-    c.Line(CompletedText(target.reason));
+    c.Line(c.Japanese() ? ReplaceAll(CompletedText(target.reason), "\r\n", "\n")
+                        : "done; " + TargetLine(c, target));
   }
   return c.Finish(ExitStatus::Done);
 }

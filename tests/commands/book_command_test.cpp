@@ -138,6 +138,11 @@ TEST_F(BookCommand, ImportWithoutATerminalNeedsYesAndThenWritesTheWindowsBook) {
   EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadBytes(Book()), DemoFile("Address.lst.txt"));
   EXPECT_FALSE(std::filesystem::exists(Book() + ".bak"));
+  const ToolRun japanese = Tool({"book", "import", QString::fromStdString(csv)}, "ja_JP.UTF-8");
+  EXPECT_EQ(japanese.status, 4);
+  EXPECT_NE(japanese.err.find("件数: 3"), std::string::npos) << japanese.err;
+  EXPECT_NE(japanese.err.find("--yes で確認してください"), std::string::npos) << japanese.err;
+  EXPECT_EQ(ReadBytes(Book()), DemoFile("Address.lst.txt"));
 
   const ToolRun run = Tool({"book", "import", QString::fromStdString(csv), "--yes", "--json"});
   ASSERT_EQ(run.status, 0) << run.err;
