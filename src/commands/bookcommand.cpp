@@ -60,10 +60,7 @@ class CommandDialogs final : public UnattendedDialogs {
   }
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons, MsgDefault byDefault) override {
-    if (buttons == MsgButtons::Ok) {
-      said.push_back(ReplaceAll(text, "\r\n", "\n"));
-      failed = failed || icon == MsgIcon::Error;
-    }
+    if (buttons == MsgButtons::Ok) said.push_back(ReplaceAll(text, "\r\n", "\n"));
     // The import's first question is the one the preview answers on the command line.
     return UnattendedDialogs::Message(text, title, icon, buttons, byDefault);
   }
@@ -91,7 +88,6 @@ class CommandDialogs final : public UnattendedDialogs {
   }
 
   std::vector<std::string> said;
-  bool failed = false;
   bool previewed = false;
   bool needsYes = false;
 
@@ -188,6 +184,7 @@ int Import(CommandContext& c, const std::string& folder, const std::string& file
                     c.Say({"an import replaces the address book: confirm it with --yes",
                            "インポートはアドレス帳を置き換えます。--yes で確認してください"}));
   if (!written) return c.Finish(ExitStatus::Failed, Joined(dialogs.said));
+  c.Answer()["message"] = Q(Joined(dialogs.said));
   c.Line(Joined(dialogs.said));
   return c.Finish(ExitStatus::Done);
 }

@@ -37,17 +37,13 @@ class RegistrationDialogs final : public UnattendedDialogs {
       : UnattendedDialogs(icon.empty() ? MsgResult::No : MsgResult::Yes), icon_(std::move(icon)) {}
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons, MsgDefault byDefault) override {
-    if (buttons == MsgButtons::Ok) {
-      said.push_back(ReplaceAll(text, "\r\n", "\n"));
-      failed = failed || icon == MsgIcon::Error;
-    }
+    if (buttons == MsgButtons::Ok) said.push_back(ReplaceAll(text, "\r\n", "\n"));
     return UnattendedDialogs::Message(text, title, icon, buttons, byDefault);
   }
   std::optional<IconChoice> PickIcon(const std::string&, int) override {
     return IconChoice{icon_, 0};
   }
   std::vector<std::string> said;
-  bool failed = false;
 
  private:
   std::string icon_;
