@@ -1,6 +1,6 @@
 // tavicust check-update: the online version check of the version dialog without its window —
-// the same request to the same server or the proxy of the own settings, the same answers —
-// on the socket layer driven by the command's own event loop.
+// its exchange with the same server or the proxy of the own settings, the same answers — on
+// the socket layer driven by the command's own event loop.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -13,6 +13,7 @@
 #include "profile/ini.h"
 #include "shell/appcontext.h"
 #include "versioncheck/frmvercheck.h"
+#include "versioncheck/versionexchange.h"
 #include "versioncheck/versionfile.h"
 #include "versioncheck/wsk.h"
 
@@ -26,57 +27,31 @@ struct CheckResult {
   VersionFileInfo info;
 };
 
-// The dialog's steps: connect to the proxy (Host/Port of the own settings) or the version file's
-// server on port 80, send the GET, gather what comes until the server closes, read the answer.
-// A refused connection or a lookup that fails ends with the dialog's time-out, as there.
-CheckResult RunCheck(const std::string& host, int ownPort) {
+// The dialog's exchange, ended by the answer, a failure or the dialog's time-out.
+CheckResult RunCheck(const std::string& host, int port) {
   CheckResult result;
   QEventLoop loop;
   QObject socketWindow;
   WskSocketLayer wsk;
-  std::string response;
   bool finished = false;
   auto finish = [&](bool error) {
     if (finished) return;
     finished = true;
-    if (error) {
-      result.ok = false;
-      result.error = wsk.WskLastError;
-    }
+    if (error) result.error = wsk.WskLastError;
     wsk.WskClose();
     loop.quit();
   };
-  wsk.WskStartup(&socketWindow, [&](int, std::int32_t lParam) {
-    switch (lParam & 0xFFFF) {
-      case FD_CONNECT:
-        response.clear();
-        if (wsk.WskSend(BuildGetRequest(kVersionCheckAgent, VersionFileUrl)) < 0) finish(true);
-        break;
-      case FD_READ: {
-        const std::string text = wsk.WskReceive();
-        if (text != kFailureMarker) response += text;
-        if (wsk.WskReceiveLimitReached()) {
-          wsk.WskLastError = kReceiveLimitText;
-          finish(true);
-        }
-        break;
-      }
-      case FD_CLOSE: {
-        const VersionAnswer answer = ParseVersionAnswer(response);
-        if (!answer.ok) {
-          wsk.WskLastError = answer.error;
-          finish(true);
-          return;
-        }
-        result.ok = true;
-        result.info = answer.info;
-        finish(false);
-        break;
-      }
-      default:
-        break;
-    }
-  });
+  VersionExchange exchange(wsk, VersionFileUrl,
+                           {nullptr,
+                            [&](const std::string& response) {
+                              const VersionAnswer answer = ParseVersionAnswer(response);
+                              if (!answer.ok) wsk.WskLastError = answer.error;
+                              result.ok = answer.ok;
+                              result.info = answer.info;
+                              finish(!answer.ok);
+                            },
+                            [&] { finish(true); }});
+  wsk.WskStartup(&socketWindow, [&](int, std::int32_t lParam) { exchange.OnEvent(lParam); });
   QTimer timeout;
   timeout.setSingleShot(true);
   QObject::connect(&timeout, &QTimer::timeout, [&] {
@@ -84,9 +59,7 @@ CheckResult RunCheck(const std::string& host, int ownPort) {
     finish(true);
   });
   timeout.start(kVersionCheckTimeoutMs);
-  const int port = ownPort >= 0 ? ownPort : 80;
-  const std::string server = !host.empty() ? host : UrlHost(VersionFileUrl);
-  if (wsk.WskOpen(server, port) < 0) finish(true);
+  exchange.Start(host, port);
   if (!finished) loop.exec();
   wsk.WskShutdown();
   return result;
