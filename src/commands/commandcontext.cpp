@@ -53,6 +53,14 @@ bool CommandContext::Parse(int argc, char** argv) {
         error_ = Say({"--file needs ini or book", "--file には ini か book が必要です"});
         return false;
       }
+    } else if (name == "--format" || name == "--client" || name == "--icon") {
+      std::string& out = name == "--format" ? format_ : name == "--client" ? client_ : icon_;
+      if (!value(out) || out.empty()) {
+        error_ = std::string(name) + Say({" needs a value", " に値がありません"});
+        return false;
+      }
+    } else if (arg == "--no-icon") {
+      icon_.clear();
     } else if (arg == "--json") {
       json_ = true;
     } else if (arg == "--dry-run") {

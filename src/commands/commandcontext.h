@@ -25,7 +25,11 @@ class CommandContext {
   bool DryRun() const { return dryRun_; }
   bool Yes() const { return yes_; }
   const std::optional<int>& Page() const { return page_; }
-  const std::string& File() const { return file_; }  // --file
+  const std::string& File() const { return file_; }      // --file
+  const std::string& Format() const { return format_; }  // --format
+  const std::string& Client() const { return client_; }  // --client tavi|taviq
+  // --icon PATH; empty without it. --no-icon: the client's own icon, as the option's absence.
+  const std::string& Icon() const { return icon_; }
   const std::string& Error() const { return error_; }
 
   // The language of the messages (the messages locale is a Japanese one) and a text in it.
@@ -54,6 +58,7 @@ class CommandContext {
   bool yes_ = false;
   std::optional<int> page_;
   std::string file_;
+  std::string format_, client_, icon_;
   bool japanese_ = false;
   std::string error_;
   std::vector<std::string> lines_;
@@ -67,3 +72,6 @@ bool JapaneseMessagesLocale();
 int RunSettingsCommand(CommandContext& context);
 int RunInstallationsCommand(CommandContext& context);
 int RunHistoryCommand(CommandContext& context);
+int RunBookCommand(CommandContext& context);
+int RunRegisterCommand(CommandContext& context);  // register, unregister, registrations
+int RunCheckUpdateCommand(CommandContext& context);

@@ -20,6 +20,11 @@ constexpr std::array kCommands = {
     Command{"settings", &RunSettingsCommand, true},
     Command{"installations", &RunInstallationsCommand, false},
     Command{"history", &RunHistoryCommand, false},
+    Command{"book", &RunBookCommand, false},
+    Command{"register", &RunRegisterCommand, false},
+    Command{"unregister", &RunRegisterCommand, false},
+    Command{"registrations", &RunRegisterCommand, false},
+    Command{"check-update", &RunCheckUpdateCommand, false},
 };
 
 const Command* Find(std::string_view word) {

@@ -75,7 +75,14 @@ frmVerCheck::frmVerCheck(Dialogs& dialogs, OwnSettings& own, std::string toolVer
       own_(own),
       toolVersion_(std::move(toolVersion)),
       versionUrl_(std::move(versionUrl)),
-      timeoutMs_(timeoutMs) {
+      timeoutMs_(timeoutMs),
+      exchange_(wsk_, versionUrl_,
+                {[this](const std::string& line) { AddLog(line); },
+                 [this](const std::string& response) {
+                   ParseVersionResponse(response);
+                   FinishCheck(false);
+                 },
+                 [this] { FinishCheck(true); }}) {
   setObjectName("frmVerCheck");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -225,42 +232,12 @@ void frmVerCheck::comCheck_Click() {
   comSetup->setEnabled(false);
   comStop->setEnabled(true);
   framCheck->hide();
-  const int port = own_.Port >= 0 ? own_.Port : 80;
-  const std::string server = !own_.Host.empty() ? own_.Host : UrlHost(versionUrl_);
   tmrTimeout->setInterval(timeoutMs_);
   tmrTimeout->start();
-  AddLog("<サーバに接続");
-  if (wsk_.WskOpen(server, port) < 0) FinishCheck(true);
+  exchange_.Start(own_.Host, own_.Port);
 }
 
-void frmVerCheck::WSK_Events(int, std::int32_t lParam) {
-  switch (lParam & 0xFFFF) {
-    case FD_CONNECT:
-      responseText_.clear();
-      if (wsk_.WskSend(BuildGetRequest(kVersionCheckAgent, versionUrl_)) < 0) FinishCheck(true);
-      AddLog(">接続完了");
-      AddLog("<ファイル要求送信");
-      break;
-    case FD_READ: {
-      const std::string text = wsk_.WskReceive();
-      if (text != kFailureMarker) responseText_ += text;
-      AddLog(">データ受信");
-      if (wsk_.WskReceiveLimitReached()) {
-        responseText_.clear();
-        wsk_.WskLastError = kReceiveLimitText;
-        FinishCheck(true);
-      }
-      break;
-    }
-    case FD_CLOSE:
-      ParseVersionResponse(responseText_);
-      FinishCheck(false);
-      AddLog(">サーバから切断");
-      break;
-    default:
-      break;
-  }
-}
+void frmVerCheck::WSK_Events(int, std::int32_t lParam) { exchange_.OnEvent(lParam); }
 
 void frmVerCheck::ParseVersionResponse(const std::string& response) {
   const VersionAnswer answer = ParseVersionAnswer(response);

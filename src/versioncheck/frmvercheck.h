@@ -7,6 +7,7 @@
 
 #include "common/dialogs.h"
 #include "common/target.h"
+#include "versioncheck/versionexchange.h"
 #include "versioncheck/wsk.h"
 
 class QCheckBox;
@@ -54,7 +55,7 @@ class frmVerCheck : public QDialog {
   void Timer1_Timer();
   void tmrTimeout_Timer();
 
-  const std::string& ResponseText() const { return responseText_; }
+  const std::string& ResponseText() const { return exchange_.Response(); }
   const WskSocketLayer& SocketLayer() const { return wsk_; }
 
  protected:
@@ -75,10 +76,10 @@ class frmVerCheck : public QDialog {
   const std::string toolVersion_;
   const std::string versionUrl_;
   const int timeoutMs_;
-  std::string responseText_;
   // A member, so it goes before the child widgets do and its notification window (picSockIn)
   // outlives it.
   WskSocketLayer wsk_;
+  VersionExchange exchange_;
 
   QGroupBox* framCheck = nullptr;
   QLineEdit* txtInfo0 = nullptr;

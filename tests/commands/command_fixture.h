@@ -44,6 +44,7 @@ class CommandTest : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_STATE_HOME", QString::fromStdString(state.path()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(data.path()));  // desktop entries
     env.insert("LANG", lang);
     env.remove("LC_ALL");
     env.remove("LC_MESSAGES");
@@ -65,7 +66,7 @@ class CommandTest : public ::testing::Test {
     return n;
   }
 
-  TempDir client, state, config;
+  TempDir client, state, config, data;
 };
 
 // A process started as a client program of the folder (a copy of sleep named Tavi.exe or
