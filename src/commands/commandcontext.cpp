@@ -53,6 +53,18 @@ bool CommandContext::Parse(int argc, char** argv) {
         error_ = Say({"--file needs ini or book", "--file には ini か book が必要です"});
         return false;
       }
+    } else if (name == "--generation") {
+      if (!value(generation_)) {
+        error_ =
+            Say({"--generation needs a generation's id", "--generation には世代の ID が必要です"});
+        return false;
+      }
+    } else if (arg == "--all") {
+      all_ = true;
+    } else if (arg == "--defaults") {
+      defaults_ = true;
+    } else if (arg == "--register") {
+      register_ = true;
     } else if (arg == "--json") {
       json_ = true;
     } else if (arg == "--dry-run") {

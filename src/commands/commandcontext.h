@@ -25,7 +25,11 @@ class CommandContext {
   bool DryRun() const { return dryRun_; }
   bool Yes() const { return yes_; }
   const std::optional<int>& Page() const { return page_; }
-  const std::string& File() const { return file_; }  // --file
+  const std::string& File() const { return file_; }              // --file
+  bool All() const { return all_; }                              // --all
+  bool Defaults() const { return defaults_; }                    // --defaults
+  const std::string& Generation() const { return generation_; }  // --generation
+  bool Register() const { return register_; }                    // --register
   const std::string& Error() const { return error_; }
 
   // The language of the messages (the messages locale is a Japanese one) and a text in it.
@@ -54,6 +58,10 @@ class CommandContext {
   bool yes_ = false;
   std::optional<int> page_;
   std::string file_;
+  bool all_ = false;
+  bool defaults_ = false;
+  std::string generation_;
+  bool register_ = false;
   bool japanese_ = false;
   std::string error_;
   std::vector<std::string> lines_;
@@ -67,3 +75,4 @@ bool JapaneseMessagesLocale();
 int RunSettingsCommand(CommandContext& context);
 int RunInstallationsCommand(CommandContext& context);
 int RunHistoryCommand(CommandContext& context);
+int RunArchiveCommand(CommandContext& context);

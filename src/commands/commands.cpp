@@ -13,7 +13,7 @@ namespace {
 struct Command {
   std::string_view word;
   int (*run)(CommandContext&);
-  bool listsPages;  // its "list" reads captions off the page controls
+  bool listsPages;  // its "list", "reset" and "diff" read off the page controls
 };
 
 constexpr std::array kCommands = {
@@ -40,7 +40,8 @@ int RunCommand(int argc, char** argv) {
   // A command needs no display: a listing reads the captions of the pages off controls built
   // for the offscreen platform; every other command makes no widget at all.
   std::unique_ptr<QCoreApplication> app;
-  if (parsed && command->listsPages && context.Words().size() > 1 && context.Words()[1] == "list") {
+  const std::string verb = context.Words().size() > 1 ? context.Words()[1] : "";
+  if (parsed && command->listsPages && (verb == "list" || verb == "reset" || verb == "diff")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QApplication>(argc, argv);
   } else {
