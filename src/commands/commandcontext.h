@@ -76,3 +76,4 @@ int RunSettingsCommand(CommandContext& context);
 int RunInstallationsCommand(CommandContext& context);
 int RunHistoryCommand(CommandContext& context);
 int RunArchiveCommand(CommandContext& context);
+int RunCompleteCommand(CommandContext& context);

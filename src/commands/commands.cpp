@@ -20,6 +20,7 @@ constexpr std::array kCommands = {
     Command{"settings", &RunSettingsCommand, true},
     Command{"installations", &RunInstallationsCommand, false},
     Command{"history", &RunHistoryCommand, false},
+    Command{"complete", &RunCompleteCommand, false},
 };
 
 const Command* Find(std::string_view word) {
@@ -31,6 +32,13 @@ const Command* Find(std::string_view word) {
 }  // namespace
 
 bool IsCommandWord(std::string_view word) { return Find(word) != nullptr; }
+
+std::vector<std::string_view> CommandWords() {
+  std::vector<std::string_view> words;
+  for (const Command& command : kCommands)
+    if (command.word != "complete") words.push_back(command.word);
+  return words;
+}
 
 int RunCommand(int argc, char** argv) {
   const Command* command = argc > 1 ? Find(argv[1]) : nullptr;

@@ -63,6 +63,8 @@ for f in ./usr/lib/tavicust/TaviCust ./usr/lib/tavicust/TaviCust.opt ./usr/bin/t
   ./usr/share/icons/hicolor/scalable/apps/tavicust.svg ./usr/share/icons/hicolor/64x64/apps/tavicust.png \
   ./usr/share/man/man1/tavicust.1.gz ./usr/share/man/ja/man1/tavicust.1.gz \
   ./usr/share/doc/tavicust/copyright \
+  ./usr/share/bash-completion/completions/tavicust ./usr/share/zsh/vendor-completions/_tavicust \
+  ./usr/share/fish/vendor_completions.d/tavicust.fish \
   ./usr/share/doc/tavicust/changelog.Debian.gz; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
