@@ -81,7 +81,7 @@ bool CommandContext::Parse(int argc, char** argv) {
   return true;
 }
 
-std::string CommandContext::ClientFolder() {
+std::string CommandContext::ClientFolder(bool holdsIni) {
   std::string folder;
   if (!clientFolderOption_.empty()) {
     const TypedPath given = ResolveTypedPath(clientFolderOption_, TypedPathBase::FromEnvironment());
@@ -107,7 +107,7 @@ std::string CommandContext::ClientFolder() {
     error_ = folder + Say({": no such folder", ": そのフォルダはありません"});
     return {};
   }
-  if (!FileExists(folder + "Tavi.ini")) {
+  if (holdsIni && !FileExists(folder + "Tavi.ini")) {
     error_ = folder + Say({" holds no Tavi.ini", " に Tavi.ini がありません"});
     return {};
   }

@@ -40,8 +40,9 @@ class CommandContext {
   }
 
   // The client folder (ending in '/') of --client-folder, else of the own settings file;
-  // empty with the reason in Error() when there is none or it holds no Tavi.ini.
-  std::string ClientFolder();
+  // empty with the reason in Error() when there is none or it holds no Tavi.ini (unless
+  // holdsIni is false: a folder a restore fills).
+  std::string ClientFolder(bool holdsIni = true);
 
   // A line of the text output (not printed with --json).
   void Line(const std::string& text);

@@ -20,6 +20,7 @@ constexpr std::array kCommands = {
     Command{"settings", &RunSettingsCommand, true},
     Command{"installations", &RunInstallationsCommand, false},
     Command{"history", &RunHistoryCommand, false},
+    Command{"archive", &RunArchiveCommand, false},
     Command{"complete", &RunCompleteCommand, false},
 };
 
