@@ -267,7 +267,7 @@ int Restore(CommandContext& c, const std::string& file) {
   // Every file the manifest names, whole, and no other: a cut or altered archive is no client.
   const QJsonArray listed = manifest["files"].toArray();
   bool whole = static_cast<std::size_t>(listed.size()) + 1 == members->size();
-  for (const QJsonValue& entry : listed) {
+  for (const QJsonValue entry : listed) {
     const std::string name = "client/" + entry["name"].toString().toStdString();
     const auto member = members->find(name);
     whole = whole && member != members->end() &&

@@ -83,7 +83,7 @@ TEST_F(SettingsTransfer, DiffNamesTheSettingsThatDifferFromDefaultsOrAGeneration
   const ToolRun defaults = Tool({"settings", "diff", "--defaults", "--json"});
   ASSERT_EQ(defaults.status, 0) << defaults.err;
   QJsonObject helo;
-  for (const QJsonValue& row : Json(defaults)["differences"].toArray())
+  for (const auto& row : Json(defaults)["differences"].toArray())
     if (row.toObject()["key"] == QJsonValue("SendHelo")) helo = row.toObject();
   EXPECT_EQ(helo["value"].toString(), "mail.example.jp");
   EXPECT_EQ(helo["other"].toString(), "");
