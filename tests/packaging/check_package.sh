@@ -51,7 +51,7 @@ deb=$(ls "$work"/pkg/tavicust_*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "TaviCust maintainers <maintainers@tavicust.org>" ] || fail "Maintainer: $(field Maintainer)"
 # Library dependencies come from dpkg-shlibdeps, with the build machine's versions.
-for lib in libicu libqt6widgets6 libsqlite3-0 libx11-6 libc6; do
+for lib in libicu libqt6widgets6 libsqlite3-0 libx11-6 libc6 libarchive; do
   field Depends | grep -q "$lib[0-9]* (>= \|$lib[0-9]*\(,\|$\)" || fail "Depends lacks $lib: $(field Depends)"
 done
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks the platform plugins"
