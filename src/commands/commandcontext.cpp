@@ -61,6 +61,18 @@ bool CommandContext::Parse(int argc, char** argv) {
       }
     } else if (arg == "--no-icon") {
       icon_.clear();
+    } else if (name == "--generation") {
+      if (!value(generation_)) {
+        error_ =
+            Say({"--generation needs a generation's id", "--generation には世代の ID が必要です"});
+        return false;
+      }
+    } else if (arg == "--all") {
+      all_ = true;
+    } else if (arg == "--defaults") {
+      defaults_ = true;
+    } else if (arg == "--register") {
+      register_ = true;
     } else if (arg == "--json") {
       json_ = true;
     } else if (arg == "--dry-run") {
@@ -77,7 +89,7 @@ bool CommandContext::Parse(int argc, char** argv) {
   return true;
 }
 
-std::string CommandContext::ClientFolder() {
+std::string CommandContext::ClientFolder(bool holdsIni) {
   std::string folder;
   if (!clientFolderOption_.empty()) {
     const TypedPath given = ResolveTypedPath(clientFolderOption_, TypedPathBase::FromEnvironment());
@@ -103,7 +115,7 @@ std::string CommandContext::ClientFolder() {
     error_ = folder + Say({": no such folder", ": そのフォルダはありません"});
     return {};
   }
-  if (!FileExists(folder + "Tavi.ini")) {
+  if (holdsIni && !FileExists(folder + "Tavi.ini")) {
     error_ = folder + Say({" holds no Tavi.ini", " に Tavi.ini がありません"});
     return {};
   }

@@ -30,6 +30,10 @@ class CommandContext {
   const std::string& Client() const { return client_; }  // --client tavi|taviq
   // --icon PATH; empty without it. --no-icon: the client's own icon, as the option's absence.
   const std::string& Icon() const { return icon_; }
+  bool All() const { return all_; }                              // --all
+  bool Defaults() const { return defaults_; }                    // --defaults
+  const std::string& Generation() const { return generation_; }  // --generation
+  bool Register() const { return register_; }                    // --register
   const std::string& Error() const { return error_; }
 
   // The language of the messages (the messages locale is a Japanese one) and a text in it.
@@ -40,8 +44,9 @@ class CommandContext {
   }
 
   // The client folder (ending in '/') of --client-folder, else of the own settings file;
-  // empty with the reason in Error() when there is none or it holds no Tavi.ini.
-  std::string ClientFolder();
+  // empty with the reason in Error() when there is none or it holds no Tavi.ini (unless
+  // holdsIni is false: a folder a restore fills).
+  std::string ClientFolder(bool holdsIni = true);
 
   // A line of the text output (not printed with --json).
   void Line(const std::string& text);
@@ -59,6 +64,10 @@ class CommandContext {
   std::optional<int> page_;
   std::string file_;
   std::string format_, client_, icon_;
+  bool all_ = false;
+  bool defaults_ = false;
+  std::string generation_;
+  bool register_ = false;
   bool japanese_ = false;
   std::string error_;
   std::vector<std::string> lines_;
@@ -75,3 +84,5 @@ int RunHistoryCommand(CommandContext& context);
 int RunBookCommand(CommandContext& context);
 int RunRegisterCommand(CommandContext& context);  // register, unregister, registrations
 int RunCheckUpdateCommand(CommandContext& context);
+int RunArchiveCommand(CommandContext& context);
+int RunCompleteCommand(CommandContext& context);

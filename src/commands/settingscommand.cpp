@@ -1,5 +1,5 @@
-// tavicust settings list | get KEY... | set KEY=VALUE...: the client's settings as the window
-// shows and writes them.
+// tavicust settings list | get | set | reset | diff | export | import: the client's settings as
+// the window shows and writes them.
 #include <QApplication>
 #include <QJsonArray>
 #include <algorithm>
@@ -13,7 +13,10 @@
 #include "common/secretvalue.h"
 #include "common/unattendeddialogs.h"
 #include "history/generations.h"
+#include "history/restore.h"
 #include "pages/pages.h"
+#include "platform/atomicfile.h"
+#include "platform/unicode.h"
 #include "platform/writeerror.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
@@ -91,6 +94,11 @@ class PageCaptions {
     editor_.LoadSettings(false);
   }
   std::string Caption(const NamedKey& k) const { return editor_.CaptionOfKey(k.section, k.key); }
+  // What 全設定を標準に戻す followed by a save writes for the row; nullopt when it leaves the
+  // row as it is.
+  std::optional<std::string> DefaultSave(std::size_t row, const ProfileDocument& defaults) const {
+    return editor_.DefaultSaveText(row, defaults);
+  }
   int Page(const NamedKey& k) const {
     if (!k.entry) return editor_.AccountPage();
     for (std::size_t row = 0; row < kCatalogue.size(); ++row)
@@ -236,15 +244,25 @@ std::optional<std::vector<Assignment>> ReadAssignments(CommandContext& c,
   return set;
 }
 
+int Write(CommandContext& c, const std::string& folder, ProfileDocument& ini,
+          const std::vector<Assignment>& set, GenerationAction action);
+
 int Set(CommandContext& c, const std::string& folder, const std::vector<std::string>& words) {
-  const std::string path = folder + "Tavi.ini";
-  ProfileDocument ini(path);
+  ProfileDocument ini(folder + "Tavi.ini");
   std::string why;
   const auto set = ReadAssignments(c, ini, words, why);
   if (!set) return c.Finish(ExitStatus::Failed, why);
+  return Write(c, folder, ini, *set, GenerationAction::Save);
+}
+
+// Writes the assignments that change a value as one guarded write (one generation); nothing
+// when every value is already so.
+int Write(CommandContext& c, const std::string& folder, ProfileDocument& ini,
+          const std::vector<Assignment>& set, GenerationAction action) {
+  const std::string path = folder + "Tavi.ini";
   QJsonArray changedKeys;
   std::vector<std::string> changedNames;
-  for (const Assignment& a : *set) {
+  for (const Assignment& a : set) {
     if (FileValue(ini, a.key) == a.stored) continue;
     const auto before = FileValue(ini, a.key);
     if (c.DryRun()) {
@@ -270,7 +288,7 @@ int Set(CommandContext& c, const std::string& folder, const std::vector<std::str
   }
   std::string notKept;
   WriteError error;
-  if (!CommitKeepingGeneration(ini, path, GenerationAction::Save, &notKept, &error)) {
+  if (!CommitKeepingGeneration(ini, path, action, &notKept, &error)) {
     c.Answer()["changed"] = false;
     return c.Finish(ExitStatus::Failed,
                     c.Say({"could not write ", "書き込みに失敗しました: "}) + path + ": " +
@@ -286,6 +304,178 @@ int Set(CommandContext& c, const std::string& folder, const std::vector<std::str
   return c.Finish(ExitStatus::Done);
 }
 
+// Every setting the client's file can hold: the catalogue's keys, then each account's Reply-To.
+std::vector<NamedKey> AllKeys(const ProfileDocument& ini) {
+  std::vector<NamedKey> keys;
+  for (const CatalogueEntry& e : kCatalogue) keys.push_back({"GENERAL", std::string(e.key), &e});
+  const auto count = ToNumber(ReadIni(ini, "GENERAL", "MailBoxCnt", ""));
+  for (int n = 0; count && n < std::min(*count, 1000); ++n)
+    keys.push_back({std::string(kAccountReplyTo.section) + std::to_string(n),
+                    std::string(kAccountReplyTo.key), nullptr, n});
+  return keys;
+}
+
+std::string NameOf(const NamedKey& k) { return k.entry ? k.key : k.section + "/" + k.key; }
+
+std::size_t RowOf(const CatalogueEntry& e) {
+  return static_cast<std::size_t>(&e - kCatalogue.data());
+}
+
+std::string Visible(const NamedKey& k, const std::string& value) {
+  return IsSecretKey(k.key) ? std::string(kMaskedValue) : value;
+}
+
+// The definition file's defaults as the reset of the window has them, with the editor that
+// works out what its save writes after it.
+struct Defaults {
+  explicit Defaults(const std::string& folder)
+      : target{folder, folder + "Tavi.ini"},
+        path(DefinitionPath()),
+        definition(path),
+        editor(target, path, dialogs, window) {}
+  // What the reset and a save write for the key; nullopt when the reset leaves it as it is.
+  std::optional<std::string> Of(const NamedKey& k) const {
+    if (!k.entry) return std::string();  // the reset shows every account without a Reply-To
+    return editor.DefaultSave(RowOf(*k.entry), definition);
+  }
+  TargetClient target;
+  std::string path;
+  ProfileDocument definition;
+  UnattendedDialogs dialogs;
+  NoWindow window;
+  PageCaptions editor;
+};
+
+int Reset(CommandContext& c, const std::string& folder, const std::vector<std::string>& names) {
+  if (!FileExists(DefinitionPath()))
+    return c.Finish(ExitStatus::Failed, DefinitionPath() + c.Say({": no definition file",
+                                                                  ": 定義ファイルがありません"}));
+  ProfileDocument ini(folder + "Tavi.ini");
+  std::vector<NamedKey> keys;
+  if (c.All()) {
+    keys = AllKeys(ini);
+  } else {
+    for (const std::string& name : names) {
+      const auto k = FindKey(name, ini);
+      if (!k) return c.Finish(ExitStatus::Failed, c.Say({"unknown key: ", "不明なキー: "}) + name);
+      keys.push_back(*k);
+    }
+  }
+  const Defaults defaults(folder);
+  std::vector<Assignment> set;
+  for (const NamedKey& k : keys)
+    if (const std::optional<std::string> def = defaults.Of(k)) set.push_back({k, NameOf(k), *def});
+  return Write(c, folder, ini, set, GenerationAction::Reset);
+}
+
+struct Difference {
+  std::string name, value, other;  // other: the default's or the generation's value
+};
+
+int Diff(CommandContext& c, const std::string& folder) {
+  const ProfileDocument ini(folder + "Tavi.ini");
+  std::vector<Difference> differences;
+  std::string against = "defaults";
+  if (!c.Generation().empty()) {
+    std::optional<RestoreEntry> chosen;
+    for (RestoreEntry& entry : ListRestorable(folder)) {
+      const std::string number = std::to_string(entry.generation.sequence);
+      if (entry.fileName == "Tavi.ini" &&
+          (c.Generation() == number || c.Generation() == "Tavi.ini:" + number))
+        chosen = std::move(entry);
+    }
+    if (!chosen)
+      return c.Finish(ExitStatus::Failed, c.Say({"no such generation of Tavi.ini: ",
+                                                 "Tavi.ini にその世代はありません: "}) +
+                                              c.Generation());
+    against = "Tavi.ini:" + std::to_string(chosen->generation.sequence);
+    // Only the settings: the rest of Tavi.ini (accounts' servers, window places) is no setting.
+    for (const KeyChange& change : chosen->keyChanges) {
+      if (change.key.empty()) continue;
+      const std::string name =
+          change.section == "GENERAL" ? change.key : change.section + "/" + change.key;
+      const auto k = FindKey(name, ini);
+      if (!k || k->section != change.section) continue;
+      differences.push_back({NameOf(*k), Visible(*k, change.before), Visible(*k, change.after)});
+    }
+  } else {
+    if (!FileExists(DefinitionPath()))
+      return c.Finish(ExitStatus::Failed, DefinitionPath() + c.Say({": no definition file",
+                                                                    ": 定義ファイルがありません"}));
+    const Defaults defaults(folder);
+    for (const NamedKey& k : AllKeys(ini)) {
+      const std::optional<std::string> def = defaults.Of(k);
+      if (!def) continue;
+      const std::string value = FileValue(ini, k).value_or("");
+      std::optional<std::string> requiredStored;
+      if (const CatalogueEntry* required = k.entry ? RequiredRowOf(*k.entry) : nullptr)
+        requiredStored = ReadIni(ini, "GENERAL", std::string(required->key), "");
+      const std::string saved = k.entry ? SavedFormOf(*k.entry, value, requiredStored) : value;
+      if (saved != *def) differences.push_back({NameOf(k), Visible(k, value), Visible(k, *def)});
+    }
+  }
+  QJsonArray rows;
+  for (const Difference& d : differences) {
+    QJsonObject row;
+    row["key"] = Q(d.name);
+    row["value"] = Q(d.value);
+    row["other"] = Q(d.other);
+    rows.append(row);
+    c.Line(d.name + ": " + d.value + " | " + d.other);
+  }
+  c.Answer()["against"] = Q(against);
+  c.Answer()["differences"] = rows;
+  if (differences.empty()) c.Line(c.Say({"no differences", "違いはありません"}));
+  return c.Finish(ExitStatus::Done);
+}
+
+// A UTF-8 file of key=value lines, one a setting the client's file holds; secrets stay out.
+int Export(CommandContext& c, const std::string& folder, const std::string& file) {
+  const ProfileDocument ini(folder + "Tavi.ini");
+  std::string text;
+  int count = 0;
+  for (const NamedKey& k : AllKeys(ini)) {
+    const std::optional<std::string> value = FileValue(ini, k);
+    if (!value || IsSecretKey(k.key)) continue;
+    text += NameOf(k) + "=" + *value + "\n";
+    ++count;
+  }
+  if (!WriteFileAtomic(file, text))
+    return c.Finish(ExitStatus::Failed,
+                    c.Say({"could not write ", "書き込みに失敗しました: "}) + file);
+  c.Answer()["changed"] = false;  // the client's files are not written
+  c.Answer()["file"] = Q(file);
+  c.Answer()["count"] = count;
+  c.Line(c.Say("wrote " + std::to_string(count) + " settings to " + file,
+               file + " に " + std::to_string(count) + " 個の設定を書き出しました"));
+  return c.Finish(ExitStatus::Done);
+}
+
+// A file that export made (or one written by hand) taken as one set of its lines.
+int Import(CommandContext& c, const std::string& folder, const std::string& file) {
+  constexpr std::size_t kMaxImport = 1 << 20;
+  std::string bytes;
+  if (!ReadFileBytes(file, bytes, kMaxImport))
+    return c.Finish(ExitStatus::Failed, file + c.Say({": cannot be read as a file of at most 1 MiB",
+                                                      ": 1 MiB 以下のファイルとして読めません"}));
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  if (!IsValidUtf8(bytes))
+    return c.Finish(ExitStatus::Failed,
+                    file + c.Say({": not UTF-8 text", ": UTF-8 のテキストではありません"}));
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.empty() || line.starts_with('#') || line.starts_with(';')) continue;
+    words.push_back(std::move(line));
+  }
+  return Set(c, folder, words);
+}
+
 }  // namespace
 
 int RunSettingsCommand(CommandContext& c) {
@@ -294,16 +484,25 @@ int RunSettingsCommand(CommandContext& c) {
   const std::vector<std::string> rest(
       words.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, words.size())),
       words.end());
-  const bool known = verb == "list" || ((verb == "get" || verb == "set") && !rest.empty());
-  if (!known)
-    return c.Finish(ExitStatus::Usage,
-                    c.Say({"usage: tavicust settings list [--page N] | get KEY... | set "
-                           "KEY=VALUE... [--dry-run]",
-                           "使い方: tavicust settings list [--page N] | get KEY... | set "
-                           "KEY=VALUE... [--dry-run]"}));
+  const bool known =
+      verb == "list" || ((verb == "get" || verb == "set") && !rest.empty()) ||
+      (verb == "reset" && rest.empty() == c.All()) ||
+      (verb == "diff" && rest.empty() && !(c.Defaults() && !c.Generation().empty())) ||
+      ((verb == "export" || verb == "import") && rest.size() == 1);
+  if (!known) {
+    const std::string usage =
+        " tavicust settings list [--page N] | get KEY... | set KEY=VALUE... [--dry-run] | reset "
+        "KEY...|--all [--dry-run] | diff [--defaults|--generation ID] | export FILE | import FILE "
+        "[--dry-run]";
+    return c.Finish(ExitStatus::Usage, c.Say({"usage:", "使い方:"}) + usage);
+  }
   const std::string folder = c.ClientFolder();
   if (folder.empty()) return c.Finish(ExitStatus::Failed, c.Error());
   if (verb == "list") return List(c, folder);
   if (verb == "get") return Get(c, folder, rest);
+  if (verb == "reset") return Reset(c, folder, rest);
+  if (verb == "diff") return Diff(c, folder);
+  if (verb == "export") return Export(c, folder, rest[0]);
+  if (verb == "import") return Import(c, folder, rest[0]);
   return Set(c, folder, rest);
 }

@@ -51,7 +51,7 @@ deb=$(ls "$work"/pkg/tavicust_*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "TaviCust maintainers <maintainers@tavicust.org>" ] || fail "Maintainer: $(field Maintainer)"
 # Library dependencies come from dpkg-shlibdeps, with the build machine's versions.
-for lib in libicu libqt6widgets6 libsqlite3-0 libx11-6 libc6; do
+for lib in libicu libqt6widgets6 libsqlite3-0 libx11-6 libc6 libarchive; do
   field Depends | grep -q "$lib[0-9]* (>= \|$lib[0-9]*\(,\|$\)" || fail "Depends lacks $lib: $(field Depends)"
 done
 field Depends | grep -q 'qt6-qpa-plugins' || fail "Depends lacks the platform plugins"
@@ -63,6 +63,8 @@ for f in ./usr/lib/tavicust/TaviCust ./usr/lib/tavicust/TaviCust.opt ./usr/bin/t
   ./usr/share/icons/hicolor/scalable/apps/tavicust.svg ./usr/share/icons/hicolor/64x64/apps/tavicust.png \
   ./usr/share/man/man1/tavicust.1.gz ./usr/share/man/ja/man1/tavicust.1.gz \
   ./usr/share/doc/tavicust/copyright \
+  ./usr/share/bash-completion/completions/tavicust ./usr/share/zsh/vendor-completions/_tavicust \
+  ./usr/share/fish/vendor_completions.d/tavicust.fish \
   ./usr/share/doc/tavicust/changelog.Debian.gz; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
