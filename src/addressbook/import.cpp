@@ -1,5 +1,6 @@
 // comCsvtoAdd: a CSV file such as Outlook Express exports replaces the address book.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -104,11 +105,37 @@ void Fail(Dialogs& dialogs) {
   dialogs.Message(kImportFailed, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
 }
 
+// The file would replace the book by entries without an address: it is not imported.
+void Refuse(Dialogs& dialogs, const std::string& reason) {
+  dialogs.Message(reason, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
+}
+
+// Entries of the file whose address came before them in the file or is in the current book.
+std::size_t CountDuplicates(const std::vector<std::string>& keys, const BookLocation& book) {
+  std::unordered_set<std::string> seen;
+  std::string text;
+  if (ReadTextFile(book.path, text))
+    for (const AddressEntry& e : ReadBookEntries(text, book.newFormat)) {
+      const std::string_view address = EntryAddress(e.addressText);
+      if (!address.empty()) seen.insert(CompareKey(address));
+    }
+  std::size_t duplicates = 0;
+  for (const std::string& key : keys) duplicates += seen.insert(key).second ? 0u : 1u;
+  return duplicates;
+}
+
 }  // namespace
 
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath) {
   return {ReadIni(definitionFilePath, "CsvtoAdd", "To", ""),
           ReadIni(definitionFilePath, "CsvtoAdd", "Subject", "")};
+}
+
+std::vector<std::string> RecipeColumns(const std::string& recipe) {
+  std::vector<std::string> columns;
+  for (const RecipeItem& item : SplitRecipe(recipe))
+    if (item.heading) columns.push_back(*item.heading);
+  return columns;
 }
 
 CsvImport::CsvImport(ByteSource& csv, const CsvRecipes& recipes, bool newFormat,
@@ -162,6 +189,7 @@ bool CsvImport::Check(const ProgressTask* task) {
         if (summary_.first.size() < kPreviewEntries)
           summary_.first.push_back({PreviewPart(addressText), PreviewPart(comment)});
         ++summary_.entries;
+        if (!EntryAddress(addressText).empty()) ++summary_.withAddress;
       },
       task);
   bookSize_ = size;
@@ -222,10 +250,14 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   bool checked = false;
   const bool read =
       dialogs.RunWithProgress({MakeTitle(kImportWord), kReadingProgress}, [&](ProgressTask& task) {
-        other = ReadOtherBook(csvPath, book.newFormat, &task);
+        const CsvRecipes recipes = ReadCsvRecipes(exchange.definitionFilePath);
+        const std::vector<std::string> toColumns = RecipeColumns(recipes.to);
+        other = ReadOtherBook(csvPath, book.newFormat, &task, &toColumns);
+        if (other.kind == OtherBook::Book)
+          other.summary.duplicates = CountDuplicates(other.keys, book);
         if (other.kind != OtherBook::None || task.Cancelled()) return;
         csv.emplace(csvPath);
-        import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+        import.emplace(*csv, recipes, book.newFormat);
         checked = csv->IsOpen() && import->Check(&task);
       });
   if (!read) {
@@ -234,6 +266,16 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   }
   if (other.kind == OtherBook::Failed || (import && !checked)) {
     Fail(dialogs);
+    return false;
+  }
+  if (other.kind == OtherBook::Refused) {
+    Refuse(dialogs, other.reason);
+    return false;
+  }
+  // Lines of the recipes that hold not one address would only blank the book; a file of
+  // nothing but its heading line empties it as it always has.
+  if (import && import->Summary().entries != 0 && import->Summary().withAddress == 0) {
+    Refuse(dialogs, RefusalText(kNoAddressEntry, ',', other.headings));
     return false;
   }
   const ImportSummary& found = import ? import->Summary() : other.summary;

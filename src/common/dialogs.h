@@ -93,6 +93,10 @@ struct ImportPreview {
   std::string format;                     // the program or layout the file was read as
   std::string encoding;                   // the encoding it was read in
   std::string bookPath;                   // the book that will be replaced
+  // Contacts that gave no entry for lack of an address, with the first few names.
+  std::size_t withoutAddress = 0;
+  std::vector<std::string> withoutAddressNames;
+  std::size_t duplicates = 0;  // entries whose address repeats one of the file or the book
 };
 
 // Work that runs off the window's thread while a progress dialog offers キャンセル. The work looks

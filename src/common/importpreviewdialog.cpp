@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,10 +33,26 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview& preview, QWidget* 
   summary_ = new QLabel(this);
   summary_->setObjectName("lblImportSummary");
   summary_->setTextFormat(Qt::PlainText);
-  summary_->setText(
+  QString text =
       QStringLiteral("見つかった件数: %1 件\n形式: %2\n文字コード: %3\n置き換えるアドレス帳: %4")
           .arg(preview.entries)
-          .arg(Q(preview.format), Q(preview.encoding), Q(preview.bookPath)));
+          .arg(Q(preview.format), Q(preview.encoding), Q(preview.bookPath));
+  // Contacts the book will not get, and entries it will hold twice, are easy to miss in the
+  // first few rows.
+  if (preview.withoutAddress != 0) {
+    text += QStringLiteral("\n住所のない連絡先: %1 件").arg(preview.withoutAddress);
+    QStringList names;
+    for (const std::string& name : preview.withoutAddressNames) names << Q(name);
+    if (!names.isEmpty())
+      text += QStringLiteral("（%1%2）")
+                  .arg(names.join(QStringLiteral("、")),
+                       static_cast<std::size_t>(names.size()) < preview.withoutAddress
+                           ? QStringLiteral("、…")
+                           : QString());
+  }
+  if (preview.duplicates != 0)
+    text += QStringLiteral("\n既にあるアドレスと重複: %1 件").arg(preview.duplicates);
+  summary_->setText(text);
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(summary_);
 
