@@ -60,7 +60,13 @@ TEST(Cp932FitTest, KeepsWhatFitsAndNormalisesTheRest) {
       {"髙橋 Ⅹ №", "髙橋 Ⅹ №", false},     // CP932's own extensions
       {"〜", "～", false},                 // the code page's own mapping
       {"Ⅻ", "XII", true},
-      {"Zoë", "Zo?", true},        // NFKC keeps the diaeresis
+      {"Zoë Müller", "Zoe Muller", true},  // accents removed
+      {"Grüße", "Grusse", true},
+      {"Ørsted Łódź Æsir", "Orsted Lodz AEsir", true},
+      {"„Hallo“ ‚x‘ «y» – a — b − c", "“Hallo“ ‘x‘ ≪y≫ ‐ a ― b － c", true},
+      {"ガ\u00E9", "ガe", true},   // the kana before it keeps its voiced mark
+      {"Ελλάδα", "Ελλαδα", true},  // CP932 holds Greek letters, not their accents
+      {"עברית", "?????", true},    // nothing to fit it to
       {"😀 mail", "? mail", true},  // nothing to normalise to
       {"²", "2", true},
   };
