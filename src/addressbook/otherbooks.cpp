@@ -312,14 +312,16 @@ std::string RefusalText(const char* reason, char separator,
 }
 
 OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task,
-                        const std::vector<std::string>* toColumns) {
+                        const std::vector<std::string>* toColumns,
+                        std::optional<TextEncoding> chosen) {
   FileByteSource source(path);
   if (!source.IsOpen()) return {};  // the recipes' import reports it as it always has
-  return ReadOtherBook(source, newFormat, task, kOtherBookSampleBytes, toColumns);
+  return ReadOtherBook(source, newFormat, task, kOtherBookSampleBytes, toColumns, chosen);
 }
 
 OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task,
-                        std::size_t sampleBytes, const std::vector<std::string>* toColumns) {
+                        std::size_t sampleBytes, const std::vector<std::string>* toColumns,
+                        std::optional<TextEncoding> chosen) {
   // A read may give fewer bytes than asked before the end: the sample is read until it is
   // full or the file has ended.
   std::string head(sampleBytes, '\0');
@@ -335,12 +337,13 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
   // the encoding of the whole file.
   const bool partial = head.size() == sampleBytes;
   if (partial) head.resize(Utf8WholeCharacters(head));
-  DetectedEncoding encoding = DetectTextEncoding(head);
+  DetectedEncoding encoding = DetectImportEncoding(head, partial);
   if (partial && encoding.encoding == TextEncoding::Utf8) {
     const std::optional<bool> utf8 = IsUtf8File(source);
     if (!utf8) return {};
     if (!*utf8) encoding = {TextEncoding::Cp932, 0};
   }
+  if (chosen) encoding = {*chosen, encoding.encoding == *chosen ? encoding.bomLength : 0};
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
   Heading heading;
@@ -377,6 +380,9 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
     if (book.summary.entries == 0) return Refused(format, RefusalText(kNoAddressEntry, ',', {}));
     return book;
   }
+  // The first bytes may be valid CP932 and the rest not.
+  if (!chosen && encoding.encoding == TextEncoding::Cp932 && !IsValidCp932(bytes))
+    encoding = {TextEncoding::Cp1252, 0};
   const std::string text = DecodedText(bytes, encoding);
   std::string().swap(bytes);
   QuotedCsv records(text, heading.separator);

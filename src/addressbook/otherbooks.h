@@ -2,11 +2,13 @@
 // Outlook) into the client's book, and what the import shows before and after it replaces it.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "addressbook/exchange.h"
+#include "addressbook/textencoding.h"
 #include "common/dialogs.h"
 #include "platform/readfile.h"
 
@@ -33,11 +35,15 @@ inline constexpr std::size_t kOtherBookSampleBytes = 64 * 1024;
 // file's "To" recipe. When none of them is a heading of the file, an Outlook Express CSV is
 // read by its layout's own columns, and a file of no known layout is refused; so is a file
 // separated by semicolons or TABs that no known layout reads, since the recipes cut at commas.
+// chosen: the encoding the user picked in the preview instead of the detected one (a vCard
+// keeps its own rules).
 OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task = nullptr,
-                        const std::vector<std::string>* toColumns = nullptr);
+                        const std::vector<std::string>* toColumns = nullptr,
+                        std::optional<TextEncoding> chosen = std::nullopt);
 OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task = nullptr,
                         std::size_t sampleBytes = kOtherBookSampleBytes,
-                        const std::vector<std::string>* toColumns = nullptr);
+                        const std::vector<std::string>* toColumns = nullptr,
+                        std::optional<TextEncoding> chosen = std::nullopt);
 
 // The address an entry's address text holds (CP932 or UTF-8): the part in the last "<...>"
 // at its end, else the whole text, without blanks at either end; empty when there is none.

@@ -496,6 +496,49 @@ TEST_F(OtherBookImport, ThePreviewCountsDuplicates) {
   EXPECT_EQ(Preview()->duplicates, 3u);  // taro, bare, the second new; not Bare@ (local part)
 }
 
+// UTF-16 without a mark and Western Windows text are read in their encoding, the preview
+// naming it; CP932 text stays CP932.
+TEST_F(OtherBookImport, UnmarkedUtf16AndWesternWindowsText) {
+  const std::string csv = "Name,E-mail Address,Notes\r\nJürgen Müller,jm@example.de,Grüße\r\n";
+  auto utf16 = [&](bool bigEndian) {
+    std::u16string units;
+    const std::u16string text =
+        u"Name,E-mail Address,Notes\r\nJürgen Müller,jm@example.de,Grüße\r\n";
+    std::string bytes;
+    for (char16_t u : text) {
+      const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+  };
+  // "ü" is 0xFC in code page 1252, a CP932 lead byte whose pair here ("l", "r", "ß") CP932
+  // does not define.
+  std::string cp1252 = csv;
+  for (auto [from, to] : {std::pair<std::string, std::string>{"ü", "\xFC"}, {"ß", "\xDF"}})
+    for (std::size_t at; (at = cp1252.find(from)) != std::string::npos;)
+      cp1252.replace(at, from.size(), to);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* encoding;
+  } cases[] = {
+      {"UTF-16 LE without a mark", utf16(false), "UTF-16 LE"},
+      {"UTF-16 BE without a mark", utf16(true), "UTF-16 BE"},
+      {"code page 1252", cp1252, "Windows-1252 (CP1252)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Lst(), "previous\r\n");
+    Put(folder + "in.csv", c.bytes);
+    dialogs.Clear();
+    ASSERT_TRUE(Import(folder + "in.csv"));
+    EXPECT_EQ(Slurp(Lst()), "Jurgen Muller <jm@example.de>\tGrusse\r\n");
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->encoding, c.encoding);
+    EXPECT_EQ(Preview()->format, "Outlook Express");
+  }
+}
+
 TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
   struct Case {
     const char* name;
