@@ -343,7 +343,15 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
     if (!utf8) return {};
     if (!*utf8) encoding = {TextEncoding::Cp932, 0};
   }
-  if (chosen) encoding = {*chosen, encoding.encoding == *chosen ? encoding.bomLength : 0};
+  if (chosen) {
+    // A mark of the chosen encoding is still not part of the text.
+    encoding = {*chosen, 0};
+    if (*chosen == TextEncoding::Utf8 && head.starts_with("\xEF\xBB\xBF"))
+      encoding = {TextEncoding::Utf8WithBom, 3};
+    if ((*chosen == TextEncoding::Utf16Le && head.starts_with("\xFF\xFE")) ||
+        (*chosen == TextEncoding::Utf16Be && head.starts_with("\xFE\xFF")))
+      encoding.bomLength = 2;
+  }
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
   Heading heading;
@@ -406,6 +414,7 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
     }
   }
   OtherBook book = builder.Finish(format, encoding);
+  book.encoding = encoding.encoding;
   if (book.summary.entries == 0)
     return Refused(format, RefusalText(kNoAddressEntry, heading.separator, heading.fields));
   return book;

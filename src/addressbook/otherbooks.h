@@ -26,6 +26,8 @@ struct OtherBook {
   // it, so that entries can be told apart from those of the current book.
   std::vector<std::size_t> recordEnds;
   std::vector<std::string> keys;
+  // For a CSV read as Book: the encoding it was read in, so that it can be read in another.
+  std::optional<TextEncoding> encoding;
 };
 // Looks at the start of the file (its first 64 KiB, cut before a character they end inside,
 // read in the encoding of the whole file); converts it whole when it is another program's
@@ -59,6 +61,9 @@ inline constexpr const char* kNoAddressEntry =
     "アドレスのある連絡先がひとつもないため、インポートを中止しました。アドレス帳は変更していま"
     "せん。";
 inline constexpr const char* kHeadingsSeen = "見出し: ";
+// The completion message of 追加, after kImportDone and an empty line: the counts.
+inline constexpr const char* kAddedCount = " 件を追加しました。";
+inline constexpr const char* kSkippedCount = " 件は既にあるアドレスのため追加しませんでした。";
 inline constexpr const char* kSeparatorSeen = "区切り文字: ";
 // The refusal's message: the reason, the separator when it is not a comma, and the headings.
 std::string RefusalText(const char* reason, char separator,

@@ -539,6 +539,88 @@ TEST_F(OtherBookImport, UnmarkedUtf16AndWesternWindowsText) {
   }
 }
 
+// 追加: the file's entries after the book's own, each whose address is in the book (the domain
+// without case) or came earlier left out; the question, the backup and the completion message
+// as for a replacement, with the counts.
+TEST_F(OtherBookImport, AddToTheBookSkippingDuplicates) {
+  for (bool oldFormat : {false, true}) {
+    SCOPED_TRACE(oldFormat ? "old format" : "new format");
+    std::remove(Lst().c_str());
+    std::remove(Dat().c_str());
+    const std::string book = oldFormat ? Dat() : Lst();
+    const std::string before =
+        oldFormat ? Sj("To: 山田 <taro@Example.JP>\r\nSubject: \r\nX-MailNo: 0\r\nX-MailStatus: "
+                       "0\r\nX-MailDownload: 0\r\n\r\n\r\n.\r\n"
+                       "To: last-without-line-end@x\r\n.\r\n")
+                  : Sj("山田 <taro@Example.JP>\tmemo\r\nlast-without-line-end@x");
+    if (oldFormat) Put(Lst(), "");
+    Put(book, before);
+    Put(folder + "in.csv",
+        "Name,E-mail Address,Notes\r\nTaro,taro@example.jp,\r\nNew,new@example.com,hi\r\n"
+        "Again,new@EXAMPLE.com,\r\nLast,last-without-line-end@x,\r\n");
+    dialogs.Clear();
+    dialogs.Answer(MsgResult::Yes);
+    dialogs.AnswerText(folder + "in.csv");
+    dialogs.AnswerPreviewChoice(kImportAdd);
+    ASSERT_TRUE(ImportAddressBook(Exchange(oldFormat)));
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_TRUE(Preview()->offerAdd);
+    EXPECT_EQ(Preview()->added, 1u);
+    EXPECT_EQ(Preview()->skipped, 3u);
+    EXPECT_EQ(Preview()->duplicates, 3u);
+    std::string added;
+    if (oldFormat)
+      AppendOldFormatRecord(added, "New <new@example.com>", "hi");
+    else
+      AppendNewFormatRecord(added, "New <new@example.com>", "hi");
+    EXPECT_EQ(Slurp(book), before + (oldFormat ? "" : "\r\n") + added);
+    EXPECT_EQ(Slurp(book + ".bak"), before);
+    EXPECT_EQ(dialogs.calls[0].buttons, MsgButtons::YesNo);
+    ExpectLastMessage(dialogs,
+                      "インポートが完了しました\r\n\r\n1 件を追加しました。3 "
+                      "件は既にあるアドレスのため追加しませんでした。\r\n以前のアドレス帳: " +
+                          book + ".bak",
+                      "Tavi カスタマイザ [成功]", MsgIcon::Information);
+  }
+}
+
+// The recipes' CSV offers no 追加 and no other encoding: its bytes are taken as they are.
+TEST_F(OtherBookImport, TheRecipesOfferNeitherAddNorEncodings) {
+  Put(Lst(), "previous\r\n");
+  EXPECT_TRUE(Import(Fixture("oe_japanese.csv")));
+  ASSERT_NE(Preview(), nullptr);
+  EXPECT_FALSE(Preview()->offerAdd);
+  EXPECT_TRUE(Preview()->encodings.empty());
+  EXPECT_FALSE(Preview()->reread);
+}
+
+// Another encoding picked in the preview reads the file again, and the book gets what the
+// last reading showed.
+TEST_F(OtherBookImport, AnEncodingPickedInThePreviewIsTheOneWritten) {
+  // Valid CP932 ("ﾃ" and "{"), though the program wrote code page 1252 ("Ã¼" is "ü" read so).
+  const std::string bytes = "Name,E-mail Address,Notes\r\nM\xC3\xBCller,m@example.de,\r\n";
+  Put(Lst(), "previous\r\n");
+  Put(folder + "in.csv", std::string(bytes).replace(28, 2, "\xDC"));  // "MÜller"
+  dialogs.Answer(MsgResult::Yes);
+  dialogs.AnswerText(folder + "in.csv");
+  dialogs.AnswerPreviewChoice(kImportReplace, 2);  // Windows-1252
+  ASSERT_TRUE(ImportAddressBook(Exchange()));
+  std::vector<const ImportPreview*> previews;
+  for (const DialogCall& c : dialogs.calls)
+    if (c.kind == "ImportPreview") previews.push_back(&c.preview);
+  ASSERT_EQ(previews.size(), 2u);
+  EXPECT_EQ(previews[0]->encoding, "Shift_JIS (CP932)");
+  EXPECT_EQ(previews[0]->encodings,
+            (std::vector<std::string>{"UTF-8", "Shift_JIS (CP932)", "Windows-1252 (CP1252)",
+                                      "UTF-16 LE", "UTF-16 BE", "EUC-JP"}));
+  EXPECT_EQ(previews[0]->encodingIndex, 1u);
+  EXPECT_EQ(previews[0]->first.at(0).addressText, "Mﾜller <m@example.de>");
+  EXPECT_EQ(previews[1]->encoding, "Windows-1252 (CP1252)");
+  EXPECT_EQ(previews[1]->encodingIndex, 2u);
+  EXPECT_EQ(previews[1]->first.at(0).addressText, "MUller <m@example.de>");
+  EXPECT_EQ(Slurp(Lst()), "MUller <m@example.de>\r\n");
+}
+
 TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
   struct Case {
     const char* name;
