@@ -2,6 +2,8 @@
 // byte for byte, the preview shown before it, and what cancelling the preview leaves.
 #include "addressbook/otherbooks.h"
 
+#include <QProcess>
+
 #include "abtest.h"
 #include "addressbook/bookformat.h"
 #include "common/helpers.h"
@@ -453,9 +455,10 @@ TEST_F(OtherBookImport, NothingBlanked) {
     std::string message;
   };
   const Case cases[] = {
-      // abook's CSV export: no heading line, the first contact in its place.
-      {"no heading line", "\"Taro Yamada\",\"taro@example.jp\",\"\",\"\",\"\"\n",
-       noColumn + "\r\n見出し: Taro Yamada, taro@example.jp, , , "},
+      // abook's CSV export (abook --convert --outformat csv of abook.addressbook): no
+      // heading line, the first contact in its place.
+      {"no heading line", Slurp(ExchangeFile("abook.csv")),
+       noColumn + "\r\n見出し: Taro Yamada, taro@example.jp,taro.alt@example.jp, , , taro"},
       {"semicolons, no known heading", "Nom;Courriel\r\nA;a@x\r\n",
        noColumn + "\r\n区切り文字: セミコロン\r\n見出し: Nom, Courriel"},
       {"a known layout without one address", "Name,E-mail Address,Notes\r\nA,,x\r\nB,,\r\n",
@@ -619,6 +622,17 @@ TEST_F(OtherBookImport, AnEncodingPickedInThePreviewIsTheOneWritten) {
   EXPECT_EQ(previews[1]->encodingIndex, 2u);
   EXPECT_EQ(previews[1]->first.at(0).addressText, "MUller <m@example.de>");
   EXPECT_EQ(Slurp(Lst()), "MUller <m@example.de>\r\n");
+}
+
+// The abook fixture is what abook itself writes for its own book.
+TEST_F(OtherBookImport, TheAbookFixtureIsAbooksOwnExport) {
+  QProcess abook;
+  abook.start("abook", {"--convert", "--informat", "abook", "--infile",
+                        QString::fromStdString(ExchangeFile("abook.addressbook")), "--outformat",
+                        "csv", "--outfile", QString::fromStdString(folder + "abook.csv")});
+  ASSERT_TRUE(abook.waitForFinished(30000)) << "abook is a test dependency";
+  ASSERT_EQ(abook.exitCode(), 0);
+  EXPECT_EQ(Slurp(folder + "abook.csv"), Slurp(ExchangeFile("abook.csv")));
 }
 
 TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
