@@ -103,7 +103,8 @@ void BM_IconvSameBytes(benchmark::State& state) {
   const Sample& sample = Samples()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(sample.name);
   for (auto _ : state) {
-    std::string cp932 = Iconv(Iconv(sample.bytes, sample.iconvName, "UTF-8"), "UTF-8", "CP932//TRANSLIT");
+    std::string cp932 =
+        Iconv(Iconv(sample.bytes, sample.iconvName, "UTF-8"), "UTF-8", "CP932//TRANSLIT");
     benchmark::DoNotOptimize(cp932.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

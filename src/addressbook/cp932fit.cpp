@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
@@ -41,14 +42,21 @@ std::string Transliterated(std::string_view utf8) {
     return U_SUCCESS(status) ? std::move(t) : nullptr;
   }();
   if (!fit || utf8.size() > static_cast<std::size_t>(INT32_MAX)) return std::string(utf8);
+  // The pieces are a letter or two, and a book repeats the same few ("ü" after "M", "J",
+  // ...) thousands of times: their results are kept, a bounded number of them.
+  constexpr std::size_t kKept = 4096;
+  static std::unordered_map<std::string, std::string> kept;
+  std::lock_guard<std::mutex> guard(lock);
+  if (const auto it = kept.find(std::string(utf8)); it != kept.end()) return it->second;
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    fit->transliterate(text);
-  }
+  fit->transliterate(text);
   std::string out;
   text.toUTF8String(out);
+  if (utf8.size() <= 64) {
+    if (kept.size() >= kKept) kept.clear();
+    kept.emplace(utf8, out);
+  }
   return out;
 }
 
@@ -61,6 +69,10 @@ std::string FittedPiece(std::string_view piece) {
 }  // namespace
 
 Cp932Fit FitToCp932(std::string_view utf8) {
+  // Most names, addresses and comments of other programs are ASCII, which CP932 holds as its
+  // own bytes: no conversion is needed for them.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
+    return {std::string(utf8), false};
   if (Cp932CanHold(utf8)) return {ToCp932(utf8), false};
   // A piece is a character CP932 holds (or the start) with the run of characters it lacks
   // after it; only pieces with such a run are normalised.

@@ -94,6 +94,9 @@ TEST(Cp932FitTest, KeepsWhatFitsAndNormalisesTheRest) {
       {"😀 mail", "? mail", true},  // nothing to normalise to
       {"²", "2", true},
   };
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  EXPECT_EQ(FitToCp932(ascii).text, ToCp932(ascii));  // its quick path is the code page's own
   for (const Case& c : cases) {
     Cp932Fit fit = FitToCp932(c.utf8);
     EXPECT_EQ(FromCp932(fit.text), c.cp932Utf8) << c.utf8;
