@@ -51,7 +51,6 @@ struct ImportSummary {
   // (UTF-8) of them.
   std::size_t withoutAddress = 0;
   std::vector<std::string> withoutAddressNames;
-  std::size_t duplicates = 0;   // entries whose address came earlier in the file or the book
   std::size_t withAddress = 0;  // entries that hold an address (EntryAddress not empty)
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -116,9 +115,8 @@ class BookBuilder {
     else
       AppendOldFormatRecord(book_.records, addressText, comment.text);
     book_.recordEnds.push_back(book_.records.size());
-    std::string key = CompareKey(TrimBlanks(address.text));
-    if (!seen_.insert(key).second) ++book_.summary.duplicates;
-    book_.keys.push_back(std::move(key));
+    // Repeats are counted against the current book too, by the import.
+    book_.keys.push_back(CompareKey(TrimBlanks(address.text)));
     if (book_.summary.first.size() < kPreviewEntries)
       book_.summary.first.push_back({PreviewPart(addressText), PreviewPart(comment.text)});
     ++book_.summary.entries;
@@ -141,7 +139,6 @@ class BookBuilder {
  private:
   bool newFormat_;
   OtherBook book_;
-  std::unordered_set<std::string> seen_;
 };
 
 // The separator of a CSV: the one of comma, semicolon and TAB that its heading line holds most
@@ -450,7 +447,6 @@ ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string&
   preview.bookPath = bookPath;
   preview.withoutAddress = summary.withoutAddress;
   preview.withoutAddressNames = summary.withoutAddressNames;
-  preview.duplicates = summary.duplicates;
   return preview;
 }
 
