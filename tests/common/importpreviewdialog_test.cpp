@@ -120,7 +120,16 @@ TEST(ImportPreviewDialog, TheEncodingBoxReadsTheFileAgain) {
     again.encodingIndex = 2;
     return again;
   };
+  preview.offerAdd = true;
+  preview.added = 5;
+  preview.skipped = 2;
+  preview.withoutAddress = 1;
+  preview.withoutAddressNames = {"鈴木花子"};
+  preview.duplicates = 2;
   ImportPreviewDialog dialog(preview, nullptr);
+  if (const char* dir = std::getenv("TAVI_PREVIEW_SCREENSHOTS")) {
+    EXPECT_TRUE(dialog.grab().save(QString("%1/preview-choices.png").arg(dir)));
+  }
   QComboBox* box = dialog.encodingBox();
   ASSERT_TRUE(box->isVisibleTo(&dialog));
   EXPECT_EQ(box->currentText(), "UTF-8");
