@@ -11,6 +11,8 @@ struct Cp932Fit {
 // The closest CP932 text: characters CP932 holds stay as they are; a run of characters it
 // lacks is replaced by its compatibility form (NFKC), taken together with the character before
 // it so that a combining mark can join its base ("カ" + U+3099 becomes "ガ", "ℌ" becomes "H");
-// when that piece still does not fit, the base stays and the run alone is normalised. What
-// CP932 cannot hold even then becomes "?".
+// when that piece still does not fit, ICU's transliteration fits it: Latin letters lose their
+// accents, the quotes and dashes CP932 lacks become its own, and Latin-ASCII goes last
+// ("Zoë" → "Zoe", "Grüße" → "Grusse"). Otherwise the base stays and the run alone is fitted so.
+// What CP932 cannot hold even then becomes "?".
 Cp932Fit FitToCp932(std::string_view utf8);

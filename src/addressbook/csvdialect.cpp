@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -14,6 +15,10 @@ struct DialectRow {
   // Headings that tell the dialect apart from those after it in the table (all must appear).
   std::array<std::string_view, 3> identifying;
   std::string_view displayName, familyName, givenName, address, comment;
+  // The further address columns: a fixed heading, or a pattern whose "#" stands for 2, 3, ...
+  // (numbered columns go on as long as the heading line has them).
+  std::string_view secondAddress;
+  std::string_view addressType;  // pattern of each address column's kind, "#" from 1
 };
 
 // Order matters: Outlook Express's Japanese edition writes 姓 and 名 too, so it comes before
@@ -27,7 +32,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "姓",
      "名",
      "電子メール アドレス",
-     "メモ"},
+     "メモ",
+     "",
+     ""},
     {CsvDialect::OutlookJapanese,
      "Outlook",
      {"姓", "名", "電子メール アドレス"},
@@ -35,7 +42,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "姓",
      "名",
      "電子メール アドレス",
-     "メモ"},
+     "メモ",
+     "電子メール # アドレス",
+     ""},
     {CsvDialect::Thunderbird,
      "Thunderbird",
      {"Display Name", "Primary Email"},
@@ -43,7 +52,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "Last Name",
      "First Name",
      "Primary Email",
-     "Notes"},
+     "Notes",
+     "Secondary Email",
+     ""},
     {CsvDialect::GoogleLegacy,
      "Google",
      {"Name", "Given Name", "E-mail 1 - Value"},
@@ -51,7 +62,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "Family Name",
      "Given Name",
      "E-mail 1 - Value",
-     "Notes"},
+     "Notes",
+     "E-mail # - Value",
+     "E-mail # - Type"},
     {CsvDialect::Google,
      "Google",
      {"First Name", "Last Name", "E-mail 1 - Value"},
@@ -59,7 +72,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "Last Name",
      "First Name",
      "E-mail 1 - Value",
-     "Notes"},
+     "Notes",
+     "E-mail # - Value",
+     "E-mail # - Label"},
     {CsvDialect::Outlook,
      "Outlook",
      {"First Name", "Last Name", "E-mail Address"},
@@ -67,7 +82,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "Last Name",
      "First Name",
      "E-mail Address",
-     "Notes"},
+     "Notes",
+     "E-mail # Address",
+     ""},
     {CsvDialect::OutlookExpress,
      "Outlook Express",
      {"Name", "E-mail Address"},
@@ -75,7 +92,9 @@ constexpr std::array<DialectRow, 7> kDialects = {{
      "Last Name",
      "First Name",
      "E-mail Address",
-     "Notes"},
+     "Notes",
+     "",
+     ""},
 }};
 
 std::string_view Normalized(std::string_view s) {
@@ -105,6 +124,40 @@ std::string_view Field(const std::vector<std::string_view>& fields, std::size_t 
   return column < fields.size() ? Normalized(fields[column]) : std::string_view();
 }
 
+std::string Numbered(std::string_view pattern, int n) {
+  std::string text(pattern);
+  const std::size_t hash = text.find('#');
+  if (hash != std::string::npos) text.replace(hash, 1, std::to_string(n));
+  return text;
+}
+
+// The address columns of a row after the first, and the kind column of each.
+void AddressColumns(const std::vector<std::string_view>& headings, const DialectRow& row,
+                    CsvColumns& columns) {
+  if (columns.address == kNoCsvColumn) return;
+  columns.addresses.push_back(columns.address);
+  const auto kind = [&](int n) {
+    return row.addressType.empty() ? kNoCsvColumn : Column(headings, Numbered(row.addressType, n));
+  };
+  columns.typeOf.push_back(kind(1));
+  if (row.secondAddress.empty()) return;
+  if (row.secondAddress.find('#') == std::string_view::npos) {
+    const std::size_t column = Column(headings, row.secondAddress);
+    if (column != kNoCsvColumn) {
+      columns.addresses.push_back(column);
+      columns.typeOf.push_back(kNoCsvColumn);
+    }
+    return;
+  }
+  // A heading line is at most a few hundred columns, so numbers stop long before this.
+  for (int n = 2; n <= 1000; ++n) {
+    const std::size_t column = Column(headings, Numbered(row.secondAddress, n));
+    if (column == kNoCsvColumn) return;
+    columns.addresses.push_back(column);
+    columns.typeOf.push_back(kind(n));
+  }
+}
+
 }  // namespace
 
 CsvColumns DetectCsvDialect(const std::vector<std::string_view>& headings) {
@@ -113,13 +166,17 @@ CsvColumns DetectCsvDialect(const std::vector<std::string_view>& headings) {
         row.identifying.begin(), row.identifying.end(),
         [&](std::string_view h) { return h.empty() || Column(headings, h) != kNoCsvColumn; });
     if (!matches) continue;
-    return {row.dialect,
-            row.name,
-            Column(headings, row.displayName),
-            Column(headings, row.familyName),
-            Column(headings, row.givenName),
-            Column(headings, row.address),
-            Column(headings, row.comment)};
+    CsvColumns columns{row.dialect,
+                       row.name,
+                       Column(headings, row.displayName),
+                       Column(headings, row.familyName),
+                       Column(headings, row.givenName),
+                       Column(headings, row.address),
+                       Column(headings, row.comment),
+                       {},
+                       {}};
+    AddressColumns(headings, row, columns);
+    return columns;
   }
   return {};
 }
@@ -133,4 +190,28 @@ ContactEntry CsvContact(const std::vector<std::string_view>& fields, const CsvCo
   contact.address = Field(fields, columns.address);
   contact.comment = Field(fields, columns.comment);
   return contact;
+}
+
+std::vector<std::string> CsvAddresses(const std::vector<std::string_view>& fields,
+                                      const CsvColumns& columns) {
+  std::vector<std::string> addresses;
+  const auto add = [&](std::size_t i) {
+    std::string_view cell = Field(fields, columns.addresses[i]);
+    for (;;) {
+      const std::size_t cut = cell.find(" ::: ");
+      const std::string_view part = Normalized(cell.substr(0, cut));
+      if (!part.empty()) addresses.emplace_back(part);
+      if (cut == std::string_view::npos) return;
+      cell.remove_prefix(cut + 5);
+    }
+  };
+  // Google marks the preferred address's kind with a leading "* ".
+  std::size_t preferred = kNoCsvColumn;
+  for (std::size_t i = 0; i < columns.addresses.size() && preferred == kNoCsvColumn; ++i)
+    if (i < columns.typeOf.size() && Field(fields, columns.typeOf[i]).starts_with("* "))
+      preferred = i;
+  if (preferred != kNoCsvColumn) add(preferred);
+  for (std::size_t i = 0; i < columns.addresses.size(); ++i)
+    if (i != preferred) add(i);
+  return addresses;
 }

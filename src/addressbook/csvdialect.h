@@ -29,8 +29,13 @@ struct CsvColumns {
   std::size_t displayName = kNoCsvColumn;
   std::size_t familyName = kNoCsvColumn;
   std::size_t givenName = kNoCsvColumn;
-  std::size_t address = kNoCsvColumn;
+  std::size_t address = kNoCsvColumn;  // the first address column
   std::size_t comment = kNoCsvColumn;
+  // Every address column of the layout in the order the program numbers them (the first is
+  // address); typeOf[i]: the column of its kind ("* Home" marks Google's preferred one) or
+  // kNoCsvColumn.
+  std::vector<std::size_t> addresses;
+  std::vector<std::size_t> typeOf;
 };
 
 // The first dialect of the table whose identifying headings all appear in the heading line
@@ -39,5 +44,12 @@ struct CsvColumns {
 // goes by the definition file's recipes.
 CsvColumns DetectCsvDialect(const std::vector<std::string_view>& headings);
 
-// The contact of one line's fields by those columns (a missing field reads as empty).
+// The contact of one line's fields by those columns (a missing field reads as empty), with the
+// first address only.
 ContactEntry CsvContact(const std::vector<std::string_view>& fields, const CsvColumns& columns);
+
+// Every address of one line: each address column's cell split at " ::: " (how Google writes
+// several addresses of one label), the preferred column first, then the others in their order;
+// blank parts are left out.
+std::vector<std::string> CsvAddresses(const std::vector<std::string_view>& fields,
+                                      const CsvColumns& columns);

@@ -57,6 +57,11 @@ struct ImportSummary {
   std::vector<AddressEntry> first;
   std::string encoding;    // EncodingDisplayName of what it was read in
   std::size_t fitted = 0;  // names and comments put into CP932 by FitToCp932
+  // Contacts of the file that gave no entry for lack of an address, and the first few names
+  // (UTF-8) of them.
+  std::size_t withoutAddress = 0;
+  std::vector<std::string> withoutAddressNames;
+  std::size_t withAddress = 0;  // entries that hold an address (EntryAddress not empty)
 };
 
 // The two recipes of the import, UTF-8 as the definition file gives them.
@@ -64,6 +69,8 @@ struct CsvRecipes {
   std::string to, subject;
 };
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath);
+// A recipe's column items (UTF-8), literals left out.
+std::vector<std::string> RecipeColumns(const std::string& recipe);
 
 // The new book for a CSV, from two reads of the file by pieces (see CsvLines for how its
 // lines are read): the file is never held whole, only the book.

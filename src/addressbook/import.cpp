@@ -1,5 +1,8 @@
 // comCsvtoAdd: a CSV file such as Outlook Express exports replaces the address book.
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "addressbook/bookformat.h"
@@ -106,11 +109,64 @@ void Fail(Dialogs& dialogs, const WriteError& write = {}) {
                   MsgButtons::Ok);
 }
 
+// The file would replace the book by entries without an address: it is not imported.
+void Refuse(Dialogs& dialogs, const std::string& reason) {
+  dialogs.Message(reason, MakeTitle(kFailWord), MsgIcon::Error, MsgButtons::Ok);
+}
+
+// The addresses of the current book, as CompareKey gives them.
+std::unordered_set<std::string> BookKeys(const BookLocation& book) {
+  std::unordered_set<std::string> keys;
+  std::string text;
+  if (ReadTextFile(book.path, text))
+    for (const AddressEntry& e : ReadBookEntries(text, book.newFormat)) {
+      const std::string_view address = EntryAddress(e.addressText);
+      if (!address.empty()) keys.insert(CompareKey(address));
+    }
+  return keys;
+}
+
+// What 追加 would do with the file's entries: keep[i] for each it appends, the others'
+// address being in the book or earlier in the file. The same count is the preview's
+// duplicates.
+struct MergePlan {
+  std::vector<bool> keep;
+  std::size_t added = 0, skipped = 0;
+};
+MergePlan PlanMerge(const OtherBook& other, std::unordered_set<std::string> seen) {
+  MergePlan plan;
+  plan.keep.reserve(other.keys.size());
+  for (const std::string& key : other.keys) {
+    const bool fresh = seen.insert(key).second;
+    plan.keep.push_back(fresh);
+    ++(fresh ? plan.added : plan.skipped);
+  }
+  return plan;
+}
+
+// The current book with the kept entries after its own.
+std::optional<std::string> MergedBook(const BookLocation& book, const OtherBook& other,
+                                      const MergePlan& plan) {
+  std::string bytes;
+  if (FileExists(book.path) && !ReadFileBytes(book.path, bytes)) return std::nullopt;
+  if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  for (std::size_t i = 0, begin = 0; i < other.recordEnds.size(); begin = other.recordEnds[i++])
+    if (plan.keep[i]) bytes.append(other.records, begin, other.recordEnds[i] - begin);
+  return bytes;
+}
+
 }  // namespace
 
 CsvRecipes ReadCsvRecipes(const std::string& definitionFilePath) {
   return {ReadIni(definitionFilePath, "CsvtoAdd", "To", ""),
           ReadIni(definitionFilePath, "CsvtoAdd", "Subject", "")};
+}
+
+std::vector<std::string> RecipeColumns(const std::string& recipe) {
+  std::vector<std::string> columns;
+  for (const RecipeItem& item : SplitRecipe(recipe))
+    if (item.heading) columns.push_back(*item.heading);
+  return columns;
 }
 
 CsvImport::CsvImport(ByteSource& csv, const CsvRecipes& recipes, bool newFormat,
@@ -164,6 +220,7 @@ bool CsvImport::Check(const ProgressTask* task) {
         if (summary_.first.size() < kPreviewEntries)
           summary_.first.push_back({PreviewPart(addressText), PreviewPart(comment)});
         ++summary_.entries;
+        if (!EntryAddress(addressText).empty()) ++summary_.withAddress;
       },
       task);
   bookSize_ = size;
@@ -222,12 +279,16 @@ bool ImportAddressBook(const AddressExchange& exchange) {
   std::optional<FileByteSource> csv;
   std::optional<CsvImport> import;
   bool checked = false;
+  const CsvRecipes recipes = ReadCsvRecipes(exchange.definitionFilePath);
+  const std::vector<std::string> toColumns = RecipeColumns(recipes.to);
+  std::unordered_set<std::string> bookKeys;
   const bool read =
       dialogs.RunWithProgress({MakeTitle(kImportWord), kReadingProgress}, [&](ProgressTask& task) {
-        other = ReadOtherBook(csvPath, book.newFormat, &task);
+        other = ReadOtherBook(csvPath, book.newFormat, &task, &toColumns);
+        if (other.kind == OtherBook::Book) bookKeys = BookKeys(book);
         if (other.kind != OtherBook::None || task.Cancelled()) return;
         csv.emplace(csvPath);
-        import.emplace(*csv, ReadCsvRecipes(exchange.definitionFilePath), book.newFormat);
+        import.emplace(*csv, recipes, book.newFormat);
         checked = csv->IsOpen() && import->Check(&task);
       });
   if (!read) {
@@ -238,11 +299,55 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs);
     return false;
   }
-  const ImportSummary& found = import ? import->Summary() : other.summary;
-  if (!dialogs.ShowImportPreview(MakeImportPreview(found, other.format, book.path))) {
+  if (other.kind == OtherBook::Refused) {
+    Refuse(dialogs, other.reason);
+    return false;
+  }
+  // Lines of the recipes that hold not one address would only blank the book; a file of
+  // nothing but its heading line empties it as it always has.
+  if (import && import->Summary().entries != 0 && import->Summary().withAddress == 0) {
+    Refuse(dialogs, RefusalText(kNoAddressEntry, ',', other.headings));
+    return false;
+  }
+  // Another program's book may be added to the current one, and a CSV of it read again in
+  // another encoding; the recipes' CSV is taken as its bytes are.
+  MergePlan plan;
+  std::function<std::optional<ImportPreview>(std::size_t)> reread;
+  const auto previewOf = [&]() {
+    ImportPreview preview =
+        MakeImportPreview(import ? import->Summary() : other.summary, other.format, book.path);
+    if (import) return preview;
+    plan = PlanMerge(other, bookKeys);
+    preview.duplicates = plan.skipped;
+    preview.offerAdd = true;
+    preview.added = plan.added;
+    preview.skipped = plan.skipped;
+    if (other.encoding) {
+      const TextEncoding current =
+          *other.encoding == TextEncoding::Utf8WithBom ? TextEncoding::Utf8 : *other.encoding;
+      for (std::size_t i = 0; i < std::size(kChoosableEncodings); ++i) {
+        preview.encodings.emplace_back(EncodingDisplayName(kChoosableEncodings[i]));
+        if (kChoosableEncodings[i] == current) preview.encodingIndex = i;
+      }
+      preview.reread = reread;
+    }
+    return preview;
+  };
+  reread = [&](std::size_t index) -> std::optional<ImportPreview> {
+    if (index >= std::size(kChoosableEncodings)) return std::nullopt;
+    OtherBook again =
+        ReadOtherBook(csvPath, book.newFormat, nullptr, &toColumns, kChoosableEncodings[index]);
+    if (again.kind != OtherBook::Book) return std::nullopt;
+    other = std::move(again);
+    return previewOf();
+  };
+  const ImportChoice choice = dialogs.ShowImportPreview(previewOf());
+  if (choice == kImportCancelled || (choice == kImportAdd && import)) {
     dialogs.Message(kCancelled, MakeTitle(kCancelWord), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
+  const bool adding = choice == kImportAdd;
+  const ImportSummary& found = import ? import->Summary() : other.summary;
   bool backedUp = false, written = false;
   std::string notKept;  // why the previous book could not be kept as a generation
   WriteError write;     // why the book could not be written
@@ -261,8 +366,9 @@ bool ImportAddressBook(const AddressExchange& exchange) {
         // The previous book is also kept as a generation, taken, like the backup, before the
         // new book is built; it stays only when the book is replaced by different bytes.
         PendingGeneration previous = FileGenerations(book.path).Take(GenerationAction::Import);
-        std::optional<std::string> records =
-            import ? import->Build(&task) : std::move(other.records);
+        std::optional<std::string> records = import   ? import->Build(&task)
+                                             : adding ? MergedBook(book, other, plan)
+                                                      : std::move(other.records);
         // The CSV changed or could not be read again, or the user cancelled: the book stays
         // as it was. Replaced whole or not at all: a failed write leaves the previous book in
         // place.
@@ -279,9 +385,11 @@ bool ImportAddressBook(const AddressExchange& exchange) {
     Fail(dialogs, write);
     return false;
   }
-  std::string message = std::string(kImportDone) + "\r\n\r\n" +
-                        std::to_string(import ? import->EntryCount() : found.entries) +
-                        kImportCount;
+  std::string message =
+      std::string(kImportDone) + "\r\n\r\n" +
+      (adding
+           ? std::to_string(plan.added) + kAddedCount + std::to_string(plan.skipped) + kSkippedCount
+           : std::to_string(import ? import->EntryCount() : found.entries) + kImportCount);
   if (backedUp) message += "\r\n" + std::string(kImportBackup) + backupPath;
   if (!notKept.empty()) message += "\r\n" + std::string(kNotKeptText) + notKept;
   dialogs.Message(message + FittedNote(found.fitted), MakeTitle(kSuccessWord), MsgIcon::Information,

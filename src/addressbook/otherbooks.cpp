@@ -1,6 +1,7 @@
 // vCard files and other programs' CSV, converted into the client's book.
 #include "addressbook/otherbooks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,7 +46,8 @@ bool IsVCard(std::string_view text) {
 // quotes. A line end at the very end of the text starts no further record.
 class QuotedCsv {
  public:
-  explicit QuotedCsv(std::string_view text) : text_(text) {}
+  explicit QuotedCsv(std::string_view text, char separator = ',')
+      : text_(text), separator_(separator) {}
   bool Next(std::vector<std::string>& fields) {
     fields.clear();
     if (pos_ >= text_.size()) return false;
@@ -62,7 +64,7 @@ class QuotedCsv {
           quoted = false;
       } else if (c == '"') {
         quoted = true;
-      } else if (c == ',') {
+      } else if (c == separator_) {
         fields.emplace_back();
       } else if (c == '\r' || c == '\n') {
         if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
@@ -76,6 +78,7 @@ class QuotedCsv {
 
  private:
   std::string_view text_;
+  char separator_;
   std::size_t pos_ = 0;
 };
 
@@ -111,10 +114,21 @@ class BookBuilder {
       AppendNewFormatRecord(book_.records, addressText, comment.text);
     else
       AppendOldFormatRecord(book_.records, addressText, comment.text);
+    book_.recordEnds.push_back(book_.records.size());
+    // Repeats are counted against the current book too, by the import.
+    book_.keys.push_back(CompareKey(TrimBlanks(address.text)));
     if (book_.summary.first.size() < kPreviewEntries)
       book_.summary.first.push_back({PreviewPart(addressText), PreviewPart(comment.text)});
     ++book_.summary.entries;
+    ++book_.summary.withAddress;
   }
+  // A contact of the file with no address at all: counted, and the first few named.
+  void WithoutAddress(std::string_view nameUtf8) {
+    ++book_.summary.withoutAddress;
+    if (book_.summary.withoutAddressNames.size() < kPreviewEntries && !nameUtf8.empty())
+      book_.summary.withoutAddressNames.push_back(OnOneLine(nameUtf8));
+  }
+  void WithoutAddress(std::size_t count) { book_.summary.withoutAddress += count; }
   OtherBook Finish(std::string format, const DetectedEncoding& encoding) {
     book_.kind = OtherBook::Book;
     book_.format = std::move(format);
@@ -127,12 +141,48 @@ class BookBuilder {
   OtherBook book_;
 };
 
-// The known layout of a CSV's heading line.
-CsvColumns HeadingColumns(std::string_view text) {
-  QuotedCsv headings(text.substr(0, text.find_first_of("\r\n")));
+// The separator of a CSV: the one of comma, semicolon and TAB that its heading line holds most
+// often outside double quotes (a comma when there is none).
+char HeadingSeparator(std::string_view line) {
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
+
+struct Heading {
+  char separator = ',';
   std::vector<std::string> fields;
-  headings.Next(fields);
-  return DetectCsvDialect(Views(fields));
+  CsvColumns columns;
+};
+
+// The known layout of a CSV's heading line.
+Heading ReadHeading(std::string_view text) {
+  Heading heading;
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  heading.separator = HeadingSeparator(line);
+  QuotedCsv headings(line, heading.separator);
+  headings.Next(heading.fields);
+  heading.columns = DetectCsvDialect(Views(heading.fields));
+  return heading;
+}
+
+// Whether one of the recipe's column items equals a heading as the recipes' import cuts the
+// heading line: at every comma, nothing unquoted.
+bool RecipeFindsColumn(std::string_view text, const std::vector<std::string>& toColumns) {
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  for (std::string_view field : Split(line, ","))
+    for (const std::string& item : toColumns)
+      if (field == item) return true;
+  return false;
 }
 
 // The length of bytes without a UTF-8 sequence that the end cuts short: what is left is valid
@@ -180,7 +230,25 @@ bool ReadAll(ByteSource& source, std::string& out) {
   }
 }
 
-OtherBook Failed(std::string format) { return {OtherBook::Failed, std::move(format), {}, {}}; }
+OtherBook Failed(std::string format) {
+  OtherBook book;
+  book.kind = OtherBook::Failed;
+  book.format = std::move(format);
+  return book;
+}
+OtherBook Refused(std::string format, std::string reason) {
+  OtherBook book;
+  book.kind = OtherBook::Refused;
+  book.format = std::move(format);
+  book.reason = std::move(reason);
+  return book;
+}
+OtherBook Recipes(std::string format, std::vector<std::string> headings) {
+  OtherBook book;
+  book.format = std::move(format);
+  book.headings = std::move(headings);
+  return book;
+}
 
 }  // namespace
 
@@ -196,14 +264,61 @@ std::string BookAddressText(std::string_view nameUtf8, std::string_view name,
   return text.append(" <").append(address).append(">");
 }
 
-OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task) {
+std::string_view EntryAddress(std::string_view addressText) {
+  std::string_view text = TrimBlanks(addressText);
+  if (text.ends_with('>')) {
+    const std::size_t open = text.rfind('<');
+    if (open != std::string_view::npos)
+      return TrimBlanks(text.substr(open + 1, text.size() - open - 2));
+  }
+  return text;
+}
+
+std::string CompareKey(std::string_view address) {
+  std::string key(address);
+  const std::size_t at = key.rfind('@');
+  if (at == std::string::npos) return key;
+  for (std::size_t i = at + 1; i < key.size(); ++i)
+    if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
+  return key;
+}
+
+std::string RefusalText(const char* reason, char separator,
+                        const std::vector<std::string>& headings) {
+  std::string text = reason;
+  if (separator == ';') text += std::string("\r\n") + kSeparatorSeen + "セミコロン";
+  if (separator == '\t') text += std::string("\r\n") + kSeparatorSeen + "タブ";
+  if (headings.empty()) return text;
+  // A heading line may be anything: at most the first 30 headings, each cut short.
+  constexpr std::size_t kShownHeadings = 30, kHeadingCharacters = 40;
+  text += "\r\n";
+  text += kHeadingsSeen;
+  for (std::size_t i = 0; i < headings.size() && i < kShownHeadings; ++i) {
+    if (i != 0) text += ", ";
+    const std::string& h = headings[i];
+    std::size_t end = 0;
+    for (std::size_t n = 0; end < h.size() && n < kHeadingCharacters; ++n) {
+      ++end;
+      while (end < h.size() && (static_cast<unsigned char>(h[end]) & 0xC0) == 0x80) ++end;
+    }
+    text.append(h, 0, end);
+    if (end < h.size()) text += "…";
+  }
+  if (headings.size() > kShownHeadings) text += ", …";
+  return text;
+}
+
+OtherBook ReadOtherBook(const std::string& path, bool newFormat, const ProgressTask* task,
+                        const std::vector<std::string>* toColumns,
+                        std::optional<TextEncoding> chosen) {
   FileByteSource source(path);
   if (!source.IsOpen()) return {};  // the recipes' import reports it as it always has
-  return ReadOtherBook(source, newFormat, task);
+  return ReadOtherBook(source, newFormat, task, kOtherBookSampleBytes, toColumns, chosen);
 }
 
 OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* task,
-                        std::size_t sampleBytes) {
+                        std::size_t sampleBytes, const std::vector<std::string>* toColumns,
+                        std::optional<TextEncoding> chosen) {
   // A read may give fewer bytes than asked before the end: the sample is read until it is
   // full or the file has ended.
   std::string head(sampleBytes, '\0');
@@ -219,43 +334,87 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
   // the encoding of the whole file.
   const bool partial = head.size() == sampleBytes;
   if (partial) head.resize(Utf8WholeCharacters(head));
-  DetectedEncoding encoding = DetectTextEncoding(head);
+  DetectedEncoding encoding = DetectImportEncoding(head, partial);
   if (partial && encoding.encoding == TextEncoding::Utf8) {
     const std::optional<bool> utf8 = IsUtf8File(source);
     if (!utf8) return {};
     if (!*utf8) encoding = {TextEncoding::Cp932, 0};
   }
+  if (chosen) {
+    // A mark of the chosen encoding is still not part of the text.
+    encoding = {*chosen, 0};
+    if (*chosen == TextEncoding::Utf8 && head.starts_with("\xEF\xBB\xBF"))
+      encoding = {TextEncoding::Utf8WithBom, 3};
+    if ((*chosen == TextEncoding::Utf16Le && head.starts_with("\xFF\xFE")) ||
+        (*chosen == TextEncoding::Utf16Be && head.starts_with("\xFE\xFF")))
+      encoding.bomLength = 2;
+  }
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
-  CsvColumns columns;
+  Heading heading;
   if (!vCard) {
-    columns = HeadingColumns(headText);
-    if (columns.dialect == CsvDialect::Unknown) return {OtherBook::None, kRecipeFormat, {}, {}};
-    if (columns.dialect == CsvDialect::OutlookExpress)
-      return {OtherBook::None, std::string(columns.dialectName), {}, {}};
+    heading = ReadHeading(headText);
+    const CsvDialect dialect = heading.columns.dialect;
+    // An empty first line fails in the recipes' import as it always has.
+    const bool recipesRead =
+        headText.find_first_of("\r\n") == 0 || headText.empty() ||
+        (heading.separator == ',' &&
+         (!toColumns || toColumns->empty() || RecipeFindsColumn(headText, *toColumns)));
+    if (dialect == CsvDialect::Unknown) {
+      if (recipesRead) return Recipes(kRecipeFormat, heading.fields);
+      return Refused(kRecipeFormat,
+                     RefusalText(kNoAddressColumn, heading.separator, heading.fields));
+    }
+    if (dialect == CsvDialect::OutlookExpress && recipesRead)
+      return Recipes(std::string(heading.columns.dialectName), heading.fields);
   }
+  const CsvColumns& columns = heading.columns;
   const std::string format = vCard ? kVCardFormat : std::string(columns.dialectName);
   std::string bytes;
   if (!ReadAll(source, bytes)) return Failed(format);
   BookBuilder builder(newFormat);
   const auto cancelled = [task] { return task && task->Cancelled(); };
   if (vCard) {
-    for (const ContactEntry& contact : ReadVCards(bytes).entries) {
+    VCardBook cards = ReadVCards(bytes);
+    for (const ContactEntry& contact : cards.entries) {
       if (cancelled()) return Failed(format);
       builder.Add(contact);
     }
-    return builder.Finish(format, DetectTextEncoding(bytes));
+    builder.WithoutAddress(cards.cardsWithoutEmail);
+    OtherBook book = builder.Finish(format, DetectTextEncoding(bytes));
+    if (book.summary.entries == 0) return Refused(format, RefusalText(kNoAddressEntry, ',', {}));
+    return book;
   }
+  // The first bytes may be valid CP932 and the rest not.
+  if (!chosen && encoding.encoding == TextEncoding::Cp932 && !IsValidCp932(bytes))
+    encoding = {TextEncoding::Cp1252, 0};
   const std::string text = DecodedText(bytes, encoding);
   std::string().swap(bytes);
-  QuotedCsv records(text);
+  QuotedCsv records(text, heading.separator);
   std::vector<std::string> fields;
   records.Next(fields);  // the heading line
   while (records.Next(fields)) {
     if (cancelled()) return Failed(format);
-    builder.Add(CsvContact(Views(fields), columns));
+    const std::vector<std::string_view> views = Views(fields);
+    ContactEntry contact = CsvContact(views, columns);
+    const std::vector<std::string> addresses = CsvAddresses(views, columns);
+    if (addresses.empty()) {
+      // A blank line is no contact.
+      const bool blank = std::all_of(fields.begin(), fields.end(),
+                                     [](const std::string& f) { return TrimBlanks(f).empty(); });
+      if (!blank) builder.WithoutAddress(OnOneLine(contact.name));
+      continue;
+    }
+    for (const std::string& address : addresses) {
+      contact.address = address;
+      builder.Add(contact);
+    }
   }
-  return builder.Finish(format, encoding);
+  OtherBook book = builder.Finish(format, encoding);
+  book.encoding = encoding.encoding;
+  if (book.summary.entries == 0)
+    return Refused(format, RefusalText(kNoAddressEntry, heading.separator, heading.fields));
+  return book;
 }
 
 std::string PreviewPart(std::string_view cp932) {
@@ -286,6 +445,8 @@ ImportPreview MakeImportPreview(const ImportSummary& summary, const std::string&
   preview.format = format;
   preview.encoding = summary.encoding;
   preview.bookPath = bookPath;
+  preview.withoutAddress = summary.withoutAddress;
+  preview.withoutAddressNames = summary.withoutAddressNames;
   return preview;
 }
 

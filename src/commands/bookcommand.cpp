@@ -68,28 +68,36 @@ class CommandDialogs final : public UnattendedDialogs {
     if (chosenFilter) *chosenFilter = filterEntry_;
     return UnattendedDialogs::SaveFile(request, chosenFilter);
   }
-  bool ShowImportPreview(const ImportPreview& preview) override {
+  ImportChoice ShowImportPreview(const ImportPreview& preview) override {
     previewed = true;
     context_.Answer()["preview"] = PreviewJson(preview);
     if (!context_.Json()) PrintPreview(preview);
-    if (context_.Yes()) return true;
+    if (context_.Merge() && !preview.offerAdd) {
+      mergeRefused = true;
+      return kImportCancelled;
+    }
+    const ImportChoice choice = context_.Merge() ? kImportAdd : kImportReplace;
+    if (context_.Yes()) return choice;
     if (!::isatty(STDIN_FILENO)) {
       needsYes = true;
-      return false;
+      return kImportCancelled;
     }
     std::fprintf(stderr, "%s [y/N] ",
                  context_
-                     .Say({"Replace the address book with these entries?",
-                           "アドレス帳をこの内容で置き換えますか？"})
+                     .Say(context_.Merge() ? Said{"Add these entries to the address book?",
+                                                  "これらの項目をアドレス帳に追加しますか？"}
+                                           : Said{"Replace the address book with these entries?",
+                                                  "アドレス帳をこの内容で置き換えますか？"})
                      .c_str());
     std::string answer;
     std::getline(std::cin, answer);
-    return answer == "y" || answer == "Y" || answer == "yes";
+    return answer == "y" || answer == "Y" || answer == "yes" ? choice : kImportCancelled;
   }
 
   std::vector<std::string> said;
   bool previewed = false;
   bool needsYes = false;
+  bool mergeRefused = false;  // --merge for a file whose import offers no adding
 
  private:
   static QJsonObject PreviewJson(const ImportPreview& preview) {
@@ -179,6 +187,10 @@ int Import(CommandContext& c, const std::string& folder, const std::string& file
   CommandDialogs dialogs(c, file);
   const bool written = ImportAddressBook(ExchangeOf(folder, dialogs));
   c.Answer()["changed"] = written;
+  if (dialogs.mergeRefused)
+    return c.Finish(ExitStatus::Failed,
+                    c.Say({"this file's entries cannot be added, only replace the book: no --merge",
+                           "このファイルは追加できません（置き換えのみ）。--merge は使えません"}));
   if (dialogs.needsYes)
     return c.Finish(ExitStatus::NeedsYes,
                     c.Say({"an import replaces the address book: confirm it with --yes",
@@ -199,9 +211,10 @@ int RunBookCommand(CommandContext& c) {
   if (!known)
     return c.Finish(
         ExitStatus::Usage,
-        c.Say({"usage: tavicust book show | export FILE [--format F] | import FILE [--yes]",
-               "使い方: tavicust book show | export FILE [--format F] | import FILE "
-               "[--yes]"}));
+        c.Say(
+            {"usage: tavicust book show | export FILE [--format F] | import FILE [--merge] [--yes]",
+             "使い方: tavicust book show | export FILE [--format F] | import FILE "
+             "[--merge] [--yes]"}));
   if (verb == "import" && !c.Format().empty())
     return c.Finish(ExitStatus::Usage,
                     c.Say({"the import tells the file's format by its contents: no --format",

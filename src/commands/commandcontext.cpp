@@ -67,6 +67,8 @@ bool CommandContext::Parse(int argc, char** argv) {
             Say({"--generation needs a generation's id", "--generation には世代の ID が必要です"});
         return false;
       }
+    } else if (arg == "--merge") {
+      merge_ = true;
     } else if (arg == "--all") {
       all_ = true;
     } else if (arg == "--defaults") {

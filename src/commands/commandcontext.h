@@ -30,8 +30,9 @@ class CommandContext {
   const std::string& Client() const { return client_; }  // --client tavi|taviq
   // --icon PATH; empty without it. --no-icon: the client's own icon, as the option's absence.
   const std::string& Icon() const { return icon_; }
-  bool All() const { return all_; }                              // --all
-  bool Defaults() const { return defaults_; }                    // --defaults
+  bool All() const { return all_; }
+  bool Merge() const { return merge_; }        // --merge                              // --all
+  bool Defaults() const { return defaults_; }  // --defaults
   const std::string& Generation() const { return generation_; }  // --generation
   bool Register() const { return register_; }                    // --register
   const std::string& Error() const { return error_; }
@@ -65,6 +66,7 @@ class CommandContext {
   std::string file_;
   std::string format_, client_, icon_;
   bool all_ = false;
+  bool merge_ = false;
   bool defaults_ = false;
   std::string generation_;
   bool register_ = false;

@@ -99,7 +99,24 @@ struct ImportPreview {
   std::string format;                     // the program or layout the file was read as
   std::string encoding;                   // the encoding it was read in
   std::string bookPath;                   // the book that will be replaced
+  // Contacts that gave no entry for lack of an address, with the first few names.
+  std::size_t withoutAddress = 0;
+  std::vector<std::string> withoutAddressNames;
+  std::size_t duplicates = 0;  // entries whose address repeats one of the file or the book
+  // 追加 is offered when merging makes sense: then added entries would be appended and
+  // skipped ones left out, their address being in the book already.
+  bool offerAdd = false;
+  std::size_t added = 0, skipped = 0;
+  // The encodings the file may be read in again (shown names) and the one it was read in;
+  // empty when the file is taken as it is.
+  std::vector<std::string> encodings;
+  std::size_t encodingIndex = 0;
+  // Reads the file again in encodings[index]: the new preview, or nullopt when it then
+  // gives nothing to import (the preview stays as it was).
+  std::function<std::optional<ImportPreview>(std::size_t index)> reread;
 };
+// What the user answered the preview: 0 (false) is a cancel.
+enum ImportChoice { kImportCancelled = 0, kImportReplace, kImportAdd };
 
 // Work that runs off the window's thread while a progress dialog offers キャンセル. The work looks
 // at Cancelled() between its steps; from Commit() on it goes to its end and the dialog no longer
@@ -165,8 +182,8 @@ class Dialogs {
   virtual std::optional<IconChoice> PickIcon(const std::string& file, int index) = 0;
   // Lists the rows; true when the user asks for the write from there.
   virtual bool ReviewChanges(const ChangeReview& review) = 0;
-  // True: go on and replace the book; false: cancelled.
-  virtual bool ShowImportPreview(const ImportPreview& preview) = 0;
+  // Replace or add to the book, or cancelled.
+  virtual ImportChoice ShowImportPreview(const ImportPreview& preview) = 0;
   // Runs work to its end, off the window's thread where there is a window, and returns once it
   // has ended. False when the user cancelled it (the work saw Cancelled()). Without a window
   // the work simply runs.
@@ -194,7 +211,7 @@ class QtDialogs : public Dialogs {
                                        const std::string& defaultText) override;
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
   bool ReviewChanges(const ChangeReview& review) override;
-  bool ShowImportPreview(const ImportPreview& preview) override;
+  ImportChoice ShowImportPreview(const ImportPreview& preview) override;
   bool RunWithProgress(const ProgressRequest& request,
                        const std::function<void(ProgressTask&)>& work) override;
 

@@ -29,7 +29,9 @@ class UnattendedDialogs : public Dialogs {
   std::optional<IconChoice> PickIcon(const std::string&, int) override { return std::nullopt; }
   bool ReviewChanges(const ChangeReview&) override { return false; }
   // The import goes on when questions are answered Yes.
-  bool ShowImportPreview(const ImportPreview&) override { return answer_ == MsgResult::Yes; }
+  ImportChoice ShowImportPreview(const ImportPreview&) override {
+    return answer_ == MsgResult::Yes ? kImportReplace : kImportCancelled;
+  }
 
  private:
   MsgResult answer_;

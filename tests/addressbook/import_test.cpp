@@ -117,7 +117,6 @@ TEST_F(ImportTest, RecipeTable) {
        "a@x\r\nb@y\tc\r\n", 2},
       {"a heading the CSV lacks contributes nothing", "Name,Missing,\\/,Mail", "Gone",
        "Name,Mail\r\nN,m@x", "N/m@x\r\n", 1},
-      {"all headings missing give empty texts", "X", "Y", "A,B\r\n1,2\r\n\r\n", "\r\n\r\n", 2},
       {"the same column twice", "Mail,\\+,Mail", "Mail", "Mail\r\nm", "m+m\tm\r\n", 1},
       {"first equal heading wins, case and blanks count", "mail", "Mail x",
        "Mail,mail,mail,Mailx,Mail x\r\nA,B,C,D,E", "B\tE\r\n", 1},

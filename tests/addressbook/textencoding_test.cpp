@@ -46,6 +46,30 @@ TEST(TextEncodingTest, DetectsAndDecodes) {
   }
 }
 
+TEST(TextEncodingTest, ImportDetectionAddsUnmarkedUtf16AndCp1252) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool cut;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE", std::string("N\0a\0,\0\x0D\x54", 8), false, TextEncoding::Utf16Le},
+      {"UTF-16 BE", std::string("\0N\0a\0,\x54\x0D", 8), false, TextEncoding::Utf16Be},
+      {"a stray NUL is no UTF-16", std::string("Name,Mail\0,x,y", 15), false, TextEncoding::Utf8},
+      {"CP932", ToCp932("表示名,ソ,ｱ"), false, TextEncoding::Cp932},
+      {"a pair CP932 leaves undefined", "M\xFCller", false, TextEncoding::Cp1252},
+      {"a byte CP932 has no use for", "Zo\xEB,", false, TextEncoding::Cp1252},
+      {"a lead byte at a cut", ToCp932("名前").substr(0, 3), true, TextEncoding::Cp932},
+      {"a lead byte at the end", ToCp932("名前").substr(0, 3), false, TextEncoding::Cp1252},
+      {"a mark decides", "\xEF\xBB\xBFM\xFC", false, TextEncoding::Utf8WithBom},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DetectImportEncoding(c.bytes, c.cut).encoding, c.encoding) << c.what;
+  EXPECT_EQ(DecodeToUtf8("J\xFCrgen \x93x\x94", {TextEncoding::Cp1252, 0}), "Jürgen “x”");
+  EXPECT_EQ(DecodeToUtf8("\xC6\xFC\xCB\xDC", {TextEncoding::EucJp, 0}), "日本");
+}
+
 TEST(Cp932FitTest, KeepsWhatFitsAndNormalisesTheRest) {
   struct Case {
     std::string utf8;
@@ -60,10 +84,19 @@ TEST(Cp932FitTest, KeepsWhatFitsAndNormalisesTheRest) {
       {"髙橋 Ⅹ №", "髙橋 Ⅹ №", false},     // CP932's own extensions
       {"〜", "～", false},                 // the code page's own mapping
       {"Ⅻ", "XII", true},
-      {"Zoë", "Zo?", true},        // NFKC keeps the diaeresis
+      {"Zoë Müller", "Zoe Muller", true},  // accents removed
+      {"Grüße", "Grusse", true},
+      {"Ørsted Łódź Æsir", "Orsted Lodz AEsir", true},
+      {"„Hallo“ ‚x‘ «y» – a — b − c", "“Hallo“ ‘x‘ ≪y≫ ‐ a ― b － c", true},
+      {"ガ\u00E9", "ガe", true},   // the kana before it keeps its voiced mark
+      {"Ελλάδα", "Ελλαδα", true},  // CP932 holds Greek letters, not their accents
+      {"עברית", "?????", true},    // nothing to fit it to
       {"😀 mail", "? mail", true},  // nothing to normalise to
       {"²", "2", true},
   };
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  EXPECT_EQ(FitToCp932(ascii).text, ToCp932(ascii));  // its quick path is the code page's own
   for (const Case& c : cases) {
     Cp932Fit fit = FitToCp932(c.utf8);
     EXPECT_EQ(FromCp932(fit.text), c.cp932Utf8) << c.utf8;

@@ -172,6 +172,29 @@ TEST_F(BookCommand, AVCardFileIsReadAsTheWindowReadsIt) {
   EXPECT_NE(FromCp932(ReadBytes(Book())).find("ichiro@example.jp"), std::string::npos);
 }
 
+TEST_F(BookCommand, MergeAddsTheNewEntriesOnceAndIsRefusedWhereTheImportOffersNoAdding) {
+  const std::string book = ReadBytes(Book());
+  const std::string vcf = out.File("friends.vcf");
+  WriteBytes(vcf,
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:佐藤 一郎\r\nEMAIL:ichiro@example.jp\r\n"
+             "END:VCARD\r\n");
+  EXPECT_EQ(Tool({"book", "import", QString::fromStdString(vcf), "--merge"}).status, 4);
+  EXPECT_EQ(ReadBytes(Book()), book);
+  const ToolRun run = Tool({"book", "import", QString::fromStdString(vcf), "--merge", "--yes"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string merged = ReadBytes(Book());
+  EXPECT_EQ(merged.substr(0, book.size()), book);
+  EXPECT_NE(FromCp932(merged.substr(book.size())).find("ichiro@example.jp"), std::string::npos);
+  // The same file again adds nothing: its address is in the book now.
+  ASSERT_EQ(Tool({"book", "import", QString::fromStdString(vcf), "--merge", "--yes"}).status, 0);
+  EXPECT_EQ(ReadBytes(Book()), merged);
+  // The client's own CSV replaces the book only.
+  const ToolRun own = Tool(
+      {"book", "import", QString::fromStdString(Fixture("oe_japanese.csv")), "--merge", "--yes"});
+  EXPECT_EQ(own.status, 1) << own.err;
+  EXPECT_EQ(ReadBytes(Book()), merged);
+}
+
 TEST_F(BookCommand, ARunningClientOrABadFileLeavesTheBookAsItWas) {
   EXPECT_EQ(
       Tool({"book", "import", QString::fromStdString(out.File("missing.csv")), "--yes"}).status, 1);
@@ -180,17 +203,12 @@ TEST_F(BookCommand, ARunningClientOrABadFileLeavesTheBookAsItWas) {
   EXPECT_EQ(Tool({"book", "import", QString::fromStdString(empty), "--yes"}).status, 1);
   EXPECT_EQ(Tool({"book", "import", "a.csv", "b.csv"}).status, 2);
 
-  const std::string exe = client.File("Tavi.exe");
-  std::filesystem::copy_file("/bin/sleep", exe);
-  QProcess clientProcess;
-  clientProcess.setProgram(QString::fromStdString(exe));
-  clientProcess.setArguments({"60"});
-  clientProcess.start();
-  ASSERT_TRUE(clientProcess.waitForStarted());
-  const ToolRun run =
-      Tool({"book", "import", QString::fromStdString(Fixture("oe_japanese.csv")), "--yes"});
-  clientProcess.kill();
-  clientProcess.waitForFinished();
+  ToolRun run;
+  {
+    ClientProcess running(client, "Tavi.exe");
+    ASSERT_TRUE(running.Started());
+    run = Tool({"book", "import", QString::fromStdString(Fixture("oe_japanese.csv")), "--yes"});
+  }
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_EQ(ReadBytes(Book()), DemoFile("Address.lst.txt"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -78,13 +79,85 @@ TEST(ImportPreviewDialog, ShowsCountFormatEncodingAndTheFirstEntries) {
   }
 }
 
-TEST(ImportPreviewDialog, ButtonsAnswerReplaceOrCancel) {
-  for (bool replace : {true, false}) {
-    ImportPreviewDialog dialog(SamplePreview(), nullptr);
-    QTimer::singleShot(
-        0, &dialog, [&] { (replace ? dialog.replaceButton() : dialog.cancelButton())->click(); });
-    EXPECT_EQ(dialog.exec(), replace ? QDialog::Accepted : QDialog::Rejected);
+TEST(ImportPreviewDialog, ButtonsAnswerReplaceAddOrCancel) {
+  for (bool offerAdd : {false, true}) {
+    ImportPreview preview = SamplePreview();
+    preview.offerAdd = offerAdd;
+    preview.added = 4;
+    preview.skipped = 3;
+    ImportPreviewDialog sample(preview, nullptr);
+    EXPECT_EQ(sample.addButton()->isVisibleTo(&sample), offerAdd);
+    EXPECT_EQ(sample.findChildren<QLabel*>().back()->text().contains(
+                  "追加: 4 件を今のアドレス帳の後ろに加え、既にある 3 件は省きます。"),
+              offerAdd);
+    for (int answer : {kImportReplace, kImportAdd, kImportCancelled}) {
+      if (answer == kImportAdd && !offerAdd) continue;
+      ImportPreviewDialog dialog(preview, nullptr);
+      QPushButton* button = answer == kImportReplace ? dialog.replaceButton()
+                            : answer == kImportAdd   ? dialog.addButton()
+                                                     : dialog.cancelButton();
+      QTimer::singleShot(0, &dialog, [button] { button->click(); });
+      EXPECT_EQ(dialog.exec(), answer);
+    }
   }
+}
+
+// Picking another encoding reads the file again at once and shows what that gave; a choice
+// that gives nothing keeps the preview and the encoding it showed.
+TEST(ImportPreviewDialog, TheEncodingBoxReadsTheFileAgain) {
+  ImportPreview preview = SamplePreview();
+  preview.encodings = {"UTF-8", "Shift_JIS (CP932)", "Windows-1252 (CP1252)"};
+  preview.encodingIndex = 0;
+  std::vector<std::size_t> asked;
+  preview.reread = [&](std::size_t index) -> std::optional<ImportPreview> {
+    asked.push_back(index);
+    if (index == 1) return std::nullopt;
+    ImportPreview again = SamplePreview();
+    again.entries = 1;
+    again.first = {{"Jürgen <j@example.de>", ""}};
+    again.encoding = "Windows-1252 (CP1252)";
+    again.encodings = {"UTF-8", "Shift_JIS (CP932)", "Windows-1252 (CP1252)"};
+    again.encodingIndex = 2;
+    return again;
+  };
+  preview.offerAdd = true;
+  preview.added = 5;
+  preview.skipped = 2;
+  preview.withoutAddress = 1;
+  preview.withoutAddressNames = {"鈴木花子"};
+  preview.duplicates = 2;
+  ImportPreviewDialog dialog(preview, nullptr);
+  if (const char* dir = std::getenv("TAVI_PREVIEW_SCREENSHOTS")) {
+    EXPECT_TRUE(dialog.grab().save(QString("%1/preview-choices.png").arg(dir)));
+  }
+  QComboBox* box = dialog.encodingBox();
+  ASSERT_TRUE(box->isVisibleTo(&dialog));
+  EXPECT_EQ(box->currentText(), "UTF-8");
+  box->activated(1);
+  EXPECT_EQ(box->currentIndex(), 0);
+  EXPECT_TRUE(dialog.summary()->text().contains("文字コード: UTF-8 (BOM)"));
+  box->setCurrentIndex(2);
+  box->activated(2);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2}));
+  EXPECT_TRUE(dialog.summary()->text().contains("文字コード: Windows-1252 (CP1252)"));
+  EXPECT_TRUE(dialog.summary()->text().contains("見つかった件数: 1 件"));
+  ASSERT_EQ(dialog.entries()->rowCount(), 1);
+  EXPECT_EQ(dialog.entries()->item(0, 0)->text(), "Jürgen <j@example.de>");
+
+  ImportPreviewDialog plain(SamplePreview(), nullptr);
+  EXPECT_FALSE(plain.encodingBox()->isVisibleTo(&plain));
+}
+
+TEST(ImportPreviewDialog, CountsContactsWithoutAddressAndDuplicates) {
+  ImportPreview preview = SamplePreview();
+  preview.withoutAddress = 7;
+  preview.withoutAddressNames = {"鈴木花子", "No Mail"};
+  preview.duplicates = 2;
+  ImportPreviewDialog dialog(preview, nullptr);
+  EXPECT_TRUE(
+      dialog.summary()->text().contains("\n住所のない連絡先: 7 件（鈴木花子、No Mail、…）"));
+  EXPECT_TRUE(dialog.summary()->text().contains("\n既にあるアドレスと重複: 2 件"));
+  EXPECT_FALSE(ImportPreviewDialog(SamplePreview(), nullptr).summary()->text().contains("住所"));
 }
 
 }  // namespace

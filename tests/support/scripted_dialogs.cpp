@@ -132,12 +132,20 @@ bool ScriptedDialogs::RunWithProgress(const ProgressRequest& request,
   return !task.Cancelled();
 }
 
-bool ScriptedDialogs::ShowImportPreview(const ImportPreview& preview) {
+ImportChoice ScriptedDialogs::ShowImportPreview(const ImportPreview& preview) {
   DialogCall c;
   c.kind = "ImportPreview";
   c.title = preview.title;
   c.preview = preview;
   calls.push_back(c);
-  if (auto r = Next(DialogAnswer::Preview)) return r->accept;
-  return false;
+  auto r = Next(DialogAnswer::Preview);
+  if (!r) return kImportCancelled;
+  if (r->encoding && preview.reread) {
+    if (std::optional<ImportPreview> again = preview.reread(*r->encoding)) {
+      DialogCall next = c;
+      next.preview = *again;
+      calls.push_back(next);
+    }
+  }
+  return r->choice;
 }

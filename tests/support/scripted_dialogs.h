@@ -37,9 +37,11 @@ struct DialogAnswer {
   enum Kind { Message, Text, Offered, Input, Font, Icon, Review, Preview } kind = Message;
   MsgResult message = MsgResult::Cancel;
   std::string text;
-  int filterIndex = 0;      // the file dialog's chosen filter entry; 0: the one it opened with
-  bool accept = false;      // the import preview
-  std::size_t offered = 0;  // Offered: the row chosen
+  int filterIndex = 0;  // the file dialog's chosen filter entry; 0: the one it opened with
+  bool accept = false;  // the import preview
+  ImportChoice choice = kImportCancelled;
+  std::optional<std::size_t> encoding;  // the preview's encoding picked before the choice
+  std::size_t offered = 0;              // Offered: the row chosen
   std::optional<std::string> input;
   std::optional<FontResponse> font;
   std::optional<IconChoice> icon;
@@ -58,7 +60,16 @@ class ScriptedDialogs : public Dialogs {
     a.text = path;
     a.filterIndex = filterIndex;
   }
-  void AnswerPreview(bool accept) { Push(DialogAnswer::Preview).accept = accept; }
+  void AnswerPreview(bool accept) {
+    Push(DialogAnswer::Preview).choice = accept ? kImportReplace : kImportCancelled;
+  }
+  // The preview answered 追加, or (encoding) another encoding picked first: the preview read
+  // again is recorded as one more ImportPreview call.
+  void AnswerPreviewChoice(ImportChoice choice, std::optional<std::size_t> encoding = {}) {
+    DialogAnswer& a = Push(DialogAnswer::Preview);
+    a.choice = choice;
+    a.encoding = encoding;
+  }
   // BrowseFolder: the row of the offered folders that the user clicks (none: a test failure and
   // a cancelled dialog).
   void AnswerOffered(std::size_t row) { Push(DialogAnswer::Offered).offered = row; }
@@ -89,7 +100,7 @@ class ScriptedDialogs : public Dialogs {
   std::optional<IconChoice> PickIcon(const std::string& file, int index) override;
   bool ReviewChanges(const ChangeReview& review) override;
   // Unscripted: cancelled, like every other dialog.
-  bool ShowImportPreview(const ImportPreview& preview) override;
+  ImportChoice ShowImportPreview(const ImportPreview& preview) override;
   // The work runs on a thread of its own, as under the real dialog; the run numbered
   // cancelRun (0 the first) is cancelled before its work starts.
   bool RunWithProgress(const ProgressRequest& request,
