@@ -71,9 +71,9 @@ awk -v n="$PAIRS" '
     printf "pairs: %d (baseline, then TaviCust)\n", n
     printf "window mapped  baseline %s ms\n", stats(bm, NR, 1000)
     printf "               TaviCust %s ms\n", stats(tm, NR, 1000)
-    printf "               ratio    %s   (goal <= 1.50)\n", stats(rm, NR, 1)
+    printf "               ratio    %s   (goal <= 1.25)\n", stats(rm, NR, 1)
     printf "peak RSS       baseline %s MiB\n", stats(bp, NR, 1024)
     printf "               TaviCust %s MiB\n", stats(tp, NR, 1024)
-    printf "               ratio    %s   (goal <= 1.30)\n", stats(rp, NR, 1)
+    printf "               ratio    %s   (goal <= 1.20)\n", stats(rp, NR, 1)
     printf "RSS at rest    ratio    %s\n", stats(rr, NR, 1)
   }' "$WORK/pairs"

@@ -20,7 +20,6 @@
 #include "common/filewatch.h"
 #include "common/helpers.h"
 #include "editors/editorscontroller.h"
-#include "editors/timezonelist.h"
 #include "history/generations.h"
 #include "history/restoredialog.h"
 #include "platform/singleinstance.h"
@@ -116,7 +115,6 @@ void frmMain::PlaceRegistrationLines() {
 frmMain::frmMain(const AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      zoneIds_(std::make_unique<ZoneIdLookup>()),
       context_(context) {
   setObjectName("frmMain");
   // Outer 6500 x 5900 twips at 96 dpi, less a fixed single border and a caption.
@@ -323,6 +321,7 @@ void frmMain::ShowPage() {
   }
   // In front of the other pages; those behind are hidden so that nothing of theirs can be
   // reached by the mouse or the keyboard.
+  if (panel == pages.display1) CompleteDeferredParts();
   panel->show();
   panel->raise();
   for (int i = 0; i < pages::kPageCount; ++i)

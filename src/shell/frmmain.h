@@ -23,7 +23,6 @@ class EditorsController;
 class RegistrationController;
 class InfoPage;
 class ProfileDocument;
-class ZoneIdLookup;
 class QAction;
 class SettingSearch;
 class DefaultMarks;
@@ -72,6 +71,11 @@ class frmMain : public QWidget, public TargetWindow {
 
   Dialogs& dialogs() const { return *context_.dialogs; }
 
+  // Builds what start-up leaves until it is first needed: the time zone list of page
+  // 表示(1), which loads the zone database. Showing that page builds it; anything that reads
+  // every control (the setting search, a dump of the controls) calls this first.
+  void CompleteDeferredParts();
+
   // The setting search (Ctrl+F), its index built from the pages at the first use.
   void OpenSettingSearch();
   SettingSearch* settingSearch() const { return search_; }
@@ -111,7 +115,7 @@ class frmMain : public QWidget, public TargetWindow {
   void RestoreClientChoices(const ProfileDocument& own);
   bool RenewOwnSettingsFile(const ProfileDocument& own);  // first start or upgrade
   void LayoutWindow();    // tab strip, window size, pages and frames
-  void FillFixedLists();  // the catalogue's lists and the time zone list
+  void FillFixedLists();  // the catalogue's lists
   void PrepareInputControls();
   void ShowFirstPage();
   // Page 8's line naming where the registrations of the present client folder go.
@@ -137,8 +141,6 @@ class frmMain : public QWidget, public TargetWindow {
   void AddWindowMenu();
   void ShowShortcutList();
 
-  // Started before anything else is built, so that it runs while the window is being built.
-  std::unique_ptr<ZoneIdLookup> zoneIds_;
   AppContext context_;
   std::unique_ptr<InstanceLockFile> instanceLock_;
   void ShowStateFolderProblem();                  // on page その他
@@ -156,6 +158,7 @@ class frmMain : public QWidget, public TargetWindow {
   std::string caption_;              // the caption SetClientFolder made, without a mark
   SettingSearch* search_ = nullptr;
   DefaultMarks* marks_ = nullptr;
+  bool zoneListBuilt_ = false;                // see CompleteDeferredParts
   FileWatch* books_[2] = {nullptr, nullptr};  // Address.lst and Address.dat
   std::vector<QAction*> menuActions_;         // the context menu's entries; nullptr: a separator
 };

@@ -31,6 +31,7 @@ void frmMain::AddSearchAndMarks() {
 
 void frmMain::OpenSettingSearch() {
   if (!search_) {
+    CompleteDeferredParts();  // the index holds every drop-down list's entries
     search_ = new SettingSearch(
         this,
         BuildSearchIndex(pages, *settings_, pages.sendReceive->cmbAccount, bar,

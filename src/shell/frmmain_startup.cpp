@@ -228,9 +228,14 @@ bool frmMain::RenewOwnSettingsFile(const ProfileDocument& own) {
   return true;
 }
 
-void frmMain::FillFixedLists() {
-  settings_->FillSettingLists();
-  if (!editors_->BuildTimeZoneList(zoneIds_->Take()))
+void frmMain::FillFixedLists() { settings_->FillSettingLists(); }
+
+void frmMain::CompleteDeferredParts() {
+  // The zone database costs start-up time and memory that a window whose page 表示(1) is never
+  // opened does not need. The list holds no loaded value: the offset is txtTimeZone's.
+  if (zoneListBuilt_) return;
+  zoneListBuilt_ = true;
+  if (!editors_->BuildTimeZoneList(LookUpZoneIds()))
     dialogs().Message(
         ExpandEscapes(
             "タイムゾーン一覧の取得に失敗しました。\\n機能上問題有りませんが、出来れば作者"

@@ -37,10 +37,13 @@ int IndexOfZone(QComboBox* list, const std::string& id) {
 
 }  // namespace
 
-TEST_F(EditorsTest, ZoneListIsBuiltAtStartUpAndWidened) {
+TEST_F(EditorsTest, ZoneListIsBuiltWhenFirstNeededAndWidened) {
   auto* list = Find<QComboBox>("cmbTimezone");
   auto* box = Find<QLineEdit>("txtTimeZone");
   ASSERT_TRUE(list && box);
+  // Start-up leaves the zone database unread until the list is first needed.
+  EXPECT_EQ(list->count(), 0);
+  window->CompleteDeferredParts();
   ASSERT_GT(list->count(), 300);
   // Nothing is named, measured or widened before the list first opens.
   auto* zones = dynamic_cast<TimeZoneListModel*>(list->model());
@@ -98,6 +101,7 @@ TEST_F(EditorsTest, ChoosingAZoneOverwritesTheOffsetText) {
   auto* list = Find<QComboBox>("cmbTimezone");
   auto* box = Find<QLineEdit>("txtTimeZone");
   ASSERT_TRUE(list && box);
+  window->CompleteDeferredParts();
   struct Case {
     const char* id;
     const char* text;

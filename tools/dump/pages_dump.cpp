@@ -90,6 +90,7 @@ void SelectPage(frmMain& window, int page) {
 
 QJsonArray DumpPages(frmMain& window) {
   QJsonArray all;
+  window.CompleteDeferredParts();  // every control as it is when shown
   cTabStrip* strip = Strip(window);
   const int before = strip ? strip->SelectedItem() : 0;
   auto named = [](const QWidget* w) {
