@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "dialogs/qtfiledialog.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 

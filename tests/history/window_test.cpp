@@ -19,8 +19,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "common/changetable.h"
-#include "common/controls.h"
+#include "dialogs/changetable.h"
+#include "dialogs/controls.h"
 #include "history/restoredialog.h"
 #include "pages/pages.h"
 #include "profile/ini.h"

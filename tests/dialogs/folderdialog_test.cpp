@@ -1,6 +1,6 @@
 // The folder dialog: start folder, OK only on a folder with the required file, status line,
 // the typed path, the found folders.
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 MsgResult QtDialogs::Message(const std::string& text, const std::string& title, MsgIcon icon,
                              MsgButtons buttons, MsgDefault defaultButton) {

@@ -1,5 +1,5 @@
 // The folder dialog behind Dialogs::BrowseFolder.
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
