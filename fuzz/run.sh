@@ -65,6 +65,9 @@ printf '[Added Associations]\r\nx-scheme-handler/mailto=evolution.desktop;\r\n[D
 printf '[Default Applications]\nx-scheme-handler/mailto=a.desktop;\n[Removed Associations]\nx-scheme-handler/mailto=b.desktop\n[Default Applications]\nx-scheme-handler/mailto=c.desktop;\nx-scheme-handler/mailto=d.desktop' >"$d/twice"
 printf '# mine\n\n[Removed Associations]\nx-scheme-handler/mailto=wine-protocol-mailto.desktop;\n' >"$d/hidden"
 
+d=$(seed_dir ldifmutt_fuzz)
+cp "$ROOT"/tests/fixtures/exchange/*.ldif "$ROOT"/tests/fixtures/exchange/*aliases "$d/"
+
 d=$(seed_dir version_fuzz)
 body=$(cat "$ROOT/deploy/softsdata.ini")
 printf 'HTTP/1.0 200 OK\r\nContent-Length: %d\r\nContent-Type: text/plain\r\n\r\n%s' \

@@ -11,7 +11,7 @@ TAVI_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libsqlit
   libbenchmark-dev clang libclang-rt-dev
   dpkg-dev lintian desktop-file-utils appstream man-db x11-utils clang-format clang-tidy
   wine wine64 gcc-mingw-w64-x86-64 locales-all xdg-utils libglib2.0-bin
-  python3-vobject openbox at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon)
+  python3-vobject openbox at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon khard abook mutt)
 
 tavi_install_packages() {
   local missing=() p

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addressbook/bookformat.h"
+#include "addressbook/contact.h"
 #include "addressbook/csvlines.h"
 #include "common/dialogs.h"
 #include "platform/readfile.h"
@@ -35,8 +36,17 @@ std::optional<std::string> BuildCsv(std::string_view bookText, bool newFormat,
 // there is none.
 std::optional<std::string> BuildVCards(std::string_view bookText, bool newFormat);
 
-// The CSV as UTF-8 with a byte-order mark, for other programs: the same lines as the CP932 one.
-std::string CsvAsUtf8(std::string_view cp932Csv);
+// Every entry of the book that has an address, in book order, as UTF-8 contacts: what the
+// export's formats for other programs write.
+std::vector<ContactEntry> ExportedContacts(std::string_view bookText, bool newFormat);
+
+// One file of a folder of vCards: its name in the folder and its bytes.
+struct CardFile {
+  std::string name;  // the card's UID and ".vcf"
+  std::string bytes;
+};
+// One card per contact, each UID CardUid of its address (counting repeats in the book).
+std::vector<CardFile> BuildVCardFiles(const std::vector<ContactEntry>& contacts);
 
 // What the import found in a file before it replaces the book: shown for the user to confirm.
 inline constexpr std::size_t kPreviewEntries = 5;
@@ -99,10 +109,20 @@ bool ImportAddressBook(const AddressExchange& exchange);
 namespace addressbook_text {
 inline constexpr const char* kCsvFilter = "CSVファイル|*.csv|All|*.*";
 // The export's file types by filter entry: the client's CSV (the default), the same as UTF-8,
-// vCard; with "All" the name decides (".vcf" a vCard, else the client's CSV).
+// vCard, a folder of vCards (one file per card), Google's and Thunderbird's CSV layouts,
+// Thunderbird's LDIF, mutt aliases; with "All" the name decides (".vcf" a vCard, ".ldif"
+// LDIF, else the client's CSV).
 inline constexpr const char* kExportFilter =
-    "CSVファイル|*.csv|CSV (UTF-8)|*.csv|vCard 3.0|*.vcf|All|*.*";
-inline constexpr int kExportUtf8Csv = 2, kExportVCard = 3, kExportAll = 4;
+    "CSVファイル|*.csv|CSV (UTF-8)|*.csv|vCard 3.0|*.vcf|vCard フォルダ|*|"
+    "CSV (Google)|*.csv|CSV (Thunderbird)|*.csv|LDIF (Thunderbird)|*.ldif|mutt エイリアス|*|"
+    "All|*.*";
+inline constexpr int kExportUtf8Csv = 2, kExportVCard = 3, kExportVCardFolder = 4,
+                     kExportGoogleCsv = 5, kExportThunderbirdCsv = 6, kExportLdif = 7,
+                     kExportMuttAliases = 8, kExportAll = 9;
+// By filter entry: the suffix a typed name without one gets. The client's CSV keeps the name
+// as typed, as it always has.
+inline constexpr const char* kExportSuffixes[] = {"",     ".csv",  ".vcf", "", ".csv",
+                                                  ".csv", ".ldif", "",     ""};
 // The import tells a vCard file by its contents, whichever entry is selected.
 inline constexpr const char* kImportFilter = "CSVファイル|*.csv|vCard|*.vcf|All|*.*";
 inline constexpr const char* kPreviewWord = "インポートの確認";

@@ -1,6 +1,8 @@
 // vCard writer (3.0) and reader (2.1, 3.0, 4.0) of the address book exchange.
 #include "addressbook/vcard.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -355,12 +357,44 @@ void FinishCard(Card& card, VCardBook& book) {
                    [](const RankedAddress& a, const RankedAddress& b) { return a.rank < b.rank; });
   const std::string name = CardName(card);
   const std::string comment = card.note ? WithLfLineEnds(Unescaped(*card.note)) : std::string();
-  for (auto& email : card.emails) book.entries.push_back({name, std::move(email.address), comment});
+  for (auto& email : card.emails) {
+    // Writers that need a name put the address itself into FN; it is no name of the contact.
+    const bool nameIsAddress = EqualsAsciiNoCase(name, email.address);
+    book.entries.push_back(
+        {nameIsAddress ? std::string() : name, std::move(email.address), comment});
+  }
 }
 
 }  // namespace
 
-bool AppendVCard(std::string& out, const ContactEntry& contact) {
+std::string CardUid(std::string_view address, std::size_t repeat) {
+  // Mail systems treat the domain without regard to case, the local part as written.
+  std::string name(address);
+  const std::size_t at = name.rfind('@');
+  if (at != std::string::npos)
+    for (std::size_t i = at + 1; i < name.size(); ++i)
+      if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] + 32);
+  if (repeat > 0) name += "\n" + std::to_string(repeat);
+  // RFC 4122 version 5: SHA-1 over a namespace of the tool's own and the name.
+  static constexpr unsigned char kNamespace[16] = {0x6b, 0x1f, 0x3c, 0x52, 0x9e, 0x47, 0x4a, 0x2d,
+                                                   0x8c, 0x05, 0x71, 0xd3, 0xa8, 0x60, 0x2e, 0x94};
+  QCryptographicHash sha1(QCryptographicHash::Sha1);
+  sha1.addData(QByteArrayView(kNamespace, sizeof kNamespace));
+  sha1.addData(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+  QByteArray digest = sha1.result().left(16);
+  digest[6] = static_cast<char>((digest[6] & 0x0F) | 0x50);
+  digest[8] = static_cast<char>((digest[8] & 0x3F) | 0x80);
+  const QByteArray hex = digest.toHex();
+  std::string uid;
+  uid.reserve(36);
+  for (qsizetype i = 0; i < hex.size(); ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) uid.push_back('-');
+    uid.push_back(hex[i]);
+  }
+  return uid;
+}
+
+bool AppendVCard(std::string& out, const ContactEntry& contact, std::string_view uid) {
   if (contact.address.empty()) return false;
   thread_local std::string line;
   const auto property = [&](std::string_view head, auto&&... texts) {
@@ -369,7 +403,8 @@ bool AppendVCard(std::string& out, const ContactEntry& contact) {
     AppendFolded(out, line);
   };
   out.append("BEGIN:VCARD\r\nVERSION:3.0\r\n");
-  property("FN:", contact.name);
+  // Readers drop or refuse a card with an empty FN.
+  property("FN:", contact.name.empty() ? contact.address : contact.name);
   const PersonNameParts parts = SplitPersonName(contact.name);
   line.assign("N:");
   AppendEscaped(line, parts.family);
@@ -379,6 +414,10 @@ bool AppendVCard(std::string& out, const ContactEntry& contact) {
   AppendFolded(out, line);
   property("EMAIL;TYPE=INTERNET:", contact.address);
   if (!contact.comment.empty()) property("NOTE:", contact.comment);
+  if (uid.empty())
+    property("UID:", CardUid(contact.address));
+  else
+    property("UID:", uid);
   out.append("END:VCARD\r\n");
   return true;
 }

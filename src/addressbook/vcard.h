@@ -8,10 +8,17 @@
 
 #include "addressbook/contact.h"
 
-// Appends one vCard 3.0 for the contact to out: FN, N (the name split by SplitPersonName),
-// EMAIL and, when there is a comment, NOTE; UTF-8, text escaped, lines folded at 75 octets
-// between characters, CR LF line ends. A contact without an address gives no card: false.
-bool AppendVCard(std::string& out, const ContactEntry& contact);
+// The UID of the card of an address: a name-based UUID (version 5) of the address with its
+// domain in lower case, so that every export gives the same address the same UID and a
+// folder of cards written again replaces the same files. repeat counts the earlier contacts
+// of the same export with that address (0 for the first), keeping each card's UID its own.
+std::string CardUid(std::string_view address, std::size_t repeat = 0);
+
+// Appends one vCard 3.0 for the contact to out: FN (the address when there is no name), N
+// (the name split by SplitPersonName), EMAIL, NOTE when there is a comment, and UID (CardUid
+// of the address when uid is empty); UTF-8, text escaped, lines folded at 75 octets between
+// characters, CR LF line ends. A contact without an address gives no card: false.
+bool AppendVCard(std::string& out, const ContactEntry& contact, std::string_view uid = {});
 
 struct VCardBook {
   std::vector<ContactEntry> entries;
@@ -27,5 +34,6 @@ struct VCardBook {
 // stays UTF-8 and anything else reads as CP932. Line ends in a comment become LF; in a name or
 // address, line ends and TABs become blanks and blanks at either end are dropped. A file with
 // a byte-order mark is read in the encoding it marks. Lines that are not properties, unknown
-// properties (phonetic names, photos, ...) and groups' prefixes are passed over.
+// properties (phonetic names, photos, ...) and groups' prefixes are passed over. A name that
+// is the entry's address itself (what writers put into FN when there is no name) is dropped.
 VCardBook ReadVCards(std::string_view bytes);

@@ -34,6 +34,12 @@ struct FileDialogRequest {
   std::string initialName;  // initial file name or path
   bool save = false;    // save dialog (asks before overwriting) rather than open (file must exist)
   int filterIndex = 1;  // 1-based entry of the filter selected when the dialog opens
+  // By filter entry (0-based): the suffix (".vcf") a typed name without one gets before the
+  // dialog asks about overwriting; "" or a missing entry: the name as typed.
+  std::vector<std::string> suffixes;
+  // 1-based entry whose choice is a folder: a typed name of an existing folder is chosen
+  // rather than opened, a new name is the folder to make. 0: none.
+  int folderEntry = 0;
 };
 
 // A folder the folder dialog offers, with what the user reads beside it.

@@ -30,6 +30,16 @@ std::vector<FileFilterEntry> ParseFileFilter(const std::string& filter) {
   return entries;
 }
 
+std::string AddMissingSuffix(const std::string& path, const std::string& suffix) {
+  if (suffix.empty()) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  // ".hidden" is a name, not a suffix.
+  if (name.empty() || name.find('.', 1) != std::string_view::npos) return path;
+  return path + suffix;
+}
+
 std::vector<std::string> QtNameFilters(const std::string& filter) {
   std::vector<std::string> filters;
   for (const FileFilterEntry& entry : ParseFileFilter(filter)) {

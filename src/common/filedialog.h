@@ -31,6 +31,10 @@ std::string ShowFileDialog(Dialogs& dialogs, const std::string& title, const std
                            const std::string& initialName, bool open, bool preview = false,
                            int* filterIndex = nullptr);
 
+// The path with the suffix appended when its file name has none (no "." after its first
+// character); unchanged when suffix is empty.
+std::string AddMissingSuffix(const std::string& path, const std::string& suffix);
+
 // The Qt form of a "|"-separated filter, one "description (patterns)" entry per
 // description; "*.*" becomes "*", every file, as it is in the Windows dialogs.
 std::vector<std::string> QtNameFilters(const std::string& filter);

@@ -18,12 +18,32 @@ namespace {
 
 // Qt's dialog takes a save path in a folder that does not exist and leaves the failure to the
 // write; the path must exist, as in the open dialog, so it is refused here with Qt's own
-// message for a missing folder.
+// message for a missing folder. A typed name without a suffix gets the chosen entry's before
+// Qt asks about overwriting, so the question is about the file that will be written; with the
+// entry that chooses a folder, a typed folder's name chooses it instead of opening it.
 class FileDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  FileDialog(QWidget* owner, const FileDialogRequest& request)
+      : QFileDialog(owner), suffixes_(request.suffixes), folderEntry_(request.folderEntry) {}
   void accept() override {
-    const QStringList files = selectedFiles();
+    QStringList files = selectedFiles();
+    const qsizetype entry = nameFilters().indexOf(selectedNameFilter());
+    if (acceptMode() == AcceptSave && !files.isEmpty() && entry >= 0) {
+      const QFileInfo typed(files.first());
+      if (folderEntry_ == entry + 1 && typed.isDir()) {
+        QDialog::accept();
+        return;
+      }
+      if (!typed.isDir() && static_cast<std::size_t>(entry) < suffixes_.size()) {
+        const std::string path = files.first().toStdString();
+        const std::string withSuffix =
+            AddMissingSuffix(path, suffixes_[static_cast<std::size_t>(entry)]);
+        if (withSuffix != path) {
+          selectFile(QString::fromStdString(withSuffix));
+          files = selectedFiles();
+        }
+      }
+    }
     if (acceptMode() == AcceptSave && !files.isEmpty()) {
       const QFileInfo info(files.first());
       if (!info.isDir() && !info.absoluteDir().exists()) {
@@ -36,6 +56,10 @@ class FileDialog : public QFileDialog {
     }
     QFileDialog::accept();
   }
+
+ private:
+  std::vector<std::string> suffixes_;
+  int folderEntry_ = 0;
 };
 
 // Qt's dialog names its boxes by labels that are not their buddies, so a screen reader hears
@@ -83,7 +107,7 @@ std::string RunFileDialog(QWidget* owner, const FileDialogRequest& request, int*
 }  // namespace
 
 QFileDialog* NewFileDialog(QWidget* owner, const FileDialogRequest& request) {
-  auto* dialog = new FileDialog(owner);
+  auto* dialog = new FileDialog(owner, request);
   ConfigureFileDialog(*dialog, request);
   return dialog;
 }

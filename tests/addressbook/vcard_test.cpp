@@ -121,15 +121,37 @@ TEST(VCardWriteTest, CardBytes) {
   std::string out;
   EXPECT_TRUE(AppendVCard(out, {"山田 太郎", "taro@example.jp", "a,b;c\\d\r\ne\nf"}));
   EXPECT_TRUE(AppendVCard(out, {"Doe, John", "john@example.com", ""}));
-  EXPECT_TRUE(AppendVCard(out, {"", "anon@example.com", ""}));
+  // A bare address is the card's FN too; an explicit UID is written as given.
+  EXPECT_TRUE(AppendVCard(out, {"", "anon@example.com", ""}, "given-uid"));
   EXPECT_FALSE(AppendVCard(out, {"No Address", "", "skipped"}));
   EXPECT_EQ(out,
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:山田 太郎\r\nN:山田;太郎;;;\r\n"
-            "EMAIL;TYPE=INTERNET:taro@example.jp\r\nNOTE:a\\,b\\;c\\\\d\\ne\\nf\r\nEND:VCARD\r\n"
+            "EMAIL;TYPE=INTERNET:taro@example.jp\r\nNOTE:a\\,b\\;c\\\\d\\ne\\nf\r\n"
+            "UID:90588ef4-9218-5ce7-85cc-f4926513312d\r\nEND:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Doe\\, John\r\nN:Doe;John;;;\r\n"
-            "EMAIL;TYPE=INTERNET:john@example.com\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\r\nN:;;;;\r\n"
-            "EMAIL;TYPE=INTERNET:anon@example.com\r\nEND:VCARD\r\n");
+            "EMAIL;TYPE=INTERNET:john@example.com\r\n"
+            "UID:faeccbe2-280b-58a0-84c1-148920723e57\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:anon@example.com\r\nN:;;;;\r\n"
+            "EMAIL;TYPE=INTERNET:anon@example.com\r\nUID:given-uid\r\nEND:VCARD\r\n");
+}
+
+// UUIDs of version 5 as Python's uuid.uuid5 gives them for the same namespace and names: the
+// domain's letter case does not count, the local part's does, and a repeat gets its own.
+TEST(VCardWriteTest, UidsAreNameBasedUuids) {
+  EXPECT_EQ(CardUid("taro@example.jp"), "90588ef4-9218-5ce7-85cc-f4926513312d");
+  EXPECT_EQ(CardUid("taro@EXAMPLE.jp"), "90588ef4-9218-5ce7-85cc-f4926513312d");
+  EXPECT_EQ(CardUid("Taro@example.jp"), CardUid("Taro@Example.JP"));
+  EXPECT_NE(CardUid("Taro@example.jp"), CardUid("taro@example.jp"));
+  EXPECT_EQ(CardUid("taro@example.jp", 1), "73b799a1-45e7-5afa-bb54-163e194bb01d");
+}
+
+// A reader gives the contact of a card whose FN is its address no name.
+TEST(VCardReadTest, NameThatIsTheAddressIsNoName) {
+  VCardBook book = ReadVCards(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bare@Example.jp\r\nEMAIL:bare@example.jp\r\n"
+      "EMAIL:other@example.jp\r\nEND:VCARD\r\n");
+  EXPECT_EQ(book.entries, (std::vector<ContactEntry>{{"", "bare@example.jp", ""},
+                                                     {"Bare@Example.jp", "other@example.jp", ""}}));
 }
 
 // Every physical line is at most 75 octets and whole UTF-8; unfolding gives the line back.

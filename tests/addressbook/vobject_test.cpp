@@ -54,7 +54,7 @@ TEST(VobjectTest, ReadsTheExportedCards) {
       "example.jp\t" +
           std::string(120, 'x') + "備考" + std::string(80, 'y') +
           "\t\tＡＢＣ商事株式会社 営業本部 第一営業部 第二課 課長補佐 兼 広報担当 山田花子",
-      "\tanon@example.com\t名前なし\t\t",
+      "anon@example.com\tanon@example.com\t名前なし\t\t",
   };
   std::string cards;
   for (const ContactEntry& e : entries) AppendVCard(cards, e);

@@ -59,3 +59,24 @@ class CommandTest : public ::testing::Test {
 
   TempDir client, state, config;
 };
+
+// A process started as a client program of the folder (a copy of sleep named Tavi.exe or
+// TaviQ.exe): without a display the running-client guard finds it by its argv[0].
+class ClientProcess {
+ public:
+  ClientProcess(const TempDir& folder, const char* exeName) {
+    const std::string exe = folder.File(exeName);
+    std::filesystem::copy_file("/bin/sleep", exe);
+    process_.setProgram(QString::fromStdString(exe));
+    process_.setArguments({"60"});
+    process_.start();
+  }
+  ~ClientProcess() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+  bool Started() { return process_.waitForStarted(); }
+
+ private:
+  QProcess process_;
+};

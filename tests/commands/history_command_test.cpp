@@ -52,16 +52,12 @@ TEST_F(HistoryCommand, ARestoreNeedsItsConfirmationPutsTheBytesBackAndIsUndoneTh
 TEST_F(HistoryCommand, ARunningClientRefusesTheRestore) {
   ASSERT_EQ(Tool({"settings", "set", "SendHelo=a.example"}).status, 0);
   const std::string changed = ReadBytes(Ini());
-  const std::string exe = client.File("TaviQ.exe");
-  std::filesystem::copy_file("/bin/sleep", exe);
-  QProcess clientProcess;
-  clientProcess.setProgram(QString::fromStdString(exe));
-  clientProcess.setArguments({"60"});
-  clientProcess.start();
-  ASSERT_TRUE(clientProcess.waitForStarted());
-  const ToolRun run = Tool({"history", "restore", "Tavi.ini:1", "--yes"});
-  clientProcess.kill();
-  clientProcess.waitForFinished();
+  ToolRun run;
+  {
+    ClientProcess running(client, "TaviQ.exe");
+    ASSERT_TRUE(running.Started());
+    run = Tool({"history", "restore", "Tavi.ini:1", "--yes"});
+  }
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("TaviQ is running"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(Ini()), changed);

@@ -132,17 +132,12 @@ TEST_F(SettingsCommand, ValuesAlreadySoWriteNothingAndKeepNoGeneration) {
 }
 
 TEST_F(SettingsCommand, ARunningClientRefusesTheWriteWithItsOwnStatus) {
-  // A process started as the folder's Tavi.exe is the client for the guard without a display.
-  const std::string exe = client.File("Tavi.exe");
-  std::filesystem::copy_file("/bin/sleep", exe);
-  QProcess clientProcess;
-  clientProcess.setProgram(QString::fromStdString(exe));
-  clientProcess.setArguments({"60"});
-  clientProcess.start();
-  ASSERT_TRUE(clientProcess.waitForStarted());
-  const ToolRun run = Tool({"settings", "set", "SendHelo=smtp.example.org"});
-  clientProcess.kill();
-  clientProcess.waitForFinished();
+  ToolRun run;
+  {
+    ClientProcess running(client, "Tavi.exe");
+    ASSERT_TRUE(running.Started());
+    run = Tool({"settings", "set", "SendHelo=smtp.example.org"});
+  }
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("Tavi is running"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(Ini()), DemoIni());

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -228,4 +231,83 @@ TEST(FileDialog, TheTypeBoxIsLabelledAndTakesAnEntryPickedFromOutside) {
   EXPECT_EQ(types->currentIndex(), 1);
   types->hidePopup();
   dialog.hide();
+}
+
+TEST(FileDialog, MissingSuffixIsAdded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/out", "/d/out.vcf"},
+      {"/d/out.vcf", "/d/out.vcf"},
+      {"/d/out.txt", "/d/out.txt"},
+      {"/d/.hidden", "/d/.hidden.vcf"},
+      {"/d.x/out", "/d.x/out.vcf"},
+      {"out", "out.vcf"},
+      {"/d/", "/d/"},
+  };
+  for (auto& [path, expected] : cases) EXPECT_EQ(AddMissingSuffix(path, ".vcf"), expected) << path;
+  EXPECT_EQ(AddMissingSuffix("/d/out", ""), "/d/out");
+}
+
+// The export's entries: a name typed without a suffix gets the entry's before Qt asks about
+// overwriting, so the question names the file that will be replaced; with the folder entry a
+// typed folder's name chooses the folder, with any other entry it opens it.
+TEST(FileDialog, SuffixBeforeTheOverwriteQuestionAndFolderEntry) {
+  TempDir dir;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.File("cards"))));
+  {
+    QFile existing(QString::fromStdString(dir.File("out.vcf")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    int entry;
+    const char* typed;
+    std::string chosen;  // empty: still open
+    bool asked;          // the overwrite question came (and was answered Yes)
+  } cases[] = {
+      {2, "out", dir.File("out.vcf"), true},
+      {2, "new", dir.File("new.vcf"), false},
+      {1, "out", dir.File("out"), false},
+      {3, "cards", dir.File("cards"), false},
+      {2, "cards", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entry) + " " + c.typed);
+    FileDialogRequest request;
+    request.title = "export";
+    request.filter = "CSVファイル|*.csv|vCard 3.0|*.vcf|vCard フォルダ|*|All|*.*";
+    request.save = true;
+    request.filterIndex = c.entry;
+    request.suffixes = {"", ".vcf", "", ""};
+    request.folderEntry = 3;
+    std::unique_ptr<QFileDialog> dialog(NewFileDialog(nullptr, request));
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(c.typed);
+    QString question;
+    QObject scope;
+    auto* watch = new QTimer(&scope);
+    QObject::connect(watch, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        question = box->text();
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+          yes->click();
+        else
+          box->accept();
+      }
+    });
+    watch->start(10);
+    QMetaObject::invokeMethod(dialog.get(), "accept", Qt::DirectConnection);
+    EXPECT_EQ(!question.isEmpty(), c.asked) << question.toStdString();
+    if (c.asked) {
+      EXPECT_TRUE(question.contains("out.vcf")) << question.toStdString();
+    }
+    if (c.chosen.empty()) {
+      EXPECT_NE(dialog->result(), QDialog::Accepted);
+      EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.File("cards"));
+    } else {
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      EXPECT_EQ(dialog->selectedFiles().value(0).toStdString(), c.chosen);
+    }
+  }
 }

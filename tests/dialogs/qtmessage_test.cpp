@@ -65,19 +65,34 @@ struct AnsweredBox {
   QStringList texts;    // the buttons' texts, left to right as laid out
   QString defaultText;  // the default button's text
   MsgResult answer{};
+  bool timedOut = false;  // the box never took the key
 };
 
 AnsweredBox Answer(MsgButtons buttons, const std::function<void(QMessageBox*)>& press) {
   AnsweredBox seen;
   QObject scope;
   auto* timer = new QTimer(&scope);
+  int ticks = 0;
+  // The key goes to the box once it is the active window (access keys need that); until the
+  // box is gone it is pressed again on each tick, so a key that arrived too early on a busy
+  // machine is not lost. A box that never answers is closed after a while: the test fails
+  // instead of waiting for ever.
   QObject::connect(timer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
-    timer->stop();
-    for (QAbstractButton* b : box->buttons()) seen.texts << b->text();
-    seen.texts.sort();
-    if (box->defaultButton()) seen.defaultText = box->defaultButton()->text();
+    if (seen.texts.isEmpty()) {
+      for (QAbstractButton* b : box->buttons()) seen.texts << b->text();
+      seen.texts.sort();
+      if (box->defaultButton()) seen.defaultText = box->defaultButton()->text();
+    }
+    if (++ticks > 1000) {
+      seen.timedOut = true;
+      box->done(QMessageBox::NoButton);
+      return;
+    }
+    box->activateWindow();
+    QApplication::setActiveWindow(box);
+    if (QApplication::activeWindow() != box) return;
     press(box);
   });
   timer->start(10);
@@ -114,6 +129,7 @@ TEST(QtMessage, TheQuestionsBeforeDroppingOrOverwritingAnswerByTheirAccessKeys) 
       QWidget* target = box->focusWidget() ? box->focusWidget() : box;
       QTest::keyClick(target, c.key, c.modifiers);
     });
+    EXPECT_FALSE(seen.timedOut);
     EXPECT_EQ(seen.answer, c.answer);
     EXPECT_EQ(seen.defaultText, QString::fromUtf8("キャンセル"));
     const QStringList expected =

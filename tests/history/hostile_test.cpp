@@ -22,6 +22,7 @@
 #include "dialogs/controls.h"
 #include "history/generations.h"
 #include "history/restore.h"
+#include "history/scripted_chooser.h"
 #include "pages/pages.h"
 #include "platform/ownfolder.h"
 #include "profile/ini.h"
@@ -32,15 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ScriptedChooser : RestoreChooser {
-  std::optional<std::size_t> answer;
-  std::vector<std::vector<RestoreEntry>> shown;
-  std::optional<std::size_t> ChooseGeneration(const std::vector<RestoreEntry>& entries) override {
-    shown.push_back(entries);
-    return answer;
-  }
-};
 
 unsigned ModeOf(const std::string& path) {
   struct stat st {};

@@ -22,6 +22,7 @@
 #include "dialogs/changetable.h"
 #include "dialogs/controls.h"
 #include "history/restoredialog.h"
+#include "history/scripted_chooser.h"
 #include "pages/pages.h"
 #include "profile/ini.h"
 #include "shell/settingsearch.h"
@@ -31,16 +32,6 @@
 #include "support/xvfb.h"
 
 namespace {
-
-// Answers the restore list with a scripted choice and keeps what it was shown.
-struct ScriptedChooser : RestoreChooser {
-  std::optional<std::size_t> answer;
-  std::vector<std::vector<RestoreEntry>> shown;
-  std::optional<std::size_t> ChooseGeneration(const std::vector<RestoreEntry>& entries) override {
-    shown.push_back(entries);
-    return answer;
-  }
-};
 
 std::string ImportCsv() { return std::string(TAVI_FIXTURES) + "/addressbook/oe_japanese.csv"; }
 
