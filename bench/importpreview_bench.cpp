@@ -11,7 +11,7 @@
 #include <string>
 
 #include "addressbook/otherbooks.h"
-#include "common/importpreviewdialog.h"
+#include "dialogs/importpreviewdialog.h"
 #include "platform/atomicfile.h"
 
 namespace {

@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
   ApplyReadableStyle();
   QFileInfo exe(QCoreApplication::applicationFilePath());
   QtDialogs dialogs;
+  dialogs.SetTypedFolderReader(ReadTypedFolder);
   AppContext context;
   context.exeFolder = exe.absolutePath().toStdString();
   context.exeName = exe.completeBaseName().toStdString();

@@ -52,6 +52,18 @@ struct OfferedFolder {
   bool operator==(const OfferedFolder&) const = default;
 };
 
+// A folder typed in the folder dialog, read: the path it names (empty when none), whether it
+// can be chosen, and when not, why, in Japanese.
+struct TypedFolder {
+  std::string path;
+  bool usable = false;
+  std::string whyNot;
+};
+// Reads a typed folder: a relative name is taken from baseFolder; with a required file the
+// folder must hold it.
+using TypedFolderReader = std::function<TypedFolder(
+    const std::string& typed, const std::string& baseFolder, const std::string& requiredFile)>;
+
 struct FolderDialogRequest {
   std::string caption;
   std::string prompt;
@@ -67,6 +79,8 @@ struct FolderDialogRequest {
   std::string note;  // shown in the dialog's message line when it opens; may be empty
   int width = 0;     // the width the user left it at last time; 0: the dialog's own
   std::function<void(int)> widthChanged;  // told the width at close when the user changed it
+  // How the edit box's text is read; QtDialogs gives its own reader to a request without one.
+  TypedFolderReader readTyped = {};
 };
 
 // What the font dialog starts from and returns, in the terms of the Windows logical font:
@@ -201,6 +215,8 @@ class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
+  // How the folder dialog reads a typed folder, for requests that bring no reader.
+  void SetTypedFolderReader(TypedFolderReader reader) { readTyped_ = std::move(reader); }
   MsgResult Message(const std::string& text, const std::string& title, MsgIcon icon,
                     MsgButtons buttons, MsgDefault defaultButton = MsgDefault::Button1) override;
   std::string OpenFile(const FileDialogRequest& request, int* chosenFilter) override;
@@ -217,4 +233,5 @@ class QtDialogs : public Dialogs {
 
  private:
   QWidget* owner_;
+  TypedFolderReader readTyped_;
 };

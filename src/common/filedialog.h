@@ -6,9 +6,6 @@
 
 #include "common/dialogs.h"
 
-class QFileDialog;
-class QWidget;
-
 // The flag set every caller passes: hide read-only, ask before overwriting, path and file
 // must exist, long names. The Qt dialogs always behave this way; the value is kept for
 // callers that want to name it.
@@ -41,10 +38,3 @@ std::string AddMissingSuffix(const std::string& path, const std::string& suffix)
 // The Qt form of a "|"-separated filter, one "description (patterns)" entry per
 // description; "*.*" becomes "*", every file, as it is in the Windows dialogs.
 std::vector<std::string> QtNameFilters(const std::string& filter);
-// Sets up a Qt file dialog for a request: title, filters (the request's one selected, patterns
-// matched without regard to letter case), initial file, open (the file must exist) or
-// save (asks before overwriting). QtDialogs shows the dialog so prepared.
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
-// The dialog QtDialogs shows, so prepared; a save dialog refuses a path in a folder that does
-// not exist with Qt's own message, as the open dialog refuses a missing file. The caller owns it.
-QFileDialog* NewFileDialog(QWidget* owner, const FileDialogRequest& request);

@@ -17,7 +17,7 @@
 #include "common/dialogs.h"
 #include "common/filedialog.h"
 #include "common/helpers.h"
-#include "common/windowhelpers.h"
+#include "dialogs/windowhelpers.h"
 #include "editors/datetimeformat.h"
 #include "editors/externalprograms.h"
 #include "editors/headertemplate.h"

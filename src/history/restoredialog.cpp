@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/changetable.h"
 #include "common/helpers.h"
+#include "dialogs/changetable.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"
 

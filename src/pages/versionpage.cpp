@@ -5,7 +5,7 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "common/textcolor.h"
+#include "dialogs/textcolor.h"
 #include "pages/ownpictures.h"
 #include "pages/pagekit.h"
 #include "pages/pages.h"

@@ -173,13 +173,13 @@ void RegistrationController::RefreshInBackground() {
 }
 
 RegistrationController::ButtonRead RegistrationController::ReadButtons(
-    const StoreFactory& makeStore, const std::string& folder, Dialogs& dialogs, ClientKind mailKind,
+    const StoreFactory& makeStore, const std::string& folder, Dialogs&, ClientKind mailKind,
     ClientKind appsKind) {
   auto store = makeStore(folder);
   store->StartBatch();
-  auto source = [folder] { return folder; };
-  ButtonRead read{MailRegistration(*store, dialogs, source).Buttons(mailKind),
-                  AppPathRegistration(*store, dialogs, source).Buttons(appsKind)};
+  const ClientFolderSource source = [folder] { return folder; };
+  ButtonRead read{MailRegistration::ButtonsIn(*store, source, mailKind),
+                  AppPathRegistration::ButtonsIn(*store, source, appsKind)};
   store.reset();
   return read;
 }

@@ -33,7 +33,7 @@ class RegistrationController : public QObject {
   ~RegistrationController() override;
 
   // A store of its own for a read on a worker thread, for the client folder given.
-  using StoreFactory = std::function<std::unique_ptr<RegistryStore>(const std::string& folder)>;
+  using StoreFactory = std::function<std::unique_ptr<RegistryReader>(const std::string& folder)>;
   // From now on the kind boxes' changes do not read the registry until RefreshInBackground()
   // has had its answer: start-up sets the boxes before the window is shown.
   void HoldUntilBackgroundRefresh(StoreFactory makeStore);
@@ -46,7 +46,8 @@ class RegistrationController : public QObject {
   bool Settled() const { return !holding_; }
 
   // The worker thread's read: the four button states for the kinds given, through a store
-  // made for the read and closed before they come back (under Wine that ends its helper).
+  // made for the read and closed before they come back (under Wine that ends its helper). The
+  // read shows nothing: the dialogs are the caller's, kept for a read that would ask.
   struct ButtonRead {
     ButtonStates mail;
     ButtonStates apps;

@@ -138,6 +138,13 @@ void ShowWriteFailed(Dialogs& dialogs, const WriteError& desktopFile = {}) {
                   MsgButtons::Ok);
 }
 
+// True when the client key holds the mark of an unregistration that has not finished.
+bool UndoPendingIn(RegistryReader& registry) {
+  std::int32_t type = -1;
+  ReadValue(registry, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, type);
+  return type != -1;
+}
+
 // The kind an action works on: the selected one for the buttons, the named one for the reset.
 ClientKind KindOf(RegistrationAction action, ClientKind selected) {
   switch (action) {
@@ -198,15 +205,16 @@ std::string ParentPath(const std::string& path) {
 
 // ---------------------------------------------------------------------------
 
-ButtonStates MailRegistration::Buttons(ClientKind kind) const {
+ButtonStates MailRegistration::ButtonsIn(RegistryReader& registry,
+                                         const ClientFolderSource& clientFolder, ClientKind kind) {
   std::string exe = ClientExeName(kind);
   if (exe.empty()) return {};
   std::int32_t type = -1;
-  std::string data = ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, "ExeName", type);
+  std::string data = ReadValue(registry, HKEY_LOCAL_MACHINE, kMailClientKey, "ExeName", type);
   // "Begins with" rather than "equals": a value written with a terminating zero counts too.
   bool registered = !data.empty() && FromCp932(data).rfind(exe, 0) == 0;
   // An unregistration cut short is finished by "はずす", whichever client the list shows.
-  return {!registered && FileExists(clientFolder_() + exe), registered || UndoPending()};
+  return {!registered && FileExists(clientFolder() + exe), registered || UndoPendingIn(registry)};
 }
 
 bool MailRegistration::Click(RegistrationAction action, ClientKind selected) {
@@ -225,89 +233,98 @@ bool MailRegistration::Click(RegistrationAction action, ClientKind selected) {
 
 bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
                                 const std::string& exePath) {
-  MsgResult answer = dialogs_.Message(
-      ExpandEscapes("アイコンを指定しますか？\\n「いいえ」でTavi(Q)のアイコンを使用"),
-      MakeTitle("アイコン指定"), MsgIcon::None, MsgButtons::YesNoCancel);
-  std::string iconFile = exePath;
-  int iconIndex = 0;
-  if (answer == MsgResult::Yes) {
-    auto choice = dialogs_.PickIcon(exePath, 0);
-    if (!choice) return false;
-    iconFile = choice->file;
-    iconIndex = choice->index;
-  } else if (answer != MsgResult::No) {
-    return false;
-  }
+  const std::optional<IconChoice> iconChoice = AskForIcon(exePath);
+  if (!iconChoice) return false;
   // The values name the files the way the registry's readers do (under Wine: C:\...).
   auto registryExe = store_.RegistryPath(exePath);
-  auto registryIcon = store_.RegistryPath(iconFile);
+  auto registryIcon = store_.RegistryPath(iconChoice->file);
   if (!registryExe || !registryIcon) {
     ShowWriteFailed(dialogs_);
     return false;
   }
-  const std::string icon = *registryIcon + "," + std::to_string(iconIndex);
+  const std::string icon = *registryIcon + "," + std::to_string(iconChoice->index);
 
-  // The desktop's defaults are the user's: a file of them that cannot be read is never
-  // replaced, and nothing is registered without it.
-  const std::string prefix = winePrefix_ ? winePrefix_() : std::string();
-  if (!prefix.empty()) {
-    if (const std::optional<std::string> reason = MimeAppsUnreadable()) {
-      dialogs_.Message(
-          std::string(kMimeAppsUnreadable) + "\r\n" + MimeAppsListPath() + "\r\n" + *reason,
-          MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
-      return false;
-    }
-  }
+  const std::string prefix = WinePrefix();
+  if (!DesktopDefaultsReadable(prefix)) return false;
 
   // An unregistration cut short has put back some or all of the saved values, maybe removed
   // the backup too: it is finished first, so that the backup below is taken of the state it
   // gave back rather than the client key taken for a registration that holds one.
   if (UndoPending() && !Unregister()) return false;
 
+  return TakeBackupOnce(prefix) && WriteRecord(exeName, *registryExe, icon) &&
+         TellDesktop(kind, prefix, *registryExe);
+}
+
+std::optional<IconChoice> MailRegistration::AskForIcon(const std::string& exePath) {
+  MsgResult answer = dialogs_.Message(
+      ExpandEscapes("アイコンを指定しますか？\\n「いいえ」でTavi(Q)のアイコンを使用"),
+      MakeTitle("アイコン指定"), MsgIcon::None, MsgButtons::YesNoCancel);
+  if (answer == MsgResult::Yes) return dialogs_.PickIcon(exePath, 0);
+  if (answer == MsgResult::No) return IconChoice{exePath, 0};
+  return std::nullopt;
+}
+
+bool MailRegistration::DesktopDefaultsReadable(const std::string& prefix) {
+  // The desktop's defaults are the user's: a file of them that cannot be read is never
+  // replaced, and nothing is registered without it.
+  if (prefix.empty()) return true;
+  if (const std::optional<std::string> reason = MimeAppsUnreadable()) {
+    dialogs_.Message(
+        std::string(kMimeAppsUnreadable) + "\r\n" + MimeAppsListPath() + "\r\n" + *reason,
+        MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
+bool MailRegistration::TakeBackupOnce(const std::string& prefix) {
   // Only the first of a series of registrations saves the state it replaces. A backup that
   // was cut short (no marker, and no registration written after it) is taken again: the
   // values it copies are still untouched then.
-  if (!BackupTaken()) {
-    // What did not exist is listed first, before anything of the backup is written: the
-    // backup itself creates the client key's parents. A backup cut short after its lists
-    // keeps them; the values they name are untouched until the marker is there.
-    std::int32_t listed = -1;
-    ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys, listed);
-    std::vector<std::string> absentValues;
-    for (const auto& b : BackupRecord()) {
-      std::int32_t type = -1;
-      ReadValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, type);
-      if (type == -1) absentValues.push_back(ListedName(b));
-    }
-    if ((listed == -1 && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys,
-                                     ListBytes(AbsentKeys(store_)), REG_MULTI_SZ)) ||
-        !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentValues,
-                    ListBytes(absentValues), REG_MULTI_SZ)) {
-      dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
-      return false;
-    }
-    for (const auto& b : BackupRecord())
-      CopyValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, kMailBackupKey,
-                b.backupName);
-    std::string mimeApps;
-    std::optional<std::string> desktopDefault;
-    if (!prefix.empty() && ReadFileBytes(MimeAppsListPath(), mimeApps))
-      desktopDefault = MimeAppsDefault(mimeApps, kMailtoMime);
-    if (desktopDefault && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey,
-                                      kBackupDesktopDefault, *desktopDefault, REG_BINARY)) {
-      ShowWriteFailed(dialogs_);
-      return false;
-    }
-    if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupMarker, TextToBytes("1"),
-                    REG_SZ)) {
-      ShowWriteFailed(dialogs_);
-      return false;
-    }
+  if (BackupTaken()) return true;
+  // What did not exist is listed first, before anything of the backup is written: the
+  // backup itself creates the client key's parents. A backup cut short after its lists
+  // keeps them; the values they name are untouched until the marker is there.
+  std::int32_t listed = -1;
+  ReadValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys, listed);
+  std::vector<std::string> absentValues;
+  for (const auto& b : BackupRecord()) {
+    std::int32_t type = -1;
+    ReadValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, type);
+    if (type == -1) absentValues.push_back(ListedName(b));
   }
+  if ((listed == -1 && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentKeys,
+                                   ListBytes(AbsentKeys(store_)), REG_MULTI_SZ)) ||
+      !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupAbsentValues,
+                  ListBytes(absentValues), REG_MULTI_SZ)) {
+    dialogs_.Message(kRegistryWriteFailed, MakeTitle("エラー"), MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  for (const auto& b : BackupRecord())
+    CopyValue(store_, HKEY_LOCAL_MACHINE, b.sourceKey, b.sourceName, kMailBackupKey, b.backupName);
+  std::string mimeApps;
+  std::optional<std::string> desktopDefault;
+  if (!prefix.empty() && ReadFileBytes(MimeAppsListPath(), mimeApps))
+    desktopDefault = MimeAppsDefault(mimeApps, kMailtoMime);
+  if (desktopDefault && !WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey,
+                                    kBackupDesktopDefault, *desktopDefault, REG_BINARY)) {
+    ShowWriteFailed(dialogs_);
+    return false;
+  }
+  if (!WriteValue(store_, HKEY_LOCAL_MACHINE, kMailBackupKey, kBackupMarker, TextToBytes("1"),
+                  REG_SZ)) {
+    ShowWriteFailed(dialogs_);
+    return false;
+  }
+  return true;
+}
 
+bool MailRegistration::WriteRecord(const std::string& exeName, const std::string& registryExe,
+                                   const std::string& icon) {
   const std::string client = kMailClientKey;
   const std::string mailto = kMailtoKey;
-  const std::string command = TextToBytes(MailCommand(*registryExe));
+  const std::string command = TextToBytes(MailCommand(registryExe));
   const std::string protocol = TextToBytes("URL:MailTo Protocol");
   const WriteEntry record[] = {
       {kMailKey, "", REG_SZ, TextToBytes("Tavi")},
@@ -332,11 +349,16 @@ bool MailRegistration::Register(ClientKind kind, const std::string& exeName,
       return false;
     }
   }
+  return true;
+}
+
+bool MailRegistration::TellDesktop(ClientKind kind, const std::string& prefix,
+                                   const std::string& registryExe) {
   // Linux programs follow the desktop's mailto default, not the prefix's registry.
   std::optional<std::string> ignored;
   WriteError desktopFile;
   if (!prefix.empty() &&
-      !SetDesktopMailHandler({ClientTitle(kind), prefix, *registryExe}, &ignored, &desktopFile)) {
+      !SetDesktopMailHandler({ClientTitle(kind), prefix, registryExe}, &ignored, &desktopFile)) {
     ShowWriteFailed(dialogs_, desktopFile);
     return false;
   }
@@ -353,11 +375,7 @@ bool MailRegistration::BackupTaken() const {
   return type != -1;
 }
 
-bool MailRegistration::UndoPending() const {
-  std::int32_t type = -1;
-  ReadValue(store_, HKEY_LOCAL_MACHINE, kMailClientKey, kUndoMarker, type);
-  return type != -1;
-}
+bool MailRegistration::UndoPending() const { return UndoPendingIn(store_); }
 
 // Each step can be the last one a killed process made. The mark comes first and goes only with
 // the client key, the last thing deleted; the copies back and the desktop's default are done
@@ -387,7 +405,7 @@ bool MailRegistration::Unregister() {
                 b.sourceName);
   }
   RemoveEmptyKeys(store_, absentKeys, kClientParents, RegisteredKeys().size());
-  std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+  std::string prefix = WinePrefix();
   bool desktopRestored =
       prefix.empty() || RestoreDesktopMailHandler(
                             type == -1 ? std::nullopt : std::optional<std::string>(desktopDefault));
@@ -404,11 +422,13 @@ bool MailRegistration::Unregister() {
 
 // ---------------------------------------------------------------------------
 
-ButtonStates AppPathRegistration::Buttons(ClientKind kind) const {
+ButtonStates AppPathRegistration::ButtonsIn(RegistryReader& registry,
+                                            const ClientFolderSource& clientFolder,
+                                            ClientKind kind) {
   std::string exe = ClientExeName(kind);
   if (exe.empty()) return {};
-  bool registered = KeyExists(store_, HKEY_LOCAL_MACHINE, std::string(kAppPathsKey) + "\\" + exe);
-  return {FileExists(clientFolder_() + exe) && !registered, registered};
+  bool registered = KeyExists(registry, HKEY_LOCAL_MACHINE, std::string(kAppPathsKey) + "\\" + exe);
+  return {FileExists(clientFolder() + exe) && !registered, registered};
 }
 
 bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) {
@@ -423,12 +443,12 @@ bool AppPathRegistration::Click(RegistrationAction action, ClientKind selected) 
          WriteValue(store_, HKEY_LOCAL_MACHINE, key, "", TextToBytes(*exePath), REG_SZ) &&
          WriteValue(store_, HKEY_LOCAL_MACHINE, key, "Path", TextToBytes(ParentPath(*exePath)),
                     REG_SZ);
-    std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+    std::string prefix = WinePrefix();
     ok = ok && (prefix.empty() ||
                 AddDesktopLauncher({ClientTitle(kind), prefix, *exePath}, &desktopFile));
   } else {
     if (KeyExists(store_, HKEY_LOCAL_MACHINE, key)) ok = DeleteKey(store_, HKEY_LOCAL_MACHINE, key);
-    std::string prefix = winePrefix_ ? winePrefix_() : std::string();
+    std::string prefix = WinePrefix();
     ok = ok && (prefix.empty() || RemoveDesktopLauncher(ClientTitle(kind)));
   }
   if (!ok) {

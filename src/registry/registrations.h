@@ -2,6 +2,7 @@
 // paths.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/dialogs.h"
@@ -76,26 +77,20 @@ std::string MailCommand(const std::string& exePath);
 // unchanged.
 std::string ParentPath(const std::string& path);
 
-// Page 8, "標準のメーラーに指定".
-class MailRegistration {
+// What the two registration frames of page 8 share: the registry they write, the dialogs they
+// ask and report through, and where the client and its Wine prefix are.
+class Registration {
  public:
-  MailRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder,
-                   WinePrefixSource winePrefix = {})
+  Registration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder,
+               WinePrefixSource winePrefix = {})
       : store_(store),
         dialogs_(dialogs),
         clientFolder_(std::move(clientFolder)),
         winePrefix_(std::move(winePrefix)) {}
-  // cmbMail Click: the buttons for the kind selected (None: both disabled).
-  ButtonStates Buttons(ClientKind kind) const;
-  // comMail Click up to the refresh. True when the buttons are to be refreshed; false when
-  // the click was cancelled or failed after showing its message.
-  bool Click(RegistrationAction action, ClientKind selected);
 
- private:
-  bool Register(ClientKind kind, const std::string& exeName, const std::string& exePath);
-  bool BackupTaken() const;
-  bool UndoPending() const;
-  bool Unregister();
+ protected:
+  // The prefix the client runs in now, "" when it is not run by Wine.
+  std::string WinePrefix() const { return winePrefix_ ? winePrefix_() : std::string(); }
 
   RegistryStore& store_;
   Dialogs& dialogs_;
@@ -103,23 +98,47 @@ class MailRegistration {
   WinePrefixSource winePrefix_;
 };
 
-// Page 8, "「ファイル名を指定して実行」に登録".
-class AppPathRegistration {
+// Page 8, "標準のメーラーに指定".
+class MailRegistration : public Registration {
  public:
-  AppPathRegistration(RegistryStore& store, Dialogs& dialogs, ClientFolderSource clientFolder,
-                      WinePrefixSource winePrefix = {})
-      : store_(store),
-        dialogs_(dialogs),
-        clientFolder_(std::move(clientFolder)),
-        winePrefix_(std::move(winePrefix)) {}
-  // cmbApps Click.
-  ButtonStates Buttons(ClientKind kind) const;
-  // comApps Click, as MailRegistration::Click.
+  using Registration::Registration;
+  // cmbMail Click: the buttons for the kind selected (None: both disabled).
+  ButtonStates Buttons(ClientKind kind) const { return ButtonsIn(store_, clientFolder_, kind); }
+  // The same read from any registry, one that takes no writes included.
+  static ButtonStates ButtonsIn(RegistryReader& registry, const ClientFolderSource& clientFolder,
+                                ClientKind kind);
+  // comMail Click up to the refresh. True when the buttons are to be refreshed; false when
+  // the click was cancelled or failed after showing its message.
   bool Click(RegistrationAction action, ClientKind selected);
 
  private:
-  RegistryStore& store_;
-  Dialogs& dialogs_;
-  ClientFolderSource clientFolder_;
-  WinePrefixSource winePrefix_;
+  bool Register(ClientKind kind, const std::string& exeName, const std::string& exePath);
+  // The icon the handler shows, the client's own unless the user picks one; none when the
+  // question or the picker was cancelled.
+  std::optional<IconChoice> AskForIcon(const std::string& exePath);
+  // False, after saying so, when the desktop's defaults file is there but cannot be read.
+  bool DesktopDefaultsReadable(const std::string& prefix);
+  // Saves what the registration replaces, once for a series of registrations.
+  bool TakeBackupOnce(const std::string& prefix);
+  // The client entry and the mailto handler: the fourteen values.
+  bool WriteRecord(const std::string& exeName, const std::string& registryExe,
+                   const std::string& icon);
+  // Makes the client the desktop's mailto handler (under Wine).
+  bool TellDesktop(ClientKind kind, const std::string& prefix, const std::string& registryExe);
+  bool BackupTaken() const;
+  bool UndoPending() const;
+  bool Unregister();
+};
+
+// Page 8, "「ファイル名を指定して実行」に登録".
+class AppPathRegistration : public Registration {
+ public:
+  using Registration::Registration;
+  // cmbApps Click.
+  ButtonStates Buttons(ClientKind kind) const { return ButtonsIn(store_, clientFolder_, kind); }
+  // The same read from any registry, one that takes no writes included.
+  static ButtonStates ButtonsIn(RegistryReader& registry, const ClientFolderSource& clientFolder,
+                                ClientKind kind);
+  // comApps Click, as MailRegistration::Click.
+  bool Click(RegistrationAction action, ClientKind selected);
 };

@@ -14,7 +14,7 @@ constexpr std::uint32_t kNameBufferSize = 80;
 constexpr int kNamesBetweenEvents = 50;
 
 // Raw CP932 subkey names, so a tree walk can reopen exactly the keys it found.
-int EnumSubKeyBytes(RegistryStore& reg, HKEY root, const std::string& pathBytes,
+int EnumSubKeyBytes(RegistryReader& reg, HKEY root, const std::string& pathBytes,
                     std::vector<std::string>& names) {
   names.clear();
   HKEY key = 0;
@@ -58,14 +58,14 @@ bool SetValueBytes(RegistryStore& reg, HKEY root, const std::string& path, const
 
 }  // namespace
 
-bool KeyExists(RegistryStore& reg, HKEY root, const std::string& path) {
+bool KeyExists(RegistryReader& reg, HKEY root, const std::string& path) {
   HKEY key = 0;
   if (reg.OpenKeyEx(root, ToCp932(path), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   reg.CloseKey(key);
   return true;
 }
 
-std::string ReadValue(RegistryStore& reg, HKEY root, const std::string& path,
+std::string ReadValue(RegistryReader& reg, HKEY root, const std::string& path,
                       const std::string& name, std::int32_t& type) {
   type = -1;
   HKEY key = 0;
@@ -115,7 +115,7 @@ bool DeleteValue(RegistryStore& reg, HKEY root, const std::string& path, const s
   return deleted == ERROR_SUCCESS && closed == ERROR_SUCCESS;
 }
 
-bool KeyIsEmpty(RegistryStore& reg, HKEY root, const std::string& path) {
+bool KeyIsEmpty(RegistryReader& reg, HKEY root, const std::string& path) {
   HKEY key = 0;
   if (reg.OpenKeyEx(root, ToCp932(path), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
   std::string name, data;
@@ -127,7 +127,7 @@ bool KeyIsEmpty(RegistryStore& reg, HKEY root, const std::string& path) {
   return empty;
 }
 
-int EnumSubKeys(RegistryStore& reg, HKEY root, const std::string& path,
+int EnumSubKeys(RegistryReader& reg, HKEY root, const std::string& path,
                 std::vector<std::string>& names) {
   std::vector<std::string> raw;
   int last = EnumSubKeyBytes(reg, root, ToCp932(path), raw);

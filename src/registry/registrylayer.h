@@ -11,10 +11,10 @@
 // raw bytes; an empty string is "none", a value of length zero.
 
 // True when root\path can be opened with full access.
-bool KeyExists(RegistryStore& reg, HKEY root, const std::string& path);
+bool KeyExists(RegistryReader& reg, HKEY root, const std::string& path);
 // The value's bytes (at most 4096) and its type; none and type -1 when the key or the
 // value is missing, unreadable or longer than 4096 bytes.
-std::string ReadValue(RegistryStore& reg, HKEY root, const std::string& path,
+std::string ReadValue(RegistryReader& reg, HKEY root, const std::string& path,
                       const std::string& name, std::int32_t& type);
 // Creates root\path with every missing key above it and sets the value. A REG_SZ text is
 // stored with its terminating zero (one is added when the data lack it), so that readers
@@ -35,12 +35,12 @@ std::int32_t CopyValue(RegistryStore& reg, HKEY root, const std::string& sourceP
                        const std::string& targetName);
 // The direct subkey names (names of 80 bytes or more end the list); returns the index of
 // the last name, -1 when there is none or the key cannot be opened.
-int EnumSubKeys(RegistryStore& reg, HKEY root, const std::string& path,
+int EnumSubKeys(RegistryReader& reg, HKEY root, const std::string& path,
                 std::vector<std::string>& names);
 // Deletes the named value of root\path. True when it was deleted and the key closed.
 bool DeleteValue(RegistryStore& reg, HKEY root, const std::string& path, const std::string& name);
 // True when root\path exists and holds neither values nor subkeys.
-bool KeyIsEmpty(RegistryStore& reg, HKEY root, const std::string& path);
+bool KeyIsEmpty(RegistryReader& reg, HKEY root, const std::string& path);
 // Deletes root\path itself (refused while it has subkeys). True when deleted and closed.
 bool DeleteKey(RegistryStore& reg, HKEY root, const std::string& path);
 // Deletes root\path with everything below it, as far as it can; always true.

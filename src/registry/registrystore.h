@@ -44,25 +44,18 @@ inline constexpr std::int32_t ERROR_KEY_DELETED = 1018;
 // rather than in a registry the client sees; None when they reach such a registry.
 enum class PrivateStoreReason { None, NoWine, NoPrefix, NoHelper };
 
-// The registry calls the tool makes. Names and paths are bytes in code page 932; key paths
-// are backslash-separated below the key given. Every call is complete when it returns.
-class RegistryStore {
+// The registry calls the tool makes to read. Names and paths are bytes in code page 932; key
+// paths are backslash-separated below the key given. Every call is complete when it returns.
+class RegistryReader {
  public:
-  virtual ~RegistryStore() = default;
+  virtual ~RegistryReader() = default;
   // RegOpenKeyExA: opens root\subKey ("" opens a new handle to root itself).
   virtual std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
                                  HKEY* result) = 0;
-  // RegCreateKeyExA: opens root\subKey, creating it and every missing key above it.
-  virtual std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                                   std::uint32_t access, HKEY* result,
-                                   std::uint32_t* disposition) = 0;
   // RegQueryValueExA: with data null only type and size are reported; a buffer smaller
   // than the value gives ERROR_MORE_DATA with the needed size in *size.
   virtual std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
                                     unsigned char* data, std::uint32_t* size) = 0;
-  // RegSetValueExA: stores exactly size bytes with the type number.
-  virtual std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
-                                  const unsigned char* data, std::uint32_t size) = 0;
   // RegEnumKeyA: the index-th subkey name, zero-terminated in a buffer of nameSize bytes;
   // ERROR_NO_MORE_ITEMS past the last one, ERROR_MORE_DATA when the name does not fit.
   virtual std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name,
@@ -70,11 +63,6 @@ class RegistryStore {
   // RegEnumValueA without buffer limits: the index-th value of the key.
   virtual std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name,
                                  std::int32_t* type, std::string* data) = 0;
-  // RegDeleteKeyA: deletes key\subKey ("" deletes the key itself); refused
-  // (ERROR_ACCESS_DENIED) while it has subkeys.
-  virtual std::int32_t DeleteKey(HKEY key, std::string_view subKey) = 0;
-  // RegDeleteValueA: removes the named value of the key; ERROR_FILE_NOT_FOUND when it has none.
-  virtual std::int32_t DeleteValue(HKEY key, std::string_view name) = 0;
   // RegCloseKey.
   virtual std::int32_t CloseKey(HKEY key) = 0;
   // One user action (a click) begins. A store that gave up on its backend during an earlier
@@ -87,6 +75,68 @@ class RegistryStore {
   // Why the calls reach a store of the tool's own, None when they reach the registry the
   // client reads. A store on its own does not know: it counts as the client's registry.
   virtual PrivateStoreReason PrivateReason() { return PrivateStoreReason::None; }
+};
+
+// The registry calls the tool makes, writes included.
+class RegistryStore : public RegistryReader {
+ public:
+  // RegCreateKeyExA: opens root\subKey, creating it and every missing key above it.
+  virtual std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                                   std::uint32_t access, HKEY* result,
+                                   std::uint32_t* disposition) = 0;
+  // RegSetValueExA: stores exactly size bytes with the type number.
+  virtual std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                                  const unsigned char* data, std::uint32_t size) = 0;
+  // RegDeleteKeyA: deletes key\subKey ("" deletes the key itself); refused
+  // (ERROR_ACCESS_DENIED) while it has subkeys.
+  virtual std::int32_t DeleteKey(HKEY key, std::string_view subKey) = 0;
+  // RegDeleteValueA: removes the named value of the key; ERROR_FILE_NOT_FOUND when it has none.
+  virtual std::int32_t DeleteValue(HKEY key, std::string_view name) = 0;
+};
+
+// A store that passes every call on to the one Target() gives at the time of the call; a store
+// built over another overrides only what it changes.
+class ForwardingRegistryStore : public RegistryStore {
+ public:
+  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
+                         HKEY* result) override {
+    return Target().OpenKeyEx(root, subKey, access, result);
+  }
+  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
+                           std::uint32_t access, HKEY* result,
+                           std::uint32_t* disposition) override {
+    return Target().CreateKeyEx(root, subKey, options, access, result, disposition);
+  }
+  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
+                            unsigned char* data, std::uint32_t* size) override {
+    return Target().QueryValueEx(key, name, type, data, size);
+  }
+  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
+                          const unsigned char* data, std::uint32_t size) override {
+    return Target().SetValueEx(key, name, type, data, size);
+  }
+  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
+    return Target().EnumKey(key, index, name, nameSize);
+  }
+  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
+                         std::string* data) override {
+    return Target().EnumValue(key, index, name, type, data);
+  }
+  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
+    return Target().DeleteKey(key, subKey);
+  }
+  std::int32_t DeleteValue(HKEY key, std::string_view name) override {
+    return Target().DeleteValue(key, name);
+  }
+  std::int32_t CloseKey(HKEY key) override { return Target().CloseKey(key); }
+  void StartBatch() override { Target().StartBatch(); }
+  std::optional<std::string> RegistryPath(const std::string& path) override {
+    return Target().RegistryPath(path);
+  }
+  PrivateStoreReason PrivateReason() override { return Target().PrivateReason(); }
+
+ protected:
+  virtual RegistryStore& Target() = 0;
 };
 
 // Where the application keeps its store: $XDG_CONFIG_HOME/tavicust/registry.sqlite, or

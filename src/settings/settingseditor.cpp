@@ -20,7 +20,7 @@
 
 #include "common/filewatch.h"
 #include "common/helpers.h"
-#include "common/windowhelpers.h"
+#include "dialogs/windowhelpers.h"
 #include "history/generations.h"
 #include "platform/codepage.h"
 #include "platform/writeerror.h"

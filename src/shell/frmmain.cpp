@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "addressbook/exchange.h"
-#include "common/controls.h"
-#include "common/cp932input.h"
 #include "common/filewatch.h"
 #include "common/helpers.h"
+#include "dialogs/controls.h"
+#include "dialogs/cp932input.h"
 #include "editors/editorscontroller.h"
 #include "history/generations.h"
 #include "history/restoredialog.h"

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "common/helpers.h"
-#include "common/windowhelpers.h"
+#include "dialogs/windowhelpers.h"
 #include "editors/editorscontroller.h"
 #include "editors/timezonelist.h"
 #include "history/generations.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/helpers.h"
-#include "common/textcolor.h"
+#include "dialogs/textcolor.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 #include "versioncheck/versionfile.h"

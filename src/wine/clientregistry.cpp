@@ -26,8 +26,8 @@ RegistryTarget RegistryTargetOf(const std::string& clientFolder,
   return target;
 }
 
-std::unique_ptr<RegistryStore> StartupRegistryStore(const std::string& folder,
-                                                    const ClientRegistryOptions& options) {
+std::unique_ptr<RegistryReader> StartupRegistryStore(const std::string& folder,
+                                                     const ClientRegistryOptions& options) {
   std::string prefix = WinePrefixOf(folder);
   // A running wineserver may hold changes it has not saved yet: it is asked instead.
   if (!options.wineHelper.empty() &&
@@ -84,36 +84,3 @@ void ClientRegistry::StartBatch() {
   Choose();
   backend_->StartBatch();
 }
-
-std::int32_t ClientRegistry::OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
-                                       HKEY* result) {
-  return Backend().OpenKeyEx(root, subKey, access, result);
-}
-std::int32_t ClientRegistry::CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                                         std::uint32_t access, HKEY* result,
-                                         std::uint32_t* disposition) {
-  return Backend().CreateKeyEx(root, subKey, options, access, result, disposition);
-}
-std::int32_t ClientRegistry::QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
-                                          unsigned char* data, std::uint32_t* size) {
-  return Backend().QueryValueEx(key, name, type, data, size);
-}
-std::int32_t ClientRegistry::SetValueEx(HKEY key, std::string_view name, std::int32_t type,
-                                        const unsigned char* data, std::uint32_t size) {
-  return Backend().SetValueEx(key, name, type, data, size);
-}
-std::int32_t ClientRegistry::EnumKey(HKEY key, std::uint32_t index, char* name,
-                                     std::uint32_t nameSize) {
-  return Backend().EnumKey(key, index, name, nameSize);
-}
-std::int32_t ClientRegistry::EnumValue(HKEY key, std::uint32_t index, std::string* name,
-                                       std::int32_t* type, std::string* data) {
-  return Backend().EnumValue(key, index, name, type, data);
-}
-std::int32_t ClientRegistry::DeleteKey(HKEY key, std::string_view subKey) {
-  return Backend().DeleteKey(key, subKey);
-}
-std::int32_t ClientRegistry::DeleteValue(HKEY key, std::string_view name) {
-  return Backend().DeleteValue(key, name);
-}
-std::int32_t ClientRegistry::CloseKey(HKEY key) { return Backend().CloseKey(key); }

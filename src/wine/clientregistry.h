@@ -29,7 +29,7 @@ RegistryTarget RegistryTargetOf(const std::string& clientFolder,
 // the Wine store of the folder's prefix when wine is on PATH, the helper exists and the prefix
 // has been set up by Wine (system.reg); otherwise the SQLite store, which is opened only when
 // first used. Nothing here creates a prefix.
-class ClientRegistry : public RegistryStore {
+class ClientRegistry : public ForwardingRegistryStore {
  public:
   ClientRegistry(std::function<std::string()> clientFolder, ClientRegistryOptions options);
   ~ClientRegistry() override;
@@ -44,21 +44,10 @@ class ClientRegistry : public RegistryStore {
   // Why the SQLite store serves the present client folder; None under Wine.
   PrivateStoreReason PrivateReason() override;
 
-  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
-                         HKEY* result) override;
-  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                           std::uint32_t access, HKEY* result, std::uint32_t* disposition) override;
-  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
-                            unsigned char* data, std::uint32_t* size) override;
-  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
-                          const unsigned char* data, std::uint32_t size) override;
-  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override;
-  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
-                         std::string* data) override;
-  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
-  std::int32_t DeleteValue(HKEY key, std::string_view name) override;
-  std::int32_t CloseKey(HKEY key) override;
   void StartBatch() override;
+
+ protected:
+  RegistryStore& Target() override { return Backend(); }
 
  private:
   void Choose();
@@ -76,5 +65,5 @@ PrivateStoreReason WineRegistryUnavailable(const std::string& prefix, const std:
 // Wine, while no wineserver runs for the prefix, the prefix's registry files read directly
 // (starting Wine would take seconds); a ClientRegistry otherwise, and when the files cannot be
 // read. Registrations always go through a ClientRegistry.
-std::unique_ptr<RegistryStore> StartupRegistryStore(const std::string& folder,
-                                                    const ClientRegistryOptions& options);
+std::unique_ptr<RegistryReader> StartupRegistryStore(const std::string& folder,
+                                                     const ClientRegistryOptions& options);

@@ -145,6 +145,14 @@ TypedPath ResolveTypedPath(std::string_view typed, const TypedPathBase& base) {
   return Found(fs::path(base.currentFolder) / typed);
 }
 
+TypedFolder ReadTypedFolder(const std::string& typed, const std::string& baseFolder,
+                            const std::string& requiredFile) {
+  TypedPathBase base = TypedPathBase::FromEnvironment();
+  base.currentFolder = baseFolder;
+  const FolderCheck check = CheckTypedFolder(typed, base, requiredFile);
+  return {check.path, check.problem == FolderCheck::Problem::None, check.reasonJa};
+}
+
 FolderCheck CheckTypedFolder(std::string_view typed, const TypedPathBase& base,
                              const std::string& requiredFile) {
   const TypedPath resolved = ResolveTypedPath(typed, base);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/dialogs.h"
+
 // What a typed path is read against.
 struct TypedPathBase {
   std::string home;           // what "~" stands for
@@ -46,6 +48,11 @@ struct FolderCheck {
   std::string reason;  // empty when there is no problem
   std::string reasonJa;
 };
+
+// The folder dialog's reading of a typed folder (FolderDialogRequest::readTyped): CheckTypedFolder
+// from the environment, a relative name taken from baseFolder.
+TypedFolder ReadTypedFolder(const std::string& typed, const std::string& baseFolder,
+                            const std::string& requiredFile);
 
 // ResolveTypedPath, then: the folder must exist, be a folder (links followed) and, when
 // requiredFile is not empty, hold that file.

@@ -432,11 +432,6 @@ std::int32_t WineRegistryFileStore::OpenKeyEx(HKEY root, std::string_view subKey
   return ERROR_SUCCESS;
 }
 
-std::int32_t WineRegistryFileStore::CreateKeyEx(HKEY, std::string_view, std::uint32_t,
-                                                std::uint32_t, HKEY*, std::uint32_t*) {
-  return ERROR_ACCESS_DENIED;
-}
-
 std::int32_t WineRegistryFileStore::QueryValueEx(HKEY key, std::string_view name,
                                                  std::int32_t* type, unsigned char* data,
                                                  std::uint32_t* size) {
@@ -456,11 +451,6 @@ std::int32_t WineRegistryFileStore::QueryValueEx(HKEY key, std::string_view name
   if (data && needed) std::memcpy(data, bytes.data(), needed);
   if (size) *size = needed;
   return ERROR_SUCCESS;
-}
-
-std::int32_t WineRegistryFileStore::SetValueEx(HKEY, std::string_view, std::int32_t,
-                                               const unsigned char*, std::uint32_t) {
-  return ERROR_ACCESS_DENIED;
 }
 
 std::int32_t WineRegistryFileStore::EnumKey(HKEY key, std::uint32_t index, char* name,
@@ -487,14 +477,6 @@ std::int32_t WineRegistryFileStore::EnumValue(HKEY key, std::uint32_t index, std
   if (type) *type = v.type;
   if (data) *data = text ? Utf16ToCp932(FromUtf16Bytes(v.data)) : v.data;
   return ERROR_SUCCESS;
-}
-
-std::int32_t WineRegistryFileStore::DeleteKey(HKEY, std::string_view) {
-  return ERROR_ACCESS_DENIED;
-}
-
-std::int32_t WineRegistryFileStore::DeleteValue(HKEY, std::string_view) {
-  return ERROR_ACCESS_DENIED;
 }
 
 std::int32_t WineRegistryFileStore::CloseKey(HKEY key) {

@@ -71,8 +71,8 @@ class WineRegistryFile {
 
 // The machine keys (HKEY_LOCAL_MACHINE) of a prefix as its system.reg holds them, answering
 // the reads of the registry calls the way the prefix's own registry would (texts in code page
-// 932, as the ANSI calls give them). Every write fails with ERROR_ACCESS_DENIED.
-class WineRegistryFileStore : public RegistryStore {
+// 932, as the ANSI calls give them). It has no writes: registering goes through the helper.
+class WineRegistryFileStore : public RegistryReader {
  public:
   explicit WineRegistryFileStore(WineRegistryFile machine) : machine_(std::move(machine)) {}
   // None when the prefix's system.reg cannot be read or parsed, is larger than the limits of
@@ -81,17 +81,11 @@ class WineRegistryFileStore : public RegistryStore {
 
   std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
                          HKEY* result) override;
-  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                           std::uint32_t access, HKEY* result, std::uint32_t* disposition) override;
   std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
                             unsigned char* data, std::uint32_t* size) override;
-  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
-                          const unsigned char* data, std::uint32_t size) override;
   std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override;
   std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
                          std::string* data) override;
-  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override;
-  std::int32_t DeleteValue(HKEY key, std::string_view name) override;
   std::int32_t CloseKey(HKEY key) override;
   // No Windows form of a path is made here: registering goes through the helper.
   std::optional<std::string> RegistryPath(const std::string&) override { return std::nullopt; }

@@ -5,8 +5,8 @@
 
 #include "abtest.h"
 #include "addressbook/otherbooks.h"
-#include "common/controls.h"
-#include "common/importpreviewdialog.h"
+#include "dialogs/controls.h"
+#include "dialogs/importpreviewdialog.h"
 #include "support/install.h"
 
 namespace {

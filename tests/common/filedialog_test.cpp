@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 
+#include "dialogs/qtfiledialog.h"
 #include "support/scripted_dialogs.h"
 #include "support/tempdir.h"
 #include "support/wait.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "editors/editorscontroller.h"
 #include "support/envvar.h"
 #include "support/install.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "dump/pages_dump.h"
 #include "hardening.h"
 #include "platform/codepage.h"

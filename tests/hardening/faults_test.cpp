@@ -8,7 +8,7 @@
 
 #include "addressbook/bookformat.h"
 #include "addressbook/exchange.h"
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "hardening.h"
 #include "platform/codepage.h"
 #include "registry/registrations.h"

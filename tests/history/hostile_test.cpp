@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "history/generations.h"
 #include "history/restore.h"
 #include "history/scripted_chooser.h"

@@ -19,8 +19,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "common/changetable.h"
-#include "common/controls.h"
+#include "dialogs/changetable.h"
+#include "dialogs/controls.h"
 #include "history/restoredialog.h"
 #include "history/scripted_chooser.h"
 #include "pages/pages.h"

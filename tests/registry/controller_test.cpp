@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/controls.h"
 #include "common/helpers.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrylayer.h"

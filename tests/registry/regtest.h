@@ -75,45 +75,12 @@ inline std::string Hex(const std::string& bytes) {
 }
 
 // Passes every call on to another store; a test's store overrides the calls it changes.
-class ForwardingStore : public RegistryStore {
+class ForwardingStore : public ForwardingRegistryStore {
  public:
   explicit ForwardingStore(RegistryStore& target) : target_(target) {}
-  std::int32_t OpenKeyEx(HKEY root, std::string_view subKey, std::uint32_t access,
-                         HKEY* result) override {
-    return target_.OpenKeyEx(root, subKey, access, result);
-  }
-  std::int32_t CreateKeyEx(HKEY root, std::string_view subKey, std::uint32_t options,
-                           std::uint32_t access, HKEY* result,
-                           std::uint32_t* disposition) override {
-    return target_.CreateKeyEx(root, subKey, options, access, result, disposition);
-  }
-  std::int32_t QueryValueEx(HKEY key, std::string_view name, std::int32_t* type,
-                            unsigned char* data, std::uint32_t* size) override {
-    return target_.QueryValueEx(key, name, type, data, size);
-  }
-  std::int32_t SetValueEx(HKEY key, std::string_view name, std::int32_t type,
-                          const unsigned char* data, std::uint32_t size) override {
-    return target_.SetValueEx(key, name, type, data, size);
-  }
-  std::int32_t EnumKey(HKEY key, std::uint32_t index, char* name, std::uint32_t nameSize) override {
-    return target_.EnumKey(key, index, name, nameSize);
-  }
-  std::int32_t EnumValue(HKEY key, std::uint32_t index, std::string* name, std::int32_t* type,
-                         std::string* data) override {
-    return target_.EnumValue(key, index, name, type, data);
-  }
-  std::int32_t DeleteKey(HKEY key, std::string_view subKey) override {
-    return target_.DeleteKey(key, subKey);
-  }
-  std::int32_t DeleteValue(HKEY key, std::string_view name) override {
-    return target_.DeleteValue(key, name);
-  }
-  std::int32_t CloseKey(HKEY key) override { return target_.CloseKey(key); }
-  void StartBatch() override { target_.StartBatch(); }
-  std::optional<std::string> RegistryPath(const std::string& path) override {
-    return target_.RegistryPath(path);
-  }
-  PrivateStoreReason PrivateReason() override { return target_.PrivateReason(); }
+
+ protected:
+  RegistryStore& Target() override { return target_; }
 
  private:
   RegistryStore& target_;

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "common/controls.h"
 #include "common/helpers.h"
 #include "desktop/desktopentry.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "registry/registrationcontroller.h"
 #include "registry/registrations.h"

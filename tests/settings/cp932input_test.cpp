@@ -1,6 +1,6 @@
 // Characters that CP932 cannot hold, typed or pasted into the window's boxes: refused with a
 // note at the box, nothing of them saved.
-#include "common/cp932input.h"
+#include "dialogs/cp932input.h"
 
 #include <QApplication>
 #include <QClipboard>

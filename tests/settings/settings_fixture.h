@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "profile/ini.h"
 #include "settings/catalogue.h"
 #include "settings/settingseditor.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "registry/registrationcontroller.h"
 #include "shell/frmmain.h"
 #include "support/install.h"

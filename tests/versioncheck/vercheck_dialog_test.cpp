@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "platform/codepage.h"
 #include "servers.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "servers.h"
 #include "support/scripted_dialogs.h"

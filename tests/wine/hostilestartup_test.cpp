@@ -20,7 +20,7 @@
 #include <functional>
 #include <thread>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "registry/registrationcontroller.h"
 #include "shell/frmmain.h"

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/controls.h"
 #include "common/helpers.h"
 #include "desktop/desktopentry.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "platform/codepage.h"
 #include "platform/process.h"

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "shell/frmmain.h"
 #include "widgets/tabstrip.h"
 

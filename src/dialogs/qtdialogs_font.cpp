@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "common/dialogs.h"
-#include "common/fontdialog.h"
+#include "dialogs/fontdialog.h"
 
 namespace {
 

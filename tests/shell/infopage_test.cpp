@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <map>
 
-#include "common/controls.h"
+#include "dialogs/controls.h"
 #include "pages/pagekit.h"
 #include "support/install.h"
 #include "versioncheck/frmvercheck.h"

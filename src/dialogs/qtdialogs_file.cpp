@@ -12,6 +12,7 @@
 
 #include "common/dialogs.h"
 #include "common/filedialog.h"
+#include "dialogs/qtfiledialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 
 #include "common/dialogs.h"
-#include "common/iconfile.h"
+#include "dialogs/iconfile.h"
 
 namespace {
 

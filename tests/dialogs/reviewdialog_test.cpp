@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/changetable.h"
 #include "common/dialogs.h"
+#include "dialogs/changetable.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -115,9 +116,8 @@ TEST(WineRegistryFile, KeysExistWithTheirParentsAndLinksLeadToTheirTargets) {
   std::vector<std::string> names;
   EXPECT_EQ(EnumSubKeys(store, HKLM, "Software\\Clients\\Mail\\Tavi", names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"Backup"});
-  // A store of the files takes no writes.
-  EXPECT_FALSE(WriteValue(store, HKLM, "Software\\A", "N", "x", REG_SZ));
-  EXPECT_FALSE(DeleteKey(store, HKLM, "Software\\Clients\\Mail\\Tavi\\Backup"));
+  // A store of the files takes no writes: it has none to call.
+  static_assert(!std::is_base_of_v<RegistryStore, WineRegistryFileStore>);
   EXPECT_TRUE(KeyExists(store, HKLM, "Software\\Clients\\Mail\\Tavi\\Backup"));
   EXPECT_EQ(store.OpenHandleCount(), 0u);
 }

@@ -1,5 +1,5 @@
 // Reading the icon resources of Windows program files, with every offset checked against the file.
-#include "common/iconfile.h"
+#include "dialogs/iconfile.h"
 
 #include <QBuffer>
 #include <QImageReader>

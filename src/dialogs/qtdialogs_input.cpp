@@ -2,8 +2,8 @@
 // text.
 #include <QInputDialog>
 
-#include "common/cp932input.h"
 #include "common/dialogs.h"
+#include "dialogs/cp932input.h"
 
 std::optional<std::string> QtDialogs::InputText(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultText) {

@@ -1,5 +1,5 @@
 // The import preview dialog and QtDialogs::ShowImportPreview.
-#include "common/importpreviewdialog.h"
+#include "dialogs/importpreviewdialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -49,6 +49,8 @@ class FolderDialog : public QDialog {
  private:
   void SelectionChanged();
   void EditChanged();
+  // The edit box's folder as the request's reader reads it.
+  TypedFolder ReadTyped(const std::string& requiredFile) const;
   void ShowOffered(const std::vector<OfferedFolder>& offered);
   void OfferedSelectionChanged();
   void ShowStatus();

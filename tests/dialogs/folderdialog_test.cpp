@@ -1,6 +1,6 @@
 // The folder dialog: start folder, OK only on a folder with the required file, status line,
 // the typed path, the found folders.
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,25 @@
 
 #include "support/envvar.h"
 #include "support/tempdir.h"
+#include "wine/typedpath.h"
+
+namespace {
+
+// A request as the tool makes it: typed folders read as the command line reads them.
+FolderDialogRequest ShellRequest() {
+  FolderDialogRequest r;
+  r.readTyped = ReadTypedFolder;
+  return r;
+}
+
+}  // namespace
 
 TEST(FolderDialog, OkFollowsTheRequiredFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("with"));
   std::filesystem::create_directory(dir.File("without"));
   WriteBytes(dir.File("with/Tavi.ini"), "");
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.caption = "Tavi カスタマイザ [フォルダ選択]";
   r.prompt = "選択してください。\r\n";
   r.startFolder = dir.File("with") + "/";  // a trailing separator is selected all the same
@@ -45,7 +57,7 @@ TEST(FolderDialog, OkFollowsTheRequiredFile) {
 
 TEST(FolderDialog, WithoutRequiredFileOkStaysEnabled) {
   TempDir dir;
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.startFolder = dir.path();
   FolderDialog dialog(r, nullptr);
   EXPECT_EQ(dialog.SelectedFolder(), dir.path());
@@ -84,7 +96,7 @@ TEST(FolderDialog, TheTreeFollowsTheEditBoxWhileItNamesAFolder) {
   const std::string& root = t.root;
   EnvVar home("HOME", root + "/home");
   EnvVar prefix("WINEPREFIX", root + "/pfx");
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.startFolder = root + "/pfx/drive_c/Mail/Empty";
   r.requiredFile = "Tavi.ini";
   struct Case {
@@ -143,7 +155,7 @@ TEST(FolderDialog, EnterOnATypedFolderTakesItOrSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     EnvVar prefix("WINEPREFIX", c.prefix);
-    FolderDialogRequest r;
+    FolderDialogRequest r = ShellRequest();
     r.startFolder = root + "/pfx/drive_c/Mail/Tavi";  // the tree is on a client all along
     r.requiredFile = "Tavi.ini";
     FolderDialog dialog(r, nullptr);
@@ -179,7 +191,7 @@ TEST(FolderDialog, OpensWideAndTellsTheWidthTheUserGaveIt) {
   for (const int remembered : {0, 500, 800}) {
     SCOPED_TRACE(remembered);
     std::optional<int> told;
-    FolderDialogRequest r;
+    FolderDialogRequest r = ShellRequest();
     r.startFolder = t.root + "/home";
     r.width = remembered;
     r.widthChanged = [&told](int width) { told = width; };
@@ -205,7 +217,7 @@ TEST(FolderDialog, ThePathLineShowsThePathWholeWhereItFits) {
   const std::string root = std::filesystem::canonical(dir.path()).string();
   const std::string deep = root + "/drive_c/Program Files/A rather long maker name/Tavi";
   std::filesystem::create_directories(deep);
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.startFolder = deep;
   FolderDialog dialog(r, nullptr);
   Shown(dialog);
@@ -232,7 +244,7 @@ TEST(FolderDialog, TheTreeScrollsToTheStartFolder) {
   for (int i = 0; i < 80; ++i)
     std::filesystem::create_directories(root + "/a" + std::to_string(100 + i));
   std::filesystem::create_directories(root + "/z/Tavi");
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.startFolder = root + "/z/Tavi";
   FolderDialog dialog(r, nullptr);
   Shown(dialog);
@@ -248,7 +260,7 @@ TEST(FolderDialog, TheTreeScrollsToTheStartFolder) {
 TEST(FolderDialog, TheNoteItWasOpenedWithStaysUntilTheUserTypes) {
   Tree t;
   EnvVar home("HOME", t.root + "/home");
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.requiredFile = "Tavi.ini";
   r.note = "--client-folder /x: フォルダ /x がありません";
   r.offered = QtFuture::makeReadyFuture(std::vector<OfferedFolder>{
@@ -311,7 +323,7 @@ TEST(FolderDialog, FoundFoldersAppearWhenTheSearchEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PendingSearch search;
-    FolderDialogRequest r;
+    FolderDialogRequest r = ShellRequest();
     r.startFolder = c.startFolder;
     r.requiredFile = "Tavi.ini";
     r.offered = search.promise.future();
@@ -347,7 +359,7 @@ struct FoundRows {
       std::filesystem::create_directories(folder);
       WriteBytes(folder + "/Tavi.ini", "");
     }
-    FolderDialogRequest r;
+    FolderDialogRequest r = ShellRequest();
     r.startFolder = root + "/home";
     r.requiredFile = "Tavi.ini";
     r.offered = QtFuture::makeReadyFuture(
@@ -438,7 +450,7 @@ TEST(FolderDialog, AFoundFolderWhoseFileWentAwayIsNotAccepted) {
   std::filesystem::create_directories(root + "/pfx/drive_c/Tavi");
   std::filesystem::create_directories(root + "/home");
   EnvVar home("HOME", root + "/home");
-  FolderDialogRequest r;
+  FolderDialogRequest r = ShellRequest();
   r.requiredFile = "Tavi.ini";
   // Found, but its Tavi.ini went away before the double click.
   r.offered = QtFuture::makeReadyFuture(std::vector<OfferedFolder>{
@@ -459,7 +471,7 @@ TEST(FolderDialog, NothingFoundShowsNoList) {
   for (QFuture<std::vector<OfferedFolder>> offered :
        {QFuture<std::vector<OfferedFolder>>(),
         QtFuture::makeReadyFuture(std::vector<OfferedFolder>{})}) {
-    FolderDialogRequest r;
+    FolderDialogRequest r = ShellRequest();
     r.startFolder = dir.path();
     r.offered = offered;
     FolderDialog dialog(r, nullptr);

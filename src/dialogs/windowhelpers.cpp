@@ -1,5 +1,5 @@
 // FitDropWidth, SetListScrollWidth and SetNumericInput on Qt widgets.
-#include "common/windowhelpers.h"
+#include "dialogs/windowhelpers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

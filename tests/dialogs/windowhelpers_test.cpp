@@ -1,5 +1,5 @@
 // FitDropWidth, SetListScrollWidth, SetNumericInput and SetListIndex on bare widgets.
-#include "common/windowhelpers.h"
+#include "dialogs/windowhelpers.h"
 
 #include <gtest/gtest.h>
 

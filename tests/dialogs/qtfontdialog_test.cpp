@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "common/fontdialog.h"
+#include "dialogs/fontdialog.h"
 #include "settings/fontchoice.h"
 
 namespace {

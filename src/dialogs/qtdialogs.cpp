@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/dialogs.h"
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 MsgResult QtDialogs::Message(const std::string& text, const std::string& title, MsgIcon icon,
                              MsgButtons buttons, MsgDefault defaultButton) {
@@ -79,7 +79,9 @@ MsgResult QtDialogs::Message(const std::string& text, const std::string& title, 
 }
 
 std::string QtDialogs::BrowseFolder(const FolderDialogRequest& request) {
-  FolderDialog dialog(request, owner_);
+  FolderDialogRequest withReader = request;
+  if (!withReader.readTyped) withReader.readTyped = readTyped_;
+  FolderDialog dialog(withReader, owner_);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.SelectedFolder();
 }

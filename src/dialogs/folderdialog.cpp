@@ -1,5 +1,5 @@
 // The folder dialog behind Dialogs::BrowseFolder.
-#include "common/folderdialog.h"
+#include "dialogs/folderdialog.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -22,7 +22,6 @@
 #include <algorithm>
 
 #include "common/helpers.h"
-#include "wine/typedpath.h"
 
 namespace {
 
@@ -212,9 +211,7 @@ void FolderDialog::EditChanged() {
   // them. The tree follows while the text names a folder.
   typed_ = true;
   message_->hide();
-  TypedPathBase base = TypedPathBase::FromEnvironment();
-  base.currentFolder = editBase_.toStdString();
-  const QString candidate = Q(ResolveTypedPath(edit_->text().toStdString(), base).path);
+  const QString candidate = Q(ReadTyped({}).path);
   if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
     followingEdit_ = true;
     SelectFolder(candidate);
@@ -223,14 +220,16 @@ void FolderDialog::EditChanged() {
   UpdateOk();
 }
 
+TypedFolder FolderDialog::ReadTyped(const std::string& requiredFile) const {
+  if (!request_.readTyped) return {};
+  return request_.readTyped(edit_->text().toStdString(), editBase_.toStdString(), requiredFile);
+}
+
 void FolderDialog::accept() {
   if (typed_) {
-    TypedPathBase base = TypedPathBase::FromEnvironment();
-    base.currentFolder = editBase_.toStdString();
-    const FolderCheck check =
-        CheckTypedFolder(edit_->text().toStdString(), base, request_.requiredFile);
-    if (check.problem != FolderCheck::Problem::None) {
-      ShowMessage("このフォルダは選べません: " + Q(check.reasonJa));
+    const TypedFolder check = ReadTyped(request_.requiredFile);
+    if (!check.usable) {
+      ShowMessage("このフォルダは選べません: " + Q(check.whyNot));
       return;
     }
     current_ = Q(check.path);

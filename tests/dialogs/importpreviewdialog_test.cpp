@@ -1,5 +1,5 @@
 // The import preview dialog: what it shows, its safe default, its answers, in both palettes.
-#include "common/importpreviewdialog.h"
+#include "dialogs/importpreviewdialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Icons of Windows program files for the icon picker: a small built program, icon files, damaged
 // files.
-#include "common/iconfile.h"
+#include "dialogs/iconfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/changetable.h"
+#include "dialogs/changetable.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

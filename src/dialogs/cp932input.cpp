@@ -4,7 +4,7 @@
 // input-method commits, the paste keys, the middle button's selection paste, drops and the
 // context menu's paste. Those are looked at before the box handles them;
 // text the program sets is never looked at, so a loaded value keeps whatever it holds.
-#include "common/cp932input.h"
+#include "dialogs/cp932input.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/changetable.h"
 #include "common/dialogs.h"
+#include "dialogs/changetable.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
