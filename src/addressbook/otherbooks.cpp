@@ -201,20 +201,60 @@ std::size_t Utf8WholeCharacters(std::string_view bytes) {
   return bytes.size();
 }
 
-// Whether the whole file is strict UTF-8, read by pieces; none on a read error.
-std::optional<bool> IsUtf8File(ByteSource& source) {
+// The encoding DetectImportEncoding gives for all the file's bytes, worked out by pieces so
+// that the file is never held whole: the UTF-16 NULs counted, UTF-8 and CP932 checked over the
+// whole file. head: the file's first bytes, for a byte-order mark. None on a read error.
+std::optional<DetectedEncoding> DetectFileEncoding(ByteSource& source, std::string_view head) {
+  const DetectedEncoding marked = DetectTextEncoding(head);
+  if (marked.bomLength != 0) return marked;
   constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::string piece(kPiece, '\0'), carry;
-  for (std::uint64_t at = 0;;) {
-    const std::ptrdiff_t n = source.ReadAt(at, piece.data(), kPiece);
+  std::string piece(kPiece, '\0'), utf8Carry, cp932Carry;
+  std::uint64_t total = 0, evenNuls = 0, oddNuls = 0;
+  bool utf8 = true, cp932 = true;
+  for (;;) {
+    const std::ptrdiff_t n = source.ReadAt(total, piece.data(), kPiece);
     if (n < 0) return std::nullopt;
-    if (n == 0) return IsValidUtf8(carry);
-    at += static_cast<std::uint64_t>(n);
-    carry.append(piece, 0, static_cast<std::size_t>(n));
-    const std::size_t whole = Utf8WholeCharacters(carry);
-    if (!IsValidUtf8(std::string_view(carry).substr(0, whole))) return false;
-    carry.erase(0, whole);
+    if (n == 0) break;
+    const std::string_view got(piece.data(), static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (got[i] == '\0') ((total + i) % 2 == 0 ? evenNuls : oddNuls) += 1;
+    total += static_cast<std::uint64_t>(n);
+    if (utf8) {
+      utf8Carry.append(got);
+      const std::size_t whole = Utf8WholeCharacters(utf8Carry);
+      utf8 = IsValidUtf8(std::string_view(utf8Carry).substr(0, whole));
+      utf8Carry.erase(0, whole);
+    }
+    if (cp932) {
+      cp932Carry.append(got);
+      // A lead byte at the end of the piece waits for its trail byte in the next one.
+      std::size_t i = 0, last = 0;
+      while (i < cp932Carry.size()) {
+        last = i;
+        i += Cp932CharLength(cp932Carry, i);
+      }
+      const bool openPair = last + 1 == cp932Carry.size() &&
+                            IsCp932LeadByte(static_cast<unsigned char>(cp932Carry.back()));
+      const std::size_t whole = openPair ? last : cp932Carry.size();
+      cp932 = IsValidCp932(std::string_view(cp932Carry).substr(0, whole));
+      cp932Carry.erase(0, whole);
+    }
   }
+  if (utf8) utf8 = IsValidUtf8(utf8Carry);
+  if (cp932) cp932 = IsValidCp932(cp932Carry);
+  // As DetectImportEncoding: pairs are counted up to the last whole one.
+  if (total % 2 == 1) {
+    std::string last(1, '\0');
+    if (source.ReadAt(total - 1, last.data(), 1) == 1 && last[0] == '\0')
+      ((total - 1) % 2 == 0 ? evenNuls : oddNuls) -= 1;
+  }
+  const std::uint64_t units = total / 2;
+  if (units != 0 && oddNuls * 4 >= units && evenNuls * 8 <= oddNuls)
+    return DetectedEncoding{TextEncoding::Utf16Le, 0};
+  if (units != 0 && evenNuls * 4 >= units && oddNuls * 8 <= evenNuls)
+    return DetectedEncoding{TextEncoding::Utf16Be, 0};
+  if (utf8) return DetectedEncoding{TextEncoding::Utf8, 0};
+  return DetectedEncoding{cp932 ? TextEncoding::Cp932 : TextEncoding::Cp1252, 0};
 }
 
 bool ReadAll(ByteSource& source, std::string& out) {
@@ -335,10 +375,11 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
   const bool partial = head.size() == sampleBytes;
   if (partial) head.resize(Utf8WholeCharacters(head));
   DetectedEncoding encoding = DetectImportEncoding(head, partial);
-  if (partial && encoding.encoding == TextEncoding::Utf8) {
-    const std::optional<bool> utf8 = IsUtf8File(source);
-    if (!utf8) return {};
-    if (!*utf8) encoding = {TextEncoding::Cp932, 0};
+  if (partial) {
+    // The first bytes alone decide nothing: the encoding is the whole file's.
+    const std::optional<DetectedEncoding> whole = DetectFileEncoding(source, head);
+    if (!whole) return {};
+    encoding = *whole;
   }
   if (chosen) {
     // A mark of the chosen encoding is still not part of the text.

@@ -25,8 +25,6 @@ namespace {
 constexpr std::int32_t REG_LINK = 6;
 constexpr int kMaxLinkDepth = 16;
 constexpr std::size_t kMostValueBytes = WineRegistryFile::kMostValueBytes;
-constexpr std::size_t kMostPathBytes = WineRegistryFile::kMostPathBytes;
-constexpr std::size_t kMostPathParts = WineRegistryFile::kMostPathParts;
 
 std::u16string Fold(std::u16string_view s) {
   std::u16string out(s);
