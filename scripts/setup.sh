@@ -12,7 +12,7 @@ TAVI_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libicu-dev libsqlit
   dpkg-dev lintian desktop-file-utils appstream man-db x11-utils clang-format clang-tidy
   wine wine64 gcc-mingw-w64-x86-64 locales-all xdg-utils libglib2.0-bin
   python3-vobject openbox at-spi2-core gir1.2-atspi-2.0 python3-gi dbus-daemon khard abook mutt
-  libarchive-dev ansible-core zsh fish)
+  libarchive-dev ansible-core zsh fish crudini)
 
 tavi_install_packages() {
   local missing=() p
