@@ -131,7 +131,7 @@ inline constexpr int kExportUtf8Csv = 2, kExportVCard = 3, kExportVCardFolder = 
 inline constexpr const char* kExportSuffixes[] = {"",     ".csv",  ".vcf", "", ".csv",
                                                   ".csv", ".ldif", "",     ""};
 // The import tells a vCard file by its contents, whichever entry is selected.
-inline constexpr const char* kImportFilter = "CSVファイル|*.csv|vCard|*.vcf|All|*.*";
+inline constexpr const char* kImportFilter = "CSVファイル|*.csv|vCard|*.vcf|All|*.*|LDIF|*.ldif";
 inline constexpr const char* kPreviewWord = "インポートの確認";
 // Appended to kImportDone with the count of names and comments that had to be fitted.
 inline constexpr const char* kFittedNote = "件の名前・コメントを近い文字に置き換えました。";

@@ -10,6 +10,8 @@
 #include "addressbook/contact.h"
 #include "addressbook/cp932fit.h"
 #include "addressbook/csvdialect.h"
+#include "addressbook/ldif.h"
+#include "addressbook/muttalias.h"
 #include "addressbook/textencoding.h"
 #include "addressbook/vcard.h"
 #include "common/helpers.h"
@@ -24,6 +26,8 @@ namespace {
 using namespace addressbook_text;
 
 constexpr const char* kVCardFormat = "vCard";
+constexpr const char* kLdifFormat = "LDIF";
+constexpr const char* kMuttFormat = "mutt";
 constexpr const char* kRecipeFormat = "不明な見出し（定義ファイルの列の指定で読み込み）";
 
 // The text of the bytes (all of a file, or its first bytes) as UTF-8 in the file's encoding.
@@ -392,6 +396,24 @@ OtherBook ReadOtherBook(ByteSource& source, bool newFormat, const ProgressTask* 
   }
   const std::string headText = DecodedText(head, encoding);
   const bool vCard = IsVCard(headText);
+  // An LDIF export (Thunderbird's) and a mutt alias file are read whole by their own readers,
+  // which take UTF-8 and CP932 values themselves.
+  const bool ldif = !vCard && LooksLikeLdif(headText);
+  if (ldif || (!vCard && LooksLikeMuttAliases(headText))) {
+    const std::string format = ldif ? kLdifFormat : kMuttFormat;
+    std::string bytes;
+    if (!ReadAll(source, bytes)) return Failed(format);
+    const ContactRecords read = ldif ? ReadLdif(bytes) : ReadMuttAliases(bytes);
+    BookBuilder builder(newFormat);
+    for (const ContactEntry& contact : read.entries) {
+      if (task && task->Cancelled()) return Failed(format);
+      builder.Add(contact);
+    }
+    builder.WithoutAddress(read.recordsWithoutAddress);
+    OtherBook book = builder.Finish(format, DetectTextEncoding(bytes));
+    if (book.summary.entries == 0) return Refused(format, RefusalText(kNoAddressEntry, ',', {}));
+    return book;
+  }
   Heading heading;
   if (!vCard) {
     heading = ReadHeading(headText);

@@ -65,7 +65,7 @@ TEST_F(ImportTest, NewFormatByteForByteWithQuestionAndDialog) {
   EXPECT_EQ(ask.kind, "OpenFile");
   EXPECT_EQ(ask.title, "Tavi カスタマイザ [CSVインポート]");
   // The client's CSV stays the first entry, selected when the dialog opens.
-  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|vCard|*.vcf|All|*.*");
+  EXPECT_EQ(ask.file.filter, "CSVファイル|*.csv|vCard|*.vcf|All|*.*|LDIF|*.ldif");
   EXPECT_EQ(ask.file.filterIndex, 1);
   EXPECT_EQ(ask.file.initialName, "");
   EXPECT_FALSE(ask.file.save);

@@ -6,6 +6,8 @@
 
 #include "abtest.h"
 #include "addressbook/bookformat.h"
+#include "addressbook/ldif.h"
+#include "addressbook/muttalias.h"
 #include "common/helpers.h"
 
 void PrintTo(const ImportPreviewEntry& e, std::ostream* os) {
@@ -656,3 +658,29 @@ TEST(BookAddressText, NameAndAddressAsTheBookKeepsThem) {
 }
 
 }  // namespace
+
+// Thunderbird's LDIF export and a mutt alias file are read by their own readers: every address
+// becomes an entry, as the readers give them, and the preview names the format.
+TEST_F(OtherBookImport, LdifAndMuttAliasFilesAreRead) {
+  const struct {
+    const char* file;
+    const char* format;
+  } cases[] = {{"thunderbird.ldif", "LDIF"}, {"abook.ldif", "LDIF"}, {"mutt_aliases", "mutt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = Slurp(ExchangeFile(c.file));
+    const ContactRecords read =
+        std::string(c.format) == "LDIF" ? ReadLdif(bytes) : ReadMuttAliases(bytes);
+    ASSERT_FALSE(read.entries.empty());
+    Put(Lst(), "previous\r\n");
+    dialogs.Clear();
+    ASSERT_TRUE(Import(ExchangeFile(c.file)));
+    ASSERT_NE(Preview(), nullptr);
+    EXPECT_EQ(Preview()->format, c.format);
+    const std::vector<ImportPreviewEntry> book = PreviewOf(Slurp(Lst()), true);
+    ASSERT_EQ(book.size(), read.entries.size());
+    for (std::size_t i = 0; i < book.size(); ++i)
+      EXPECT_NE(FromCp932(book[i].addressText).find(read.entries[i].address), std::string::npos)
+          << book[i].addressText;
+  }
+}
