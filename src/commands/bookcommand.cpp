@@ -77,6 +77,12 @@ class CommandDialogs final : public UnattendedDialogs {
       return kImportCancelled;
     }
     const ImportChoice choice = context_.Merge() ? kImportAdd : kImportReplace;
+    // --dry-run: the preview only; whether the book would change is the answer.
+    if (context_.DryRun()) {
+      dryRun = true;
+      wouldChange = context_.Merge() ? preview.added > 0 : preview.entries > 0;
+      return kImportCancelled;
+    }
     if (context_.Yes()) return choice;
     if (!::isatty(STDIN_FILENO)) {
       needsYes = true;
@@ -97,7 +103,9 @@ class CommandDialogs final : public UnattendedDialogs {
   std::vector<std::string> said;
   bool previewed = false;
   bool needsYes = false;
-  bool mergeRefused = false;  // --merge for a file whose import offers no adding
+  bool mergeRefused = false;
+  bool dryRun = false, wouldChange = false;  // --dry-run: the preview was shown, nothing written //
+                                             // --merge for a file whose import offers no adding
 
  private:
   static QJsonObject PreviewJson(const ImportPreview& preview) {
@@ -187,6 +195,10 @@ int Import(CommandContext& c, const std::string& folder, const std::string& file
   CommandDialogs dialogs(c, file);
   const bool written = ImportAddressBook(ExchangeOf(folder, dialogs));
   c.Answer()["changed"] = written;
+  if (dialogs.dryRun) {
+    c.Answer()["changed"] = dialogs.wouldChange;
+    return c.Finish(ExitStatus::Done);
+  }
   if (dialogs.mergeRefused)
     return c.Finish(ExitStatus::Failed,
                     c.Say({"this file's entries cannot be added, only replace the book: no --merge",
@@ -209,12 +221,11 @@ int RunBookCommand(CommandContext& c) {
   const bool known = (verb == "show" && words.size() == 2) ||
                      ((verb == "export" || verb == "import") && words.size() == 3);
   if (!known)
-    return c.Finish(
-        ExitStatus::Usage,
-        c.Say(
-            {"usage: tavicust book show | export FILE [--format F] | import FILE [--merge] [--yes]",
-             "使い方: tavicust book show | export FILE [--format F] | import FILE "
-             "[--merge] [--yes]"}));
+    return c.Finish(ExitStatus::Usage,
+                    c.Say({"usage: tavicust book show | export FILE [--format F] | import FILE "
+                           "[--merge] [--yes] [--dry-run]",
+                           "使い方: tavicust book show | export FILE [--format F] | import FILE "
+                           "[--merge] [--yes] [--dry-run]"}));
   if (verb == "import" && !c.Format().empty())
     return c.Finish(ExitStatus::Usage,
                     c.Say({"the import tells the file's format by its contents: no --format",

@@ -180,6 +180,15 @@ TEST_F(BookCommand, MergeAddsTheNewEntriesOnceAndIsRefusedWhereTheImportOffersNo
              "END:VCARD\r\n");
   EXPECT_EQ(Tool({"book", "import", QString::fromStdString(vcf), "--merge"}).status, 4);
   EXPECT_EQ(ReadBytes(Book()), book);
+  // A dry run (Ansible's check mode) shows the preview, says it would change the book, and
+  // writes nothing.
+  const ToolRun dry = Tool(
+      {"book", "import", QString::fromStdString(vcf), "--merge", "--yes", "--dry-run", "--json"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_TRUE(
+      QJsonDocument::fromJson(QByteArray::fromStdString(dry.out)).object()["changed"].toBool());
+  EXPECT_EQ(ReadBytes(Book()), book);
+  EXPECT_FALSE(std::filesystem::exists(Book() + ".bak"));
   const ToolRun run = Tool({"book", "import", QString::fromStdString(vcf), "--merge", "--yes"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string merged = ReadBytes(Book());

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/smallfs.h"
+
 ChildOutcome RunWithFileSizeLimit(std::size_t limitBytes, const std::function<void(int)>& work) {
   return RunInChild([&](int fd) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -96,20 +98,6 @@ ReadOnlyFolder::ReadOnlyFolder() {
   }
 }
 
-bool ReadOnlyFolder::MakeReadOnly() {
-  if (mounted_)
-    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  // Mode bits alone would leave its files writable in place: they are closed as well.
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(path_, ec))
-    if (::chmod(e.path().c_str(), 0444) != 0) return false;
-  return ::chmod(path_.c_str(), 0555) == 0;
-}
+bool ReadOnlyFolder::MakeReadOnly() { return MakeFolderReadOnly(path_, mounted_); }
 
-ReadOnlyFolder::~ReadOnlyFolder() {
-  if (path_.empty()) return;
-  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  ::chmod(path_.c_str(), 0755);
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
+ReadOnlyFolder::~ReadOnlyFolder() { RemoveTestFolder(path_, mounted_); }

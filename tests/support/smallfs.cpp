@@ -18,22 +18,25 @@ SmallFileSystem::SmallFileSystem() {
       ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
 }
 
-bool SmallFileSystem::MakeReadOnly() {
-  if (mounted_)
-    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+bool MakeFolderReadOnly(const std::string& path, bool mounted) {
+  if (mounted) return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(path_, ec))
+  for (auto& e : std::filesystem::directory_iterator(path, ec))
     if (::chmod(e.path().c_str(), 0444) != 0) return false;
-  return ::chmod(path_.c_str(), 0555) == 0;
+  return ::chmod(path.c_str(), 0555) == 0;
 }
 
-SmallFileSystem::~SmallFileSystem() {
-  if (path_.empty()) return;
-  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  ::chmod(path_.c_str(), 0755);
+void RemoveTestFolder(const std::string& path, bool mounted) {
+  if (path.empty()) return;
+  if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+  ::chmod(path.c_str(), 0755);
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(path, ec);
 }
+
+bool SmallFileSystem::MakeReadOnly() { return MakeFolderReadOnly(path_, mounted_); }
+
+SmallFileSystem::~SmallFileSystem() { RemoveTestFolder(path_, mounted_); }
 
 bool SmallFileSystem::Fill() {
   const int fd = ::open(File(".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -3,6 +3,12 @@
 #pragma once
 #include <string>
 
+// A test folder that may be a tmpfs mounted on it: remounted read-only, or, not mounted, its
+// mode bits and its files' closed (mode bits alone would leave the files writable in place).
+bool MakeFolderReadOnly(const std::string& path, bool mounted);
+// Unmounts it when mounted, opens it again and removes it with all it holds.
+void RemoveTestFolder(const std::string& path, bool mounted);
+
 class SmallFileSystem {
  public:
   SmallFileSystem();
