@@ -202,6 +202,7 @@ class RefusedWrite : public CommandTest {
   // Runs settings set on a copy of the demo in folder; the file must stay as it was.
   void Expect(const std::string& folder, const WriteFailure& failure,
               const std::function<void(QProcess&, QProcessEnvironment&)>& prepare = {}) const;
+  TempDir preload;  // a path without blanks for a module given to LD_PRELOAD
 };
 
 void RefusedWrite::Expect(
@@ -259,8 +260,12 @@ TEST_F(RefusedWrite, ALostLockIsNamedInTheLocalesLanguage) {
   Expect(client.path(),
          {"lost lock", "the file is in use by another program",
           "ファイルがほかのプログラムに使われています"},
-         [](QProcess&, QProcessEnvironment& env) {
-           env.insert("LD_PRELOAD", TAVI_LOSE_TEMPORARY_PRELOAD);
+         [this](QProcess&, QProcessEnvironment& env) {
+           // ld.so splits LD_PRELOAD at blanks: the module is preloaded from a path without any.
+           const std::string module = preload.File("losetemporary.so");
+           std::filesystem::copy_file(TAVI_LOSE_TEMPORARY_PRELOAD, module,
+                                      std::filesystem::copy_options::overwrite_existing);
+           env.insert("LD_PRELOAD", QString::fromStdString(module));
            // A sanitized tool would refuse a module loaded before its runtime.
            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
          });

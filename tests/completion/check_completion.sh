@@ -44,7 +44,11 @@ keys=$(tavicust complete keys)
 [ "$(bash_words 'tavicust settings get ' | sort)" = "$(sort <<<"$keys")" ] ||
   { echo "bash: not every key offered"; status=1; }
 
-fish_words() { fish --no-config -c "source $src/data/completion/tavicust.fish; complete -C '$1'" | cut -f1; }
+# The file and the line go in as arguments, so a folder with blanks or quotes reads as it is.
+fish_words() {
+  fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
+    "$src/data/completion/tavicust.fish" "$1" | cut -f1
+}
 expect "fish commands" "$(fish_words 'tavicust ')" settings
 expect "fish verbs" "$(fish_words 'tavicust settings ')" diff
 expect "fish keys" "$(fish_words 'tavicust settings get SendH')" SendHelo
